@@ -1,0 +1,49 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+// One linked program of a vertex and a fragment stage. Any failure while building it is a
+// fatal stop: a broken shader file is something the player must fix, not something to hide.
+class Shader {
+public:
+    // From two files under the asset tree, e.g. "assets/shaders/color.vert".
+    Shader(std::string vertexPath, std::string fragmentPath);
+    // From the built-in fallback sources (framework start-up only).
+    Shader();
+    ~Shader();
+
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    static std::shared_ptr<Shader> create(const char* vertexPath, const char* fragmentPath);
+
+    void use() const;
+    static void unuse();
+
+    GLuint id() const { return program; }
+
+    // Location cache: each name is asked of the driver once; -1 (missing) is cached too.
+    GLint getUniformLocation(const std::string& name);
+
+    // Act on the current program (callers use() first); a missing uniform is skipped silently.
+    void setUniform(const std::string& name, const glm::mat3& value);
+    void setUniform(const std::string& name, const glm::mat4& value);
+    void setUniform(const std::string& name, const glm::vec3& value);
+    void setUniform(const std::string& name, int value);
+    void setUniform(const std::string& name, float value);
+
+private:
+    GLuint compileStage(const std::string& text, GLenum stageType) const;
+    GLuint linkProgram(GLuint vertexStage, GLuint fragmentStage) const;
+
+    GLuint program = 0;
+    std::string vertexText;
+    std::string fragmentText;
+    bool builtFromMemory = false;
+    std::unordered_map<std::string, GLint> uniformLocations;
+};

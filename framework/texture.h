@@ -1,0 +1,27 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <memory>
+#include <string>
+
+// A 2D texture from a DXT1/DXT3/DXT5 DDS file. A file that cannot be loaded leaves the texture
+// empty (one line says why) and bind() then does nothing.
+class Texture {
+public:
+    explicit Texture(const std::string& relativePath);
+    ~Texture();
+
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    static std::shared_ptr<Texture> create(const char* relativePath);
+
+    void bind(unsigned int unit) const;
+    bool isLoaded() const { return loaded; }
+    GLuint id() const { return handle; }
+
+private:
+    GLuint handle = 0;
+    bool loaded = false;
+};

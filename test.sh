@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Tobolt Pellix with its tests (installing what it needs) and runs the whole suite.
+#   ./test.sh              Release build in build/
+#   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+# Extra arguments after the options go to ctest (for example -R Settings).
+set -euo pipefail
+root="$(cd "$(dirname "$0")" && pwd)"
+
+build_dir="$root/build"
+cmake_args=()
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    build_dir="$root/build-sanitize"
+    cmake_args+=(-DPELLIX_SANITIZE=ON)
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+fi
+
+"$root/scripts/setup.sh" "$build_dir" -DPELLIX_BUILD_TESTS=ON "${cmake_args[@]}"
+
+run_ctest=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@")
+if [ -z "${DISPLAY:-}" ]; then
+    echo "No display found: running the tests on a virtual screen (xvfb-run)."
+    exec xvfb-run -a -s "-screen 0 1920x1200x24" "${run_ctest[@]}"
+fi
+exec "${run_ctest[@]}"
