@@ -1,0 +1,144 @@
+#include "render/bloom.h"
+
+#include "framework/shader.h"
+
+#include <iostream>
+
+namespace {
+
+void allocateTarget(GLuint texture, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+const GLenum sceneOutputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+
+// x, y, z, u, v per corner, as a triangle strip.
+const float quadVertices[20] = {
+    -1.0f, 1.0f,  0.0f, 0.0f, 1.0f, //
+    -1.0f, -1.0f, 0.0f, 0.0f, 0.0f, //
+    1.0f,  1.0f,  0.0f, 1.0f, 1.0f, //
+    1.0f,  -1.0f, 0.0f, 1.0f, 0.0f, //
+};
+
+} // namespace
+
+Bloom::Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram)
+    : width(width), height(height), blurProgram(blurProgram), composeProgram(composeProgram) {
+    createTargets();
+}
+
+Bloom::~Bloom() {
+    if (quadVertexArray != 0) {
+        glDeleteVertexArrays(1, &quadVertexArray);
+    }
+    if (quadBuffer != 0) {
+        glDeleteBuffers(1, &quadBuffer);
+    }
+    glDeleteRenderbuffers(1, &depthRenderbuffer);
+    glDeleteFramebuffers(1, &sceneFramebuffer);
+    glDeleteTextures(2, colourBuffers.data());
+    glDeleteFramebuffers(2, pingPongFramebuffers.data());
+    glDeleteTextures(2, pingPongTextures.data());
+}
+
+void Bloom::createTargets() {
+    glGenFramebuffers(1, &sceneFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glGenTextures(2, colourBuffers.data());
+    for (GLenum i = 0; i < 2; ++i) {
+        allocateTarget(colourBuffers[i], width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, colourBuffers[i], 0);
+    }
+    glGenRenderbuffers(1, &depthRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer);
+    glDrawBuffers(2, sceneOutputs);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::cout << "Color-Framebuffer not complete!" << std::endl;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenFramebuffers(2, pingPongFramebuffers.data());
+    glGenTextures(2, pingPongTextures.data());
+    for (int i = 0; i < 2; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[i]);
+        allocateTarget(pingPongTextures[i], width, height);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingPongTextures[i], 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            std::cout << "Ping-Pong Framebuffer not complete!" << std::endl;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Bloom::bindSceneTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawBuffers(2, sceneOutputs);
+}
+
+void Bloom::bindWindowTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Bloom::blur() {
+    horizontal = true;
+    firstPass = true;
+    blurProgram.use();
+    blurProgram.setUniform("image", 0);
+    // The textured minimap leaves unit 1 active; the blur samples unit 0.
+    glActiveTexture(GL_TEXTURE0);
+    for (unsigned int pass = 0; pass < blurPassCount; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[horizontal ? 1 : 0]);
+        blurProgram.setUniform("horizontal", horizontal ? 1 : 0);
+        // The previous pass's output is the other ping-pong texture.
+        glBindTexture(GL_TEXTURE_2D, firstPass ? colourBuffers[1] : pingPongTextures[horizontal ? 0 : 1]);
+        if (passObserver) {
+            passObserver(passObserverContext);
+        }
+        renderQuad();
+        horizontal = !horizontal;
+        firstPass = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Shader::unuse();
+}
+
+void Bloom::compose(float exposure) {
+    composeProgram.use();
+    composeProgram.setUniform("scene", 0);
+    composeProgram.setUniform("bloomBlur", 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colourBuffers[0]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, pingPongTextures[horizontal ? 0 : 1]);
+    composeProgram.setUniform("bloom", bloomOn ? 1 : 0);
+    composeProgram.setUniform("exposure", exposure);
+    composeProgram.setUniform("bloomStrength", bloomStrength);
+    renderQuad();
+    Shader::unuse();
+}
+
+void Bloom::renderQuad() {
+    if (quadVertexArray == 0) {
+        glGenVertexArrays(1, &quadVertexArray);
+        glGenBuffers(1, &quadBuffer);
+        glBindVertexArray(quadVertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quadVertices), quadVertices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+    }
+    glBindVertexArray(quadVertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+
+class Shader;
+
+// The playing view's HDR path: the scene renders into two float colour outputs (the picture and its
+// bright part), the bright part is blurred by ten alternating ping-pong passes, and the composition
+// draws both onto the framebuffer that is bound. All targets keep the size given at construction.
+class Bloom {
+public:
+    // The two programs belong to the caller and must outlive the Bloom.
+    Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram);
+    ~Bloom();
+
+    Bloom(const Bloom&) = delete;
+    Bloom& operator=(const Bloom&) = delete;
+
+    // Binds and clears the scene target and selects both of its colour outputs.
+    void bindSceneTarget();
+    void bindWindowTarget();
+    void blur();
+    void compose(float exposure);
+    // The full-window quad, created on first use; leaves depth, blending and viewport alone.
+    void renderQuad();
+
+    // Called right before each blur pass draws (after its framebuffer, texture and direction are
+    // set), so tools and tests can watch the real bindings. Plain function pointer: no allocation.
+    using PassObserver = void (*)(void* context);
+    void setPassObserver(PassObserver observer, void* context) {
+        passObserver = observer;
+        passObserverContext = context;
+    }
+
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    GLuint sceneFramebufferId() const { return sceneFramebuffer; }
+    GLuint depthRenderbufferId() const { return depthRenderbuffer; }
+    GLuint colourBufferId(int index) const { return colourBuffers[index & 1]; }
+    GLuint pingPongFramebufferId(int index) const { return pingPongFramebuffers[index & 1]; }
+    GLuint pingPongTextureId(int index) const { return pingPongTextures[index & 1]; }
+    GLuint quadVertexArrayId() const { return quadVertexArray; }
+    GLuint quadBufferId() const { return quadBuffer; }
+    bool isHorizontal() const { return horizontal; }
+
+    static constexpr float bloomStrength = 0.6f;
+
+private:
+    void createTargets();
+
+    int width;
+    int height;
+    GLuint sceneFramebuffer = 0;
+    GLuint depthRenderbuffer = 0;
+    std::array<GLuint, 2> colourBuffers{};
+    std::array<GLuint, 2> pingPongFramebuffers{};
+    std::array<GLuint, 2> pingPongTextures{};
+    GLuint quadVertexArray = 0; // both 0 until the quad is first drawn
+    GLuint quadBuffer = 0;
+    Shader& blurProgram;
+    Shader& composeProgram;
+    bool horizontal = true; // direction of the next pass; afterwards it selects the blurred result
+    bool firstPass = true;
+    unsigned int blurPassCount = 10;
+    bool bloomOn = true;
+    PassObserver passObserver = nullptr;
+    void* passObserverContext = nullptr;
+};

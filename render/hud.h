@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/session.h"
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class Shader;
+class Text;
+
+// A float or double cut towards zero into an int; NaN gives 0 and values beyond the int range
+// stop at its ends (an infinite frame rate from a zero frame time must not be undefined).
+int truncateTowardZero(double value);
+
+struct HudLine {
+    std::string text;
+    float x = 0.0f; // pen on the baseline, window pixels from the bottom-left corner
+    float y = 0.0f;
+    float scale = 1.0f;
+};
+
+// "Time:179": whole seconds left, cut towards zero, so the losing frame reads 0.
+std::string timeLeftText(const SessionState& session);
+std::string keyCounterText(const SessionState& session);
+std::string frameRateText(float framesPerSecond);
+
+HudLine timeLeftLine(const SessionState& session, int windowWidth, int windowHeight);
+HudLine keyCounterLine(const SessionState& session, int windowHeight);
+HudLine frameRateLine(float framesPerSecond);
+
+inline constexpr const char* escapePrompt = "PRESS E TO ESCAPE THE CAVE";
+inline constexpr const char* keyPrompt = "PRESS E TO COLLECT KEY";
+
+// The prompts whose conditions hold now, in drawing order, all at one pen.
+struct PromptLines {
+    std::array<const char*, 3> texts{};
+    std::size_t count = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 0.7f;
+};
+
+PromptLines promptLines(const SessionState& session, int windowWidth, int windowHeight);
+
+// The minimap rectangle (300 x 200 from its own origin) placed 20 pixels from the top-right corner of
+// a window of the given size; the game places it once, with the size at start-up.
+struct MinimapRect {
+    glm::vec2 bottomLeft{0.0f};
+    glm::vec2 topRight{0.0f};
+};
+
+inline constexpr float minimapWidth = 300.0f;
+inline constexpr float minimapHeight = 200.0f;
+
+MinimapRect minimapRect(int windowWidth, int windowHeight);
+glm::mat4 minimapModelMatrix(int windowWidth, int windowHeight);
+
+// The HUD lines, white, each with its own Text, at the current windowWidth x windowHeight. They draw
+// into whatever framebuffer is bound.
+void drawTimeLeft(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text);
+void drawKeyCounter(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text);
+void drawFrameRate(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text, float framesPerSecond);
+// Draws with the depth test off (and restores it), so the prompts show even on top of the finished
+// bloom composition, whose quad has already written the window's depth.
+void drawPrompts(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text);
+
+// Draws the minimap over the scene with its transparent parts showing the cave behind it. Leaves the
+// HUD state behind: depth test on, blending off.
+template <class Draw> void drawMinimapBlended(Draw&& draw) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
