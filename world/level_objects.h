@@ -1,0 +1,53 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+class Camera;
+
+// The player's arm hangs in the camera's space (looking along -Z, +Y up): moved out to the lower
+// right, turned in towards the middle and tipped down, then swayed a little while walking.
+constexpr glm::vec3 armBaseOffset{1.5f, -1.6f, -0.6f};
+constexpr float armYaw = 0.34906584f;    // 20 degrees about +Y
+constexpr float armPitch = -0.17453292f; // -10 degrees about +X
+// The lamp the arm carries, in the arm's own coordinates.
+constexpr glm::vec3 armLampPoint{-0.2f, 2.6f, -1.4f};
+
+struct ArmSway {
+    bool moving = false;
+    float bobPhase = 0.0f;
+    float lateral = 0.0f;
+    float vertical = 0.0f;
+    float depth = 0.0f;
+};
+
+struct ArmPlacement {
+    glm::mat4 armMatrix{1.0f}; // arm to world
+    glm::vec3 lampPosition{0.0f};
+};
+
+// Arm to camera space, with the sway of the walking bob (none while standing).
+glm::mat4 armLocalMatrix(const ArmSway& sway);
+// Arm and lamp in the world for a camera-to-world matrix.
+ArmPlacement placeArm(const glm::mat4& inverseView, const ArmSway& sway);
+ArmPlacement placeArm(const Camera& camera);
+
+// The door and key tests: distance at most radius, inclusive.
+bool isWithinReach(const glm::vec3& eye, const glm::vec3& target, float radius);
+// The point those tests measure from: the camera's position plus its shake offset.
+glm::vec3 interactionPoint(const Camera& camera);
+
+// The lighting programs hold this many point lights; lights beyond them are not uploaded.
+constexpr std::size_t maxUploadedLights = 64;
+
+struct PointLightUniformNames {
+    std::string color;
+    std::string position;
+    std::string attenuation;
+};
+
+// "pointLights[i].color", ".position", ".attenuation" for every uploadable index, built once.
+const std::array<PointLightUniformNames, maxUploadedLights>& pointLightUniformNames();
