@@ -4,6 +4,14 @@
 
 class btRigidBody;
 
+// What a player body carries beyond Bullet's own state. The PhysicsEnvironment owns one per player
+// body and hangs it on the body's user pointer.
+struct PlayerBodyState {
+    // Added to the velocity at the start of the next simulation step, then cleared. Bullet's impulses
+    // act at once and would be overwritten by the velocity the controller sets later in the frame.
+    glm::vec3 pendingVelocityChange{0.0f};
+};
+
 // The player's capsule as the controller and the camera see it: a velocity to read and set, a
 // velocity change for jumps, and the body's place. Keeps the physics engine out of their code.
 // Does not own the body; the PhysicsEnvironment does.
