@@ -1,0 +1,69 @@
+#version 430 core
+// The cave map with the player on it: a dot at the eye's position and a cone along the view.
+// Sizes are in screen pixels, so the marker stays round on a map rectangle of any shape.
+
+// ---- Minimap placement: world (x, z) to map texture (u, v); must equal world/cave_map.h ----
+const vec2 mapWorldMin = vec2(-64.0, -64.0);
+const float mapWorldSize = 128.0;
+// ---- end of minimap placement ----
+
+const float MARKER_RADIUS = 5.0;
+const float MARKER_OUTLINE = 1.5;
+const float CONE_LENGTH = 34.0;
+const float CONE_HALF_ANGLE_COS = 0.82; // about 35 degrees
+const vec3 MARKER_COLOR = vec3(1.0, 0.35, 0.08);
+const vec3 OUTLINE_COLOR = vec3(0.02, 0.02, 0.02);
+const vec3 CONE_COLOR = vec3(1.0, 0.85, 0.45);
+const float MAP_OPACITY = 0.9;
+
+uniform sampler2D diffuseTexture;
+uniform vec3 camera_world;
+uniform vec3 cameraRight;
+
+in vec2 mapUv;
+
+layout(location = 0) out vec4 sceneColor;
+layout(location = 1) out vec4 brightColor;
+
+void main() {
+    vec4 texel = texture(diffuseTexture, mapUv);
+    // The picture passes through the same tone mapping as the scene: hand it over linear.
+    vec3 color = pow(texel.rgb, vec3(2.2));
+    float alpha = texel.a * MAP_OPACITY;
+
+    // Map uv covered by one screen pixel along each texture axis.
+    vec2 uvPerPixel = vec2(length(vec2(dFdx(mapUv.x), dFdy(mapUv.x))), length(vec2(dFdx(mapUv.y), dFdy(mapUv.y))));
+    uvPerPixel = max(uvPerPixel, vec2(1e-7));
+
+    // A player beyond the mapped area is pinned to the map's edge.
+    vec2 playerUv = clamp((camera_world.xz - mapWorldMin) / mapWorldSize, 0.0, 1.0);
+    vec2 offset = (mapUv - playerUv) / uvPerPixel;
+    float distanceToPlayer = length(offset);
+
+    // Horizontal view direction: world up crossed with the camera's right vector.
+    vec2 forwardWorld = vec2(cameraRight.z, -cameraRight.x);
+    vec2 forward = forwardWorld / uvPerPixel;
+    float forwardLength = length(forward);
+    if (forwardLength > 1e-6 && distanceToPlayer > 1e-3) {
+        float alignment = dot(offset / distanceToPlayer, forward / forwardLength);
+        float inCone = smoothstep(CONE_HALF_ANGLE_COS - 0.04, CONE_HALF_ANGLE_COS + 0.04, alignment);
+        float fade = 1.0 - smoothstep(CONE_LENGTH * 0.3, CONE_LENGTH, distanceToPlayer);
+        float cone = inCone * fade * 0.55;
+        color = mix(color, CONE_COLOR, cone);
+        alpha = max(alpha, cone);
+    }
+
+    float outline = 1.0 - smoothstep(MARKER_RADIUS + MARKER_OUTLINE - 0.75, MARKER_RADIUS + MARKER_OUTLINE + 0.75,
+                                     distanceToPlayer);
+    float disc = 1.0 - smoothstep(MARKER_RADIUS - 0.75, MARKER_RADIUS + 0.75, distanceToPlayer);
+    color = mix(color, OUTLINE_COLOR, outline);
+    color = mix(color, MARKER_COLOR, disc);
+    alpha = max(alpha, outline);
+
+    // Fully transparent parts of the map leave the scene as it is, blended or not.
+    if (alpha < 0.02) {
+        discard;
+    }
+    sceneColor = vec4(color, alpha);
+    brightColor = vec4(0.0, 0.0, 0.0, alpha);
+}
