@@ -1,0 +1,212 @@
+#include "render/camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const glm::vec3 eye{2.0f, 3.0f, 4.0f};
+
+Camera makeCamera(float aspect = 2.0f) {
+    return Camera(60.0f, aspect, 0.1f, 100.0f);
+}
+
+void expectMat4Near(const glm::mat4& actual, const glm::mat4& expected) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(actual[column][row], expected[column][row], 1e-6f) << column << "," << row;
+        }
+    }
+}
+
+void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-6f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+struct CursorPath {
+    std::string name;
+    std::vector<glm::ivec2> cursor; // one update per entry
+    float yaw;
+    float pitch;
+};
+
+TEST(CameraUpdate, CursorMovementTurnsTheEye) {
+    const std::vector<CursorPath> paths = {
+        {"first call turns nothing", {{937, -512}}, 0.0f, 0.0f},
+        {"ten pixels right is one degree", {{500, 300}, {510, 300}}, 1.0f, 0.0f},
+        {"moving up looks up", {{500, 300}, {500, 250}}, 0.0f, 5.0f},
+        {"far down stops at -89", {{500, 300}, {500, 1300}}, 0.0f, -89.0f},
+        {"far up stops at 89", {{500, 300}, {500, -700}}, 0.0f, 89.0f},
+        {"(-1, -1) forgets the last cursor", {{100, 100}, {-1, -1}, {400, 700}}, -10.1f, 10.1f},
+        {"yaw grows past a full turn", {{0, 0}, {2000, 0}, {4000, 0}}, 400.0f, 0.0f},
+        {"clamped pitch turns back at once", {{0, 0}, {0, 2000}, {0, 1900}}, 0.0f, -79.0f},
+    };
+    for (const CursorPath& path : paths) {
+        SCOPED_TRACE(path.name);
+        Camera camera = makeCamera();
+        for (const glm::ivec2& cursor : path.cursor) {
+            camera.update(0.016f, cursor.x, cursor.y, eye);
+        }
+        EXPECT_NEAR(camera.getYaw(), path.yaw, 1e-4f);
+        EXPECT_NEAR(camera.getPitch(), path.pitch, 1e-4f);
+    }
+}
+
+TEST(CameraUpdate, LevelViewAlongXAxis) {
+    Camera camera = makeCamera();
+    camera.update(0.016f, 10, 10, eye);
+    EXPECT_EQ(camera.getFront(), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(camera.getRight(), glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(camera.getUp(), glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(camera.getPosition(), eye);
+
+    const glm::mat4 expected =
+        glm::lookAt(eye, eye + glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(camera.getViewMatrix(), expected);
+    // Camera-to-world puts the camera's origin back at the eye.
+    expectVec3Near(glm::vec3(camera.getInverseView()[3]), eye, 1e-5f);
+}
+
+TEST(CameraUpdate, YawAndPitchGiveTheViewingDirection) {
+    Camera camera = makeCamera();
+    camera.setYaw(90.0f);
+    camera.setPitch(30.0f);
+    camera.update(0.016f, 0, 0, eye);
+    expectVec3Near(camera.getFront(), glm::vec3(0.0f, 0.5f, std::sqrt(3.0f) / 2.0f));
+    expectVec3Near(camera.getRight(), glm::vec3(-1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(glm::dot(camera.getUp(), camera.getFront()), 0.0f, 1e-6f);
+
+    // setPitch stores any value; the next update clamps it.
+    camera.setPitch(120.0f);
+    EXPECT_EQ(camera.getPitch(), 120.0f);
+    camera.update(0.016f, 0, 0, eye);
+    EXPECT_EQ(camera.getPitch(), 89.0f);
+}
+
+TEST(CameraUpdate, SensitivityAndInvertedLook) {
+    Camera camera = makeCamera();
+    camera.setSensitivity(0.25f);
+    camera.setInvertY(true);
+    camera.update(0.016f, 0, 0, eye);
+    camera.update(0.016f, 8, 20, eye);
+    EXPECT_FLOAT_EQ(camera.getYaw(), 2.0f);
+    // Down looks up when inverted.
+    EXPECT_FLOAT_EQ(camera.getPitch(), 5.0f);
+}
+
+TEST(CameraUpdate, ForgottenCursorTurnsNothing) {
+    Camera camera = makeCamera();
+    camera.update(0.016f, 0, 0, eye);
+    camera.forgetCursor();
+    camera.update(0.016f, 5000, -3000, eye);
+    EXPECT_EQ(camera.getYaw(), 0.0f);
+    EXPECT_EQ(camera.getPitch(), 0.0f);
+}
+
+TEST(CameraShake, EnvelopeFadesToExactlyZero) {
+    const float duration = 2.0f;
+    const float amplitude = 0.4f;
+    const float frequency = 40.0f;
+    Camera camera = makeCamera();
+    camera.update(0.0f, 0, 0, eye);
+    camera.startShake(duration, amplitude, frequency);
+    EXPECT_FALSE(camera.isShakeOver());
+
+    // At its start the offset has the full amplitude.
+    camera.update(0.0f, 0, 0, eye);
+    expectVec3Near(camera.getShakeOffset(), glm::vec3(0.0f, amplitude, std::sin(1.0f) * amplitude));
+    expectVec3Near(camera.getPosition(), eye + camera.getShakeOffset());
+
+    // Halfway it is scaled by 0.5^1.5.
+    camera.update(1.0f, 0, 0, eye);
+    const float k = std::pow(0.5f, 1.5f) * amplitude;
+    const float s = 1.0f * frequency;
+    expectVec3Near(camera.getShakeOffset(),
+                   glm::vec3(std::sin(7.0f * s) * k, std::cos(8.5f * s) * k, std::sin(9.2f * s + 1.0f) * k),
+                   1e-5f);
+    EXPECT_GT(glm::length(camera.getShakeOffset()), 0.0f);
+    EXPECT_FALSE(camera.isShakeOver());
+
+    // The update that uses up the rest (overshooting here) leaves no offset at all.
+    camera.update(1.5f, 0, 0, eye);
+    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
+    EXPECT_EQ(camera.getPosition(), eye);
+    EXPECT_TRUE(camera.isShakeOver());
+    EXPECT_EQ(camera.getShakeRemaining(), 0.0f);
+}
+
+TEST(CameraShake, EndingExactlyOnTheLastUpdate) {
+    Camera camera = makeCamera();
+    camera.startShake(0.5f, 0.4f, 40.0f);
+    camera.update(0.25f, 0, 0, eye);
+    EXPECT_NE(camera.getShakeOffset(), glm::vec3(0.0f));
+    camera.update(0.25f, 0, 0, eye);
+    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
+    EXPECT_TRUE(camera.isShakeOver());
+}
+
+TEST(CameraShake, RestartAndStop) {
+    Camera camera = makeCamera();
+    camera.startShake(2.0f, 0.4f, 40.0f);
+    camera.update(1.5f, 0, 0, eye);
+    camera.startShake(2.0f, 0.4f, 40.0f);
+    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
+    EXPECT_EQ(camera.getShakeRemaining(), 2.0f);
+
+    camera.update(0.5f, 0, 0, eye);
+    camera.stopShake();
+    EXPECT_TRUE(camera.isShakeOver());
+    camera.update(0.5f, 0, 0, eye);
+    EXPECT_EQ(camera.getPosition(), eye);
+}
+
+TEST(CameraProjection, PerspectiveKeepsStartUpAspectWhileTheWindowProjectionFollows) {
+    const Camera camera = makeCamera(2.0f);
+    const float t = std::tan(60.0f * 0.017453292f * 0.5f);
+    glm::mat4 expected(0.0f);
+    expected[0][0] = 1.0f / (t * 2.0f);
+    expected[1][1] = 1.0f / t;
+    expected[2][2] = -(100.0f + 0.1f) / (100.0f - 0.1f);
+    expected[2][3] = -1.0f;
+    expected[3][2] = -(2.0f * 100.0f * 0.1f) / (100.0f - 0.1f);
+    expectMat4Near(camera.getProjectionMatrix(), expected);
+
+    EXPECT_EQ(windowProjection(800, 600), glm::ortho(0.0f, 800.0f, 0.0f, 600.0f));
+    const glm::mat4 resized = windowProjection(1000, 500);
+    EXPECT_FLOAT_EQ(resized[0][0], 2.0f / 1000.0f);
+    EXPECT_FLOAT_EQ(resized[1][1], 2.0f / 500.0f);
+    EXPECT_EQ(resized[3][0], -1.0f);
+    EXPECT_EQ(resized[3][1], -1.0f);
+    EXPECT_EQ(resized[2][2], -1.0f);
+    expectMat4Near(camera.getProjectionMatrix(), expected);
+}
+
+TEST(CameraProjection, MinimisedWindowKeepsTheLastValidSize) {
+    const glm::mat4 before = windowProjection(1000, 500);
+    for (const glm::ivec2 size :
+         {glm::ivec2(1000, 0), glm::ivec2(0, 0), glm::ivec2(0, 500), glm::ivec2(-3, 7)}) {
+        const glm::mat4 projection = windowProjection(size.x, size.y);
+        EXPECT_EQ(projection, before);
+    }
+
+    // The aspect a zero height gives (infinite, or NaN for 0/0) falls back to that size as well.
+    for (const float aspect : {1000.0f / 0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}) {
+        const Camera camera = makeCamera(aspect);
+        const glm::mat4 projection = camera.getProjectionMatrix();
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_TRUE(std::isfinite(projection[column][row]));
+            }
+        }
+        EXPECT_FLOAT_EQ(projection[1][1] / projection[0][0], 2.0f);
+    }
+}
+
+} // namespace
