@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+// What the command line asked for. An option's value is the argument after it; that argument is
+// still looked at as an option itself, and an option with nothing after it is ignored.
 struct CommandLineOptions {
     bool runHeadless = false;
     bool initCameraGiven = false;
@@ -13,6 +15,17 @@ struct CommandLineOptions {
     std::string filename;
     std::string initCamera;
     std::string initRenderer;
+
+    // Demos and timing runs.
+    bool inputScriptGiven = false;
+    std::string inputScript;
+    bool recordInputGiven = false;
+    std::string recordInput;
+    bool fixedDtGiven = false;
+    float fixedDt = 0.0f; // seconds per frame, only meaningful when fixedDtGiven
+    bool benchmark = false;
+
+    bool help = false;
 };
 
 struct WindowSettings {
@@ -29,6 +42,8 @@ struct CameraSettings {
     float farPlane = 100.0f;
     float yaw = 0.0f;
     float pitch = 0.0f;
+    float sensitivity = 0.1f; // degrees of turn per pixel of mouse motion
+    bool invertY = false;
 };
 
 // Five of these flags keep changing at run time through the keys (F1, F2, L, T, N).
@@ -40,3 +55,27 @@ struct RendererSettings {
     bool depthTest = true;
     bool normalMapping = true;
 };
+
+extern const char* const windowSettingsPath;
+extern const char* const defaultCameraSettingsPath;
+extern const char* const defaultRendererSettingsPath;
+
+CommandLineOptions parseCommandLine(int argc, char** argv);
+
+// The settings files the command line chose.
+std::string cameraSettingsPath(const CommandLineOptions& options);
+std::string rendererSettingsPath(const CommandLineOptions& options);
+
+// Finds `path` with the asset search and parses it. A file that is missing or cannot be opened
+// gets one line on standard output and an empty reader, so every lookup gives its default.
+INIReader openSettingsFile(const std::string& path);
+// The same once the search is done: `locatedPath` is its result ("" when nothing was found),
+// `path` the name the player wrote, which is what the message shows.
+INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path);
+
+WindowSettings readWindowSettings(const INIReader& reader);
+CameraSettings readCameraSettings(const INIReader& reader);
+RendererSettings readRendererSettings(const INIReader& reader);
+
+// The --help text: every option and every settings file with its keys and defaults.
+std::string helpText();

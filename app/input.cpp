@@ -1,0 +1,122 @@
+#include "app/input.h"
+
+#include "app/app_state.h"
+#include "app/settings.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+namespace {
+
+KeyResponse onPress(InputState& input, int key) {
+    switch (key) {
+    case GLFW_KEY_W:
+        input.moveForward = true;
+        break;
+    case GLFW_KEY_A:
+        input.moveLeft = true;
+        break;
+    case GLFW_KEY_S:
+        input.moveBackward = true;
+        break;
+    case GLFW_KEY_D:
+        input.moveRight = true;
+        break;
+    case GLFW_KEY_SPACE:
+        input.jumpHeld = true;
+        break;
+    case GLFW_KEY_E:
+        input.interactHeld = true;
+        break;
+    case GLFW_KEY_M:
+        input.showMap = !input.showMap;
+        break;
+    default:
+        break;
+    }
+    return KeyResponse::None;
+}
+
+// Switches act on release, so holding a key never flickers them.
+KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
+    switch (key) {
+    case GLFW_KEY_W:
+        input.moveForward = false;
+        break;
+    case GLFW_KEY_A:
+        input.moveLeft = false;
+        break;
+    case GLFW_KEY_S:
+        input.moveBackward = false;
+        break;
+    case GLFW_KEY_D:
+        input.moveRight = false;
+        break;
+    case GLFW_KEY_SPACE:
+        // Re-arms the jump even in mid-air: the next press may jump as soon as the body lands.
+        input.jumpHeld = false;
+        input.jumpUsed = false;
+        break;
+    case GLFW_KEY_E:
+        input.interactHeld = false;
+        break;
+    case GLFW_KEY_L:
+        renderer.drawNormals = !renderer.drawNormals;
+        break;
+    case GLFW_KEY_T:
+        renderer.drawTexcoords = !renderer.drawTexcoords;
+        break;
+    case GLFW_KEY_N:
+        renderer.normalMapping = !renderer.normalMapping;
+        break;
+    case GLFW_KEY_ESCAPE:
+        return KeyResponse::CloseWindow;
+    case GLFW_KEY_F1:
+        renderer.wireframe = !renderer.wireframe;
+        return renderer.wireframe ? KeyResponse::PolygonModeLine : KeyResponse::PolygonModeFill;
+    case GLFW_KEY_F2:
+        renderer.backfaceCulling = !renderer.backfaceCulling;
+        return renderer.backfaceCulling ? KeyResponse::EnableCullFace : KeyResponse::DisableCullFace;
+    default:
+        break;
+    }
+    return KeyResponse::None;
+}
+
+} // namespace
+
+KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action) {
+    if (action == GLFW_PRESS) {
+        return onPress(input, key);
+    }
+    if (action == GLFW_RELEASE) {
+        return onRelease(input, renderer, key);
+    }
+    return KeyResponse::None;
+}
+
+void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*modifiers*/) {
+    switch (applyKeyEvent(inputState, rendererSettings, key, action)) {
+    case KeyResponse::None:
+        break;
+    case KeyResponse::PolygonModeLine:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    case KeyResponse::PolygonModeFill:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        break;
+    case KeyResponse::EnableCullFace:
+        glEnable(GL_CULL_FACE);
+        break;
+    case KeyResponse::DisableCullFace:
+        glDisable(GL_CULL_FACE);
+        break;
+    case KeyResponse::CloseWindow:
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+        break;
+    }
+}
+
+void framebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
+    glViewport(0, 0, width, height);
+}

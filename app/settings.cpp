@@ -1,0 +1,226 @@
+#include "app/settings.h"
+
+#include "framework/asset_locator.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
+const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
+const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
+
+namespace {
+
+// A positive, finite number of seconds written out in full ("0.016" yes, "16ms" or "-1" no).
+bool parseSeconds(const char* text, float& seconds) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > FLT_MAX) {
+        return false;
+    }
+    seconds = static_cast<float>(value);
+    return true;
+}
+
+// The reader answers in long and double; a value our record cannot hold counts as one that
+// does not convert, rather than wrapping around or overflowing the float.
+int lookupInt(const INIReader& reader, const char* section, const char* key, int fallback) {
+    const long value = reader.GetInteger(section, key, fallback);
+    if (value < INT_MIN || value > INT_MAX) {
+        return fallback;
+    }
+    return static_cast<int>(value);
+}
+
+float lookupFloat(const INIReader& reader, const char* section, const char* key, float fallback) {
+    const double value = reader.GetReal(section, key, fallback);
+    if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+        return fallback;
+    }
+    return static_cast<float>(value);
+}
+
+std::string boolText(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string realText(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+} // namespace
+
+CommandLineOptions parseCommandLine(int argc, char** argv) {
+    CommandLineOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr) {
+            continue;
+        }
+        // The next argument, or null when this one is the last: an option without a value is ignored.
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (std::strcmp(argument, "--run_headless") == 0) {
+            options.runHeadless = true;
+        } else if (std::strcmp(argument, "--filename") == 0) {
+            if (value != nullptr) {
+                options.filenameGiven = true;
+                options.filename = value;
+            }
+        } else if (std::strcmp(argument, "--init_camera") == 0) {
+            if (value != nullptr) {
+                options.initCameraGiven = true;
+                options.initCamera = value;
+            }
+        } else if (std::strcmp(argument, "--init_renderer") == 0) {
+            if (value != nullptr) {
+                options.initRendererGiven = true;
+                options.initRenderer = value;
+            }
+        } else if (std::strcmp(argument, "--input_script") == 0) {
+            if (value != nullptr) {
+                options.inputScriptGiven = true;
+                options.inputScript = value;
+            }
+        } else if (std::strcmp(argument, "--record_input") == 0) {
+            if (value != nullptr) {
+                options.recordInputGiven = true;
+                options.recordInput = value;
+            }
+        } else if (std::strcmp(argument, "--fixed_dt") == 0) {
+            if (value != nullptr) {
+                float seconds = 0.0f;
+                if (parseSeconds(value, seconds)) {
+                    options.fixedDtGiven = true;
+                    options.fixedDt = seconds;
+                } else {
+                    std::cout << "ERROR: Ignoring --fixed_dt '" << value
+                              << "': it needs a positive number of seconds." << std::endl;
+                }
+            }
+        } else if (std::strcmp(argument, "--benchmark") == 0) {
+            options.benchmark = true;
+        } else if (std::strcmp(argument, "--help") == 0) {
+            options.help = true;
+        }
+    }
+    return options;
+}
+
+std::string cameraSettingsPath(const CommandLineOptions& options) {
+    return options.initCameraGiven ? options.initCamera : std::string(defaultCameraSettingsPath);
+}
+
+std::string rendererSettingsPath(const CommandLineOptions& options) {
+    return options.initRendererGiven ? options.initRenderer : std::string(defaultRendererSettingsPath);
+}
+
+INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path) {
+    if (!locatedPath.empty()) {
+        INIReader reader(locatedPath);
+        // A negative result means the file did not open; a positive one names the first line the
+        // parser rejected, and the good lines still count.
+        if (reader.ParseError() >= 0) {
+            return reader;
+        }
+    }
+    std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
+    return INIReader("", 0);
+}
+
+INIReader openSettingsFile(const std::string& path) {
+    return openLocatedSettingsFile(locateAsset(path), path);
+}
+
+WindowSettings readWindowSettings(const INIReader& reader) {
+    WindowSettings settings;
+    settings.width = lookupInt(reader, "window", "width", settings.width);
+    settings.height = lookupInt(reader, "window", "height", settings.height);
+    settings.refreshRate = lookupInt(reader, "window", "refresh_rate", settings.refreshRate);
+    settings.fullscreen = reader.GetBoolean("window", "fullscreen", settings.fullscreen);
+    settings.title = reader.Get("window", "title", settings.title);
+    return settings;
+}
+
+CameraSettings readCameraSettings(const INIReader& reader) {
+    CameraSettings settings;
+    settings.fov = lookupFloat(reader, "camera", "fov", settings.fov);
+    settings.nearPlane = lookupFloat(reader, "camera", "near", settings.nearPlane);
+    settings.farPlane = lookupFloat(reader, "camera", "far", settings.farPlane);
+    settings.yaw = lookupFloat(reader, "camera", "yaw", settings.yaw);
+    settings.pitch = lookupFloat(reader, "camera", "pitch", settings.pitch);
+    settings.sensitivity = lookupFloat(reader, "camera", "sensitivity", settings.sensitivity);
+    settings.invertY = reader.GetBoolean("camera", "invert_y", settings.invertY);
+    return settings;
+}
+
+RendererSettings readRendererSettings(const INIReader& reader) {
+    RendererSettings settings;
+    settings.wireframe = reader.GetBoolean("renderer", "wireframe", settings.wireframe);
+    settings.backfaceCulling = reader.GetBoolean("renderer", "backface_culling", settings.backfaceCulling);
+    settings.drawNormals = reader.GetBoolean("renderer", "normals", settings.drawNormals);
+    settings.drawTexcoords = reader.GetBoolean("renderer", "texcoords", settings.drawTexcoords);
+    settings.depthTest = reader.GetBoolean("renderer", "depthtest", settings.depthTest);
+    settings.normalMapping = reader.GetBoolean("renderer", "normal_mapping", settings.normalMapping);
+    return settings;
+}
+
+std::string helpText() {
+    const WindowSettings window;
+    const CameraSettings camera;
+    const RendererSettings renderer;
+
+    std::ostringstream out;
+    out << "Usage: pellix [options]\n"
+        << "\n"
+        << "Options:\n"
+        << "  --run_headless         write every playing frame to a PPM screenshot instead of showing it\n"
+        << "  --filename NAME        base name of those screenshots (default: screenshot)\n"
+        << "  --init_camera PATH     camera settings file instead of " << defaultCameraSettingsPath << "\n"
+        << "  --init_renderer PATH   renderer settings file instead of " << defaultRendererSettingsPath
+        << "\n"
+        << "  --input_script FILE    replay the input events written in FILE\n"
+        << "  --record_input FILE    write the player's input events to FILE, for replaying later\n"
+        << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame\n"
+        << "  --benchmark            print frame-time figures when the game ends\n"
+        << "  --help                 print this text and exit\n"
+        << "An option's value is the argument after it. Unknown arguments are ignored.\n"
+        << "\n"
+        << "Settings files, searched from the executable's folder upward to the folder holding\n"
+        << "CMakeLists.txt. A missing file or key keeps the default shown here.\n"
+        << "\n"
+        << "  " << windowSettingsPath << ", section [window]\n"
+        << "    width = " << window.width << "              window width in pixels\n"
+        << "    height = " << window.height << "             window height in pixels\n"
+        << "    refresh_rate = " << window.refreshRate << "         refresh rate in Hz (full screen)\n"
+        << "    fullscreen = " << boolText(window.fullscreen)
+        << "        full screen on the primary monitor\n"
+        << "    title = " << window.title << "      window title\n"
+        << "\n"
+        << "  " << defaultCameraSettingsPath << ", section [camera]\n"
+        << "    fov = " << realText(camera.fov) << "                 vertical field of view in degrees\n"
+        << "    near = " << realText(camera.nearPlane) << "               near clipping plane in metres\n"
+        << "    far = " << realText(camera.farPlane) << "                far clipping plane in metres\n"
+        << "    yaw = " << realText(camera.yaw) << "                  initial yaw in degrees\n"
+        << "    pitch = " << realText(camera.pitch) << "                initial pitch in degrees\n"
+        << "    sensitivity = " << realText(camera.sensitivity) << "        mouse look, degrees per pixel\n"
+        << "    invert_y = " << boolText(camera.invertY) << "          moving the mouse up looks down\n"
+        << "\n"
+        << "  " << defaultRendererSettingsPath << ", section [renderer]\n"
+        << "    wireframe = " << boolText(renderer.wireframe) << "         draw lines only (F1 toggles)\n"
+        << "    backface_culling = " << boolText(renderer.backfaceCulling)
+        << "  skip faces turned away (F2 toggles)\n"
+        << "    normals = " << boolText(renderer.drawNormals)
+        << "           show surface normals (L toggles)\n"
+        << "    texcoords = " << boolText(renderer.drawTexcoords)
+        << "         show texture coordinates (T toggles)\n"
+        << "    depthtest = " << boolText(renderer.depthTest) << "          depth testing at start-up\n"
+        << "    normal_mapping = " << boolText(renderer.normalMapping) << "     normal maps (N toggles)\n";
+    return out.str();
+}

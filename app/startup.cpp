@@ -1,0 +1,206 @@
+#include "app/startup.h"
+
+#include "app/app_state.h"
+#include "app/game.h"
+#include "app/settings.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// Start-up failures: the window system goes first, then the message, then the console stays
+// open until the player presses Enter (a closed standard input returns at once).
+int failStartup(const std::string& message) {
+    glfwTerminate();
+    std::cout << "ERROR: " << message << std::endl;
+    std::getchar();
+    return 1;
+}
+
+const char* sourceName(GLenum source) {
+    switch (source) {
+    case GL_DEBUG_SOURCE_API:
+    case GL_DEBUG_CATEGORY_API_ERROR_AMD:
+        return "API";
+    case GL_DEBUG_SOURCE_WINDOW_SYSTEM:
+    case GL_DEBUG_CATEGORY_WINDOW_SYSTEM_AMD:
+        return "Window System";
+    case GL_DEBUG_SOURCE_SHADER_COMPILER:
+    case GL_DEBUG_CATEGORY_SHADER_COMPILER_AMD:
+        return "Shader Compiler";
+    case GL_DEBUG_SOURCE_THIRD_PARTY:
+        return "Third Party";
+    case GL_DEBUG_SOURCE_APPLICATION:
+    case GL_DEBUG_CATEGORY_APPLICATION_AMD:
+        return "Application";
+    case GL_DEBUG_SOURCE_OTHER:
+    case GL_DEBUG_CATEGORY_OTHER_AMD:
+        return "Other";
+    default:
+        return "Unknown";
+    }
+}
+
+const char* typeName(GLenum type) {
+    switch (type) {
+    case GL_DEBUG_TYPE_ERROR:
+        return "Error";
+    case GL_DEBUG_TYPE_DEPRECATED_BEHAVIOR:
+    case GL_DEBUG_CATEGORY_DEPRECATION_AMD:
+        return "Deprecated Behavior";
+    case GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR:
+    case GL_DEBUG_CATEGORY_UNDEFINED_BEHAVIOR_AMD:
+        return "Undefined Behavior";
+    case GL_DEBUG_TYPE_PORTABILITY:
+        return "Portability";
+    case GL_DEBUG_TYPE_PERFORMANCE:
+    case GL_DEBUG_CATEGORY_PERFORMANCE_AMD:
+        return "Performance";
+    case GL_DEBUG_TYPE_OTHER:
+    case GL_DEBUG_CATEGORY_OTHER_AMD:
+        return "Other";
+    default:
+        return "Unknown";
+    }
+}
+
+const char* severityName(GLenum severity) {
+    switch (severity) {
+    case GL_DEBUG_SEVERITY_HIGH:
+        return "High";
+    case GL_DEBUG_SEVERITY_MEDIUM:
+        return "Medium";
+    case GL_DEBUG_SEVERITY_LOW:
+        return "Low";
+    default:
+        return "Unknown";
+    }
+}
+
+void setWindowHints(const WindowSettings& settings) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_REFRESH_RATE, settings.refreshRate);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_SAMPLES, 4);
+}
+
+} // namespace
+
+void windowErrorCallback(int code, const char* description) {
+    std::cout << "GLFW error " << code << ": " << (description ? description : "") << std::endl;
+}
+
+std::string formatDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, const char* message) {
+    std::string line = "OpenGL Error: ";
+    line += message ? message : "";
+    line += " [Source = ";
+    line += sourceName(source);
+    line += ", Type = ";
+    line += typeName(type);
+    line += ", Severity = ";
+    line += severityName(severity);
+    line += ", ID = ";
+    line += std::to_string(id);
+    line += "]";
+    return line;
+}
+
+void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei /*length*/,
+                               const GLchar* message, const void* /*userParam*/) {
+    // Buffer placement notes and shader-recompile hints: harmless and frequent on some drivers.
+    if (id == 131185 || id == 131218) {
+        return;
+    }
+    std::cout << formatDebugMessage(source, type, id, severity, message) << std::endl;
+}
+
+int runPellix(int argc, char** argv) {
+    std::cout << "::: WELCOME TO TOBOLT PELLIX - Orrindel :::" << std::endl;
+
+    const CommandLineOptions options = parseCommandLine(argc, argv);
+    if (options.help) {
+        std::cout << helpText() << std::flush;
+        return 0;
+    }
+
+    // The readers stay alive for the whole run alongside the records filled from them.
+    const INIReader windowReader = openSettingsFile(windowSettingsPath);
+    const WindowSettings windowSettings = readWindowSettings(windowReader);
+    windowWidth = windowSettings.width;
+    windowHeight = windowSettings.height;
+
+    const INIReader cameraReader = openSettingsFile(cameraSettingsPath(options));
+    const CameraSettings cameraSettings = readCameraSettings(cameraReader);
+
+    const INIReader rendererReader = openSettingsFile(rendererSettingsPath(options));
+    rendererSettings = readRendererSettings(rendererReader);
+
+    glfwSetErrorCallback(windowErrorCallback);
+    if (!glfwInit()) {
+        return failStartup("Failed to init GLFW");
+    }
+    std::cout << "GLFW was initialized." << std::endl;
+
+    setWindowHints(windowSettings);
+    if (windowWidth < 0 || windowHeight < 0) {
+        // Debian's window system stops on an assertion for a negative size instead of reporting
+        // it; report it the way it reports a zero size.
+        const std::string description =
+            "Invalid window size " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
+        windowErrorCallback(GLFW_INVALID_VALUE, description.c_str());
+        return failStartup("Failed to create window");
+    }
+    GLFWmonitor* monitor = windowSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    GLFWwindow* window =
+        glfwCreateWindow(windowWidth, windowHeight, windowSettings.title.c_str(), monitor, nullptr);
+    if (window == nullptr) {
+        return failStartup("Failed to create window");
+    }
+    // A full-screen window takes the monitor's mode, and a window manager may not grant the
+    // size asked for: the rest of start-up works with the size the window really has.
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    glfwMakeContextCurrent(window);
+
+    glewExperimental = GL_TRUE;
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK) {
+        return failStartup(std::string("Failed to init GLEW: ") +
+                           reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+    }
+    std::cout << "GLEW was initialized." << std::endl;
+
+    if (glDebugMessageCallback != nullptr) {
+        glDebugMessageCallback(onDebugMessage, nullptr);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    }
+
+    switch (assembleGame(window, options, windowSettings, cameraSettings, rendererSettings)) {
+    case AssemblyResult::Success:
+        break;
+    case AssemblyResult::FontFailure:
+        // The assembly has written its line; no wait for input on this path.
+        releaseGame();
+        glfwTerminate();
+        return -1;
+    case AssemblyResult::FrameworkFailure:
+        releaseGame();
+        return failStartup("Failed to init framework");
+    }
+
+    while (!glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        glfwGetWindowSize(window, &windowWidth, &windowHeight);
+        runStateFrame(window);
+        glfwSwapBuffers(window);
+    }
+
+    releaseGame();
+    glfwTerminate();
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "framework/asset_locator.h"
+
+#include "framework/fatal.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const projectRootMarker = "CMakeLists.txt";
+
+// Plain string join with '/': the relative path stays exactly as written, so the candidates in
+// the ambiguity report read like the path the caller asked for.
+std::string joinPath(const std::string& directory, const std::string& relativePath) {
+    if (!directory.empty() && directory.back() == '/') {
+        return directory + relativePath;
+    }
+    return directory + "/" + relativePath;
+}
+
+// An absolute folder without trailing separators, so every level of the walk is visited once.
+std::string normalizedDirectory(const std::string& directory) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(fs::path(directory), error);
+    if (error) {
+        absolute = fs::path(directory);
+    }
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string decide(const std::string& relativePath, const std::vector<std::string>& candidates) {
+    if (candidates.empty()) {
+        return std::string();
+    }
+    if (candidates.size() == 1) {
+        return candidates.front();
+    }
+    std::cout << "Ambiguous asset file path: '" << relativePath << "'"
+              << "Found this path at multiple locations. Don't know which one shall be used. Candidates are:"
+              << std::endl;
+    for (const std::string& candidate : candidates) {
+        std::cout << "  - " << candidate << std::endl;
+    }
+    fatalStop("Remove all duplicates to fix this!");
+}
+
+std::string walk(const std::string& directory, const std::string& relativePath,
+                 std::vector<std::string>& candidates) {
+    const std::string candidate = joinPath(directory, relativePath);
+    if (isReadableFile(candidate)) {
+        candidates.push_back(candidate);
+    }
+    if (isReadableFile(joinPath(directory, projectRootMarker))) {
+        return decide(relativePath, candidates);
+    }
+    const std::string parent = fs::path(directory).parent_path().string();
+    if (parent.empty() || parent == directory) {
+        return decide(relativePath, candidates);
+    }
+    return walk(parent, relativePath, candidates);
+}
+
+} // namespace
+
+bool isReadableFile(const std::string& path) {
+    // Only ordinary files: a folder opens fine as a stream on Linux, and opening a pipe would
+    // block until someone writes to it.
+    std::error_code error;
+    if (!fs::is_regular_file(fs::path(path), error)) {
+        return false;
+    }
+    std::ifstream stream(path);
+    return stream.good();
+}
+
+std::string executableDirectory() {
+#ifdef _WIN32
+    char buffer[1337];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
+    if (length == 0 || length == sizeof(buffer)) {
+        fatalStop("Error retrieving executable path on Windows!");
+    }
+    return fs::path(std::string(buffer, length)).parent_path().string();
+#else
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error || executable.empty()) {
+        fatalStop("Error retrieving executable path on Linux!");
+    }
+    return executable.parent_path().string();
+#endif
+}
+
+std::string searchUpward(const std::string& directory, const std::string& relativePath,
+                         std::vector<std::string>& candidates) {
+    // An absolute path names one file; trying it at every level would only find it again and
+    // again and report a duplicate that is not there.
+    if (fs::path(relativePath).is_absolute()) {
+        if (isReadableFile(relativePath)) {
+            candidates.push_back(relativePath);
+        }
+        return decide(relativePath, candidates);
+    }
+    return walk(normalizedDirectory(directory), relativePath, candidates);
+}
+
+std::string locateAsset(const std::string& relativePath) {
+    std::vector<std::string> candidates;
+    return searchUpward(executableDirectory(), relativePath, candidates);
+}
+
+std::string locateShaderFile(const std::string& relativePath) {
+    std::string path = locateAsset(relativePath);
+    if (path.empty()) {
+        fatalStop("Could not find shader file: " + relativePath);
+    }
+    return path;
+}
+
+std::string locateTextureFile(const std::string& relativePath) {
+    std::string path = locateAsset(relativePath);
+    if (path.empty()) {
+        fatalStop("Could not find texture file: " + relativePath);
+    }
+    return path;
+}

@@ -1,0 +1,167 @@
+#include "framework/asset_locator.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+// A project folder with the marker and a build folder three levels down, like a real checkout.
+class AssetTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.write("project/CMakeLists.txt", "# marker\n");
+        executableDir = tree.makeDirectory("project/build/release/bin");
+    }
+
+    std::string search(const std::string& from, const std::string& relativePath) {
+        std::vector<std::string> candidates;
+        return searchUpward(from, relativePath, candidates);
+    }
+
+    TempTree tree;
+    std::string executableDir;
+};
+
+TEST_F(AssetTree, FindsAFileBesideTheMarkerFromSeveralLevelsBelow) {
+    const std::string file = tree.write("project/assets/shaders/color.vert", "void main() {}\n");
+    EXPECT_EQ(search(executableDir, "assets/shaders/color.vert"), file);
+}
+
+TEST_F(AssetTree, FindsAFileAtAnIntermediateLevel) {
+    const std::string file = tree.write("project/build/assets/settings/camera_front.ini", "[camera]\n");
+    EXPECT_EQ(search(executableDir, "assets/settings/camera_front.ini"), file);
+}
+
+TEST_F(AssetTree, TheCandidateKeepsTheRelativePathAsWritten) {
+    // "./" and ".." stay in the answer; the walk only prefixes the level's folder.
+    tree.write("project/assets/textures/box.dds", "DDS ");
+    EXPECT_EQ(search(executableDir, "./assets/../assets/textures/box.dds"),
+              tree.path("project/./assets/../assets/textures/box.dds"));
+}
+
+TEST_F(AssetTree, NeverLooksAboveTheMarker) {
+    tree.write("assets/settings/window_pellix.ini", "[window]\n");
+    EXPECT_EQ(search(executableDir, "assets/settings/window_pellix.ini"), "");
+}
+
+TEST_F(AssetTree, AnExecutableFolderHoldingTheMarkerIsTheOnlyLevel) {
+    tree.write("project/build/release/bin/CMakeLists.txt", "# marker\n");
+    tree.write("project/build/release/assets/textures/box.dds", "DDS ");
+    tree.write("project/assets/textures/box.dds", "DDS ");
+    EXPECT_EQ(search(executableDir, "assets/textures/box.dds"), "");
+
+    const std::string own = tree.write("project/build/release/bin/assets/textures/box.dds", "DDS ");
+    EXPECT_EQ(search(executableDir, "assets/textures/box.dds"), own);
+}
+
+TEST_F(AssetTree, TheMarkersOwnLevelIsSearched) {
+    EXPECT_EQ(search(executableDir, "CMakeLists.txt"), tree.path("project/CMakeLists.txt"));
+}
+
+TEST_F(AssetTree, AFolderIsNeitherACandidateNorTheMarker) {
+    tree.makeDirectory("project/build/assets/textures/box.dds");
+    const std::string file = tree.write("project/assets/textures/box.dds", "DDS ");
+    EXPECT_EQ(search(executableDir, "assets/textures/box.dds"), file);
+
+    // A folder named like the marker does not stop the walk either.
+    tree.makeDirectory("project/build/release/CMakeLists.txt");
+    EXPECT_EQ(search(executableDir, "assets/textures/box.dds"), file);
+}
+
+TEST_F(AssetTree, BrokenLinksAndPipesAreNotCandidates) {
+    std::filesystem::create_directories(tree.path("project/build/assets"));
+    std::filesystem::create_symlink(tree.path("nowhere.ini"), tree.path("project/build/assets/broken.ini"));
+    ASSERT_EQ(mkfifo(tree.path("project/build/assets/pipe.ini").c_str(), 0644), 0);
+    EXPECT_EQ(search(executableDir, "assets/broken.ini"), "");
+    // A pipe would block a plain open until someone writes to it.
+    EXPECT_EQ(search(executableDir, "assets/pipe.ini"), "");
+}
+
+TEST_F(AssetTree, NothingFoundIsAnEmptyAnswer) {
+    EXPECT_EQ(search(executableDir, "assets/shaders/missing.frag"), "");
+    EXPECT_EQ(search(executableDir, ""), "");
+}
+
+TEST_F(AssetTree, TrailingSeparatorsAndRelativeStartsWalkEachLevelOnce) {
+    const std::string file = tree.write("project/assets/a.txt", "a");
+    EXPECT_EQ(search(executableDir + "///", "assets/a.txt"), file);
+
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(executableDir);
+    const std::string found = search(".", "assets/a.txt");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(found, file);
+}
+
+TEST_F(AssetTree, AnAbsolutePathNamesOneFile) {
+    const std::string file = tree.write("elsewhere/custom.ini", "[camera]\n");
+    EXPECT_EQ(search(executableDir, file), file);
+    EXPECT_EQ(search(executableDir, tree.path("elsewhere/missing.ini")), "");
+}
+
+TEST_F(AssetTree, WithoutAMarkerTheWalkReachesTheRoot) {
+    if (isReadableFile(std::filesystem::path(tree.root()).parent_path().string() + "/CMakeLists.txt")) {
+        GTEST_SKIP() << "the temporary folder's parent holds a CMakeLists.txt";
+    }
+    TempTree bare;
+    const std::string deep = bare.makeDirectory("a/b/c/d");
+    const std::string file = bare.write("top.txt", "x");
+    EXPECT_EQ(search(deep, "top.txt"), file);
+    // The root itself is a level too: a path relative to it is found there.
+    EXPECT_EQ(search(deep, bare.root().substr(1) + "/top.txt"), file);
+}
+
+TEST_F(AssetTree, SeveralLevelsHoldingThePathStopTheProgramListingEveryCandidate) {
+    const std::string nearest = tree.write("project/build/release/bin/assets/shaders/text.frag", "a");
+    const std::string middle = tree.write("project/build/assets/shaders/text.frag", "b");
+    const std::string root = tree.write("project/assets/shaders/text.frag", "c");
+
+    const ProcessResult result = runInChild([&] { search(executableDir, "assets/shaders/text.frag"); });
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output,
+              "Ambiguous asset file path: 'assets/shaders/text.frag'Found this path at multiple "
+              "locations. Don't know which one shall be used. Candidates are:\n"
+              "  - " +
+                  nearest + "\n" + "  - " + middle + "\n" + "  - " + root + "\n" +
+                  "Remove all duplicates to fix this!\n");
+}
+
+TEST(LocateAsset, WalksUpFromTheRunningExecutable) {
+    // This test program lives in <build>/tests: its own name is found right there.
+    const std::string self = std::string(PELLIX_BINARY_DIR) + "/tests/asset_locator_test";
+    ASSERT_TRUE(isReadableFile(self));
+    EXPECT_EQ(std::filesystem::canonical(locateAsset("asset_locator_test")),
+              std::filesystem::canonical(self));
+    EXPECT_EQ(locateAsset("assets/no/such/file.bin"), "");
+}
+
+TEST(LocateAsset, TypedLookupsStopWhenNothingIsFound) {
+    struct Case {
+        std::string (*lookup)(const std::string&);
+        std::string expected;
+    };
+    const Case cases[] = {
+        {locateShaderFile, "Could not find shader file: assets/shaders/none.vert\n"},
+        {locateTextureFile, "Could not find texture file: assets/shaders/none.vert\n"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = runInChild([&] { c.lookup("assets/shaders/none.vert"); });
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.output, c.expected);
+    }
+}
+
+TEST(LocateAsset, TypedLookupsReturnWhatTheSearchFound) {
+    const std::string self = locateAsset("asset_locator_test");
+    EXPECT_EQ(locateShaderFile("asset_locator_test"), self);
+    EXPECT_EQ(locateTextureFile("asset_locator_test"), self);
+}
+
+} // namespace
