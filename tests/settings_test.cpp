@@ -155,6 +155,37 @@ void expectDefaults(const INIReader& reader) {
     EXPECT_TRUE(renderer.normalMapping);
 }
 
+TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
+    struct File {
+        const char* path;
+        const char* section;
+        std::vector<const char*> keys;
+    };
+    const File files[] = {
+        {"assets/settings/window_pellix.ini",
+         "window",
+         {"width", "height", "refresh_rate", "fullscreen", "title"}},
+        {"assets/settings/camera_front.ini",
+         "camera",
+         {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
+        {"assets/settings/renderer_standard.ini",
+         "renderer",
+         {"wireframe", "backface_culling", "normals", "texcoords", "depthtest", "normal_mapping"}},
+    };
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path);
+        testing::internal::CaptureStdout();
+        const INIReader reader =
+            openLocatedSettingsFile(std::string(PELLIX_SOURCE_DIR) + "/" + file.path, file.path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(reader.ParseError(), 0);
+        for (const char* key : file.keys) {
+            EXPECT_TRUE(reader.HasValue(file.section, key)) << key;
+        }
+        expectDefaults(reader);
+    }
+}
+
 TEST(SettingsFile, NotFoundWritesOneLineWithThePathAsGivenAndKeepsEveryDefault) {
     testing::internal::CaptureStdout();
     const INIReader reader = openLocatedSettingsFile("", "my/camera.ini");
