@@ -1,0 +1,392 @@
+#include "world/level_objects.h"
+
+#include "framework/material.h"
+#include "framework/shader.h"
+#include "render/camera.h"
+#include "world/model.h"
+#include "world/particles.h"
+
+#include "support/gl_context.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-5f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+void expectMat4Near(const glm::mat4& actual, const glm::mat4& expected, float tolerance = 1e-5f) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(actual[column][row], expected[column][row], tolerance) << column << "," << row;
+        }
+    }
+}
+
+// A camera standing at `eye`, turned by `yaw` degrees.
+Camera standingCamera(const glm::vec3& eye, float yaw = 0.0f) {
+    Camera camera(60.0f, 1.5f, 0.1f, 100.0f);
+    camera.setYaw(yaw);
+    camera.update(0.0f, 0, 0, eye);
+    return camera;
+}
+
+// ---- Door and key reach ----
+
+struct ReachTarget {
+    const char* name;
+    glm::vec3 Model::*position;
+    bool (Model::*isNear)(const Camera&) const;
+};
+
+struct ReachCase {
+    std::string name;
+    glm::vec3 offset; // target relative to the eye
+    bool keysTaken;
+    bool expected;
+};
+
+TEST(LevelReach, DistanceFromTheEyeInclusive) {
+    const ReachTarget targets[] = {{"door", &Model::doorPosition, &Model::isNearDoor},
+                                   {"key 1", &Model::key1Position, &Model::isNearKey1},
+                                   {"key 2", &Model::key2Position, &Model::isNearKey2}};
+    const std::vector<ReachCase> cases = {
+        {"exactly 5.0 away", {5.0f, 0.0f, 0.0f}, false, true},
+        {"exactly 5.0 along a 3-4-5 diagonal", {0.0f, -3.0f, 4.0f}, false, true},
+        {"5.0001 away", {5.0001f, 0.0f, 0.0f}, false, false},
+        {"far away", {0.0f, 40.0f, 0.0f}, false, false},
+        {"on the spot", {0.0f, 0.0f, 0.0f}, false, true},
+        {"a taken key still answers", {0.0f, 0.0f, 1.0f}, true, true},
+    };
+    const glm::vec3 eye(10.0f, 2.0f, -3.0f);
+    const Camera camera = standingCamera(eye);
+    Model model("", nullptr, nullptr);
+    for (const ReachTarget& target : targets) {
+        for (const ReachCase& test : cases) {
+            SCOPED_TRACE(std::string(target.name) + ": " + test.name);
+            model.doorPosition = model.key1Position = model.key2Position = glm::vec3(1000.0f);
+            model.*target.position = eye + test.offset;
+            model.key1Taken = model.key2Taken = test.keysTaken;
+            EXPECT_EQ((model.*target.isNear)(camera), test.expected);
+        }
+    }
+}
+
+TEST(LevelReach, MeasuredFromTheShakenEye) {
+    const glm::vec3 body(0.0f, 1.0f, 0.0f);
+    Camera camera = standingCamera(body);
+    camera.startShake(2.0f, 0.4f, 40.0f);
+    camera.update(0.3f, 0, 0, body);
+    const glm::vec3 offset = camera.getShakeOffset();
+    ASSERT_GT(glm::length(offset), 0.01f);
+
+    // The camera's position already holds the offset; the tests add it once more.
+    const glm::vec3 from = body + 2.0f * offset;
+    expectVec3Near(interactionPoint(camera), from, 1e-6f);
+    Model model("", nullptr, nullptr);
+    model.key1Position = from + glm::vec3(0.0f, 0.0f, 4.999f);
+    model.key2Position = from + glm::vec3(0.0f, 0.0f, 5.001f);
+    EXPECT_TRUE(model.isNearKey1(camera));
+    EXPECT_FALSE(model.isNearKey2(camera));
+}
+
+TEST(LevelReach, ModelWithoutTargetsMeasuresToTheOrigin) {
+    const Model model("no/such/scene.dae", nullptr, nullptr);
+    EXPECT_TRUE(model.isNearDoor(standingCamera({3.0f, 4.0f, 0.0f})));
+    EXPECT_FALSE(model.isNearDoor(standingCamera({3.0f, 4.0f, 0.1f})));
+}
+
+// ---- The arm ----
+
+TEST(LevelArm, StandingArmSitsAtItsBaseOffset) {
+    for (const float phase : {0.0f, 2.5f}) {
+        const glm::mat4 local = armLocalMatrix({false, phase, 0.03f, 0.05f, 0.02f});
+        EXPECT_EQ(glm::vec3(local[3]), glm::vec3(1.5f, -1.6f, -0.6f));
+    }
+
+    // Through the camera: back in camera space the arm is where it was put.
+    const Camera camera = standingCamera({4.0f, 2.0f, -7.0f}, 37.0f);
+    const ArmPlacement placement = placeArm(camera);
+    const glm::mat4 inCameraSpace = camera.getViewMatrix() * placement.armMatrix;
+    expectVec3Near(glm::vec3(inCameraSpace[3]), glm::vec3(1.5f, -1.6f, -0.6f));
+}
+
+TEST(LevelArm, PitchedThenYawedThenMoved) {
+    // The lamp point worked out by hand: -10 degrees about x, then 20 degrees about y, then the offset.
+    const glm::vec3 lamp(-0.2f, 2.6f, -1.4f);
+    const float pitch = -10.0f * 0.017453292f;
+    const float yaw = 20.0f * 0.017453292f;
+    const glm::vec3 pitched(lamp.x, lamp.y * std::cos(pitch) - lamp.z * std::sin(pitch),
+                            lamp.y * std::sin(pitch) + lamp.z * std::cos(pitch));
+    const glm::vec3 yawed(pitched.x * std::cos(yaw) + pitched.z * std::sin(yaw), pitched.y,
+                          -pitched.x * std::sin(yaw) + pitched.z * std::cos(yaw));
+    const glm::vec3 expected = yawed + glm::vec3(1.5f, -1.6f, -0.6f);
+
+    const ArmPlacement placement = placeArm(glm::mat4(1.0f), ArmSway{});
+    expectVec3Near(placement.lampPosition, expected);
+}
+
+TEST(LevelArm, LampFollowsTheWalkingSway) {
+    const Camera camera = standingCamera({-2.0f, 1.5f, 3.0f}, -75.0f);
+    const ArmPlacement standing = placeArm(camera.getInverseView(), {false, 0.0f, 0.03f, 0.05f, 0.02f});
+    const glm::mat4 view = camera.getViewMatrix();
+    for (const float phase : {0.0f, 1.0f, 3.14159f, 5.5f}) {
+        SCOPED_TRACE(phase);
+        const ArmPlacement walking = placeArm(camera.getInverseView(), {true, phase, 0.03f, 0.05f, 0.02f});
+        const glm::vec3 sway(std::sin(phase / 2.0f) * 0.03f, std::sin(phase) * 0.05f,
+                             std::cos(phase) * 0.02f);
+        // The sway moves arm and lamp alike, along the camera's own axes.
+        const glm::vec3 lampShift = glm::vec3(view * glm::vec4(walking.lampPosition, 1.0f)) -
+                                    glm::vec3(view * glm::vec4(standing.lampPosition, 1.0f));
+        expectVec3Near(lampShift, sway);
+        expectVec3Near(glm::vec3((view * walking.armMatrix)[3]), glm::vec3(1.5f, -1.6f, -0.6f) + sway);
+    }
+}
+
+// ---- Drawing with the lights ----
+
+class LevelDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context = new GlContext(); }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(context->ok());
+        shader = std::make_shared<Shader>("tests/data/level_lights.vert", "tests/data/level_lights.frag");
+        material = Material::create(shader, glm::vec3(0.1f, 0.9f, 0.1f), 1.0f);
+        sceneLights.clear();
+        sceneEmitters.clear();
+    }
+
+    void TearDown() override {
+        sceneLights.clear();
+        sceneEmitters.clear();
+        for (const ModelMesh& mesh : model.meshes) {
+            const GLuint buffers[] = {mesh.positionBuffer, mesh.normalBuffer, mesh.indexBuffer};
+            glDeleteBuffers(3, buffers);
+            glDeleteVertexArrays(1, &mesh.vertexArray);
+        }
+    }
+
+    // A mesh of `triangles` separate triangles, placed by `modelMatrix`.
+    void addMesh(const std::string& name, int triangles, const glm::mat4& modelMatrix = glm::mat4(1.0f)) {
+        ModelMesh mesh;
+        mesh.name = name;
+        mesh.material = material;
+        mesh.modelMatrix = modelMatrix;
+        for (int i = 0; i < triangles * 3; ++i) {
+            mesh.positions.push_back(
+                {0.1f * static_cast<float>(i % 3), 0.1f * static_cast<float>(i % 2), -1.0f});
+            mesh.normals.push_back({0.0f, 0.0f, 1.0f});
+            mesh.indices.push_back(static_cast<std::uint32_t>(i));
+        }
+        mesh.indexCount = static_cast<std::int32_t>(mesh.indices.size());
+        glGenVertexArrays(1, &mesh.vertexArray);
+        glBindVertexArray(mesh.vertexArray);
+        glGenBuffers(1, &mesh.positionBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.positionBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * sizeof(glm::vec3)),
+                     mesh.positions.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glGenBuffers(1, &mesh.normalBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.normalBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.normals.size() * sizeof(glm::vec3)),
+                     mesh.normals.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glGenBuffers(1, &mesh.indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        model.meshes.push_back(std::move(mesh));
+    }
+
+    GLint location(const std::string& name) const { return glGetUniformLocation(shader->id(), name.c_str()); }
+
+    glm::vec3 uniformVec3(const std::string& name) const {
+        glm::vec3 value(0.0f);
+        glGetUniformfv(shader->id(), location(name), &value.x);
+        return value;
+    }
+
+    glm::mat4 uniformMat4(const std::string& name) const {
+        glm::mat4 value(0.0f);
+        glGetUniformfv(shader->id(), location(name), &value[0][0]);
+        return value;
+    }
+
+    int uniformInt(const std::string& name) const {
+        GLint value = -1;
+        glGetUniformiv(shader->id(), location(name), &value);
+        return value;
+    }
+
+    // Triangles that reached the pipeline during one draw of the model.
+    GLuint trianglesDrawn(const Camera& camera) {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        model.draw(camera);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    }
+
+    static GlContext* context;
+    std::shared_ptr<Shader> shader;
+    std::shared_ptr<Material> material;
+    Model model{"", nullptr, nullptr};
+    Camera camera = standingCamera({1.0f, 2.0f, 3.0f}, 30.0f);
+};
+
+GlContext* LevelDrawing::context = nullptr;
+
+TEST_F(LevelDrawing, EveryLightIsUploadedAndTheArmLightRidesOnTheLamp) {
+    sceneLights.push_back({{1.0f, 0.5f, 0.25f}, {10.0f, 0.0f, -4.0f}, {6.0f, 6.0f, 6.0f}, "Torch"});
+    sceneLights.push_back({{0.9f, 0.8f, 0.2f}, {0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}, "ArmLight"});
+    sceneLights.push_back({{0.2f, 0.3f, 0.4f}, {-5.0f, 7.0f, 1.0f}, {9.0f, 9.0f, 9.0f}, "Lamp"});
+    model.material = material;
+    camera.setMoving(true);
+
+    model.draw(camera);
+
+    const glm::vec3 lamp = placeArm(camera).lampPosition;
+    EXPECT_EQ(uniformInt("numPointLights"), 3);
+    expectVec3Near(sceneLights[1].position, lamp, 0.0f);
+    for (std::size_t i = 0; i < sceneLights.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string prefix = "pointLights[" + std::to_string(i) + "]";
+        EXPECT_EQ(uniformVec3(prefix + ".color"), sceneLights[i].color);
+        EXPECT_EQ(uniformVec3(prefix + ".position"), sceneLights[i].position);
+        EXPECT_EQ(uniformVec3(prefix + ".attenuation"), sceneLights[i].attenuation);
+    }
+    // Only the arm light moves.
+    EXPECT_EQ(sceneLights[0].position, glm::vec3(10.0f, 0.0f, -4.0f));
+    EXPECT_EQ(sceneLights[2].position, glm::vec3(-5.0f, 7.0f, 1.0f));
+}
+
+TEST_F(LevelDrawing, NoLightsUploadsACountOfZeroAndNothingElse) {
+    shader->use();
+    glUniform1i(location("numPointLights"), 7);
+    glUniform3f(location("pointLights[0].color"), 0.5f, 0.25f, 0.125f);
+    model.material = material;
+
+    model.draw(camera);
+
+    EXPECT_EQ(uniformInt("numPointLights"), 0);
+    EXPECT_EQ(uniformVec3("pointLights[0].color"), glm::vec3(0.5f, 0.25f, 0.125f));
+}
+
+TEST_F(LevelDrawing, LightsBeyondTheShaderArrayStillCountAndMove) {
+    for (int i = 0; i < 70; ++i) {
+        const float f = static_cast<float>(i);
+        sceneLights.push_back({{f, 0.0f, 0.0f}, {0.0f, f, 0.0f}, {1.0f, 1.0f, 1.0f}, "Torch"});
+    }
+    sceneLights[66].name = "ArmLight";
+    model.material = material;
+
+    model.draw(camera);
+
+    EXPECT_EQ(uniformInt("numPointLights"), 70);
+    EXPECT_EQ(uniformVec3("pointLights[63].color"), glm::vec3(63.0f, 0.0f, 0.0f));
+    EXPECT_EQ(sceneLights[66].position, placeArm(camera).lampPosition);
+}
+
+TEST_F(LevelDrawing, ArmMeshesFollowTheEyeOthersStayInTheWorld) {
+    model.material = material;
+    camera.setMoving(true);
+    const glm::mat4 armMatrix = placeArm(camera).armMatrix;
+
+    addMesh("Armrest", 1);
+    model.draw(camera);
+    expectMat4Near(uniformMat4("modelMatrix"), armMatrix, 0.0f);
+
+    // Contains "Arm" but does not begin with it: drawn where the world put it.
+    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 5.0f, 6.0f));
+    model.meshes.clear();
+    addMesh("LeftArm", 1, place);
+    model.draw(camera);
+    expectMat4Near(uniformMat4("modelMatrix"), place, 0.0f);
+}
+
+struct KeyCase {
+    std::string name;
+    bool key1Taken;
+    bool key2Taken;
+    GLuint triangles;
+};
+
+TEST_F(LevelDrawing, TakenKeysAreNotDrawn) {
+    model.material = material;
+    // Triangle counts are powers of two, so the total tells which meshes were drawn.
+    addMesh("Rock", 1);
+    addMesh("Key_1", 2);
+    addMesh("Key_2", 4);
+    addMesh("Key_1 ", 8);
+    addMesh("LeftArm", 16);
+    addMesh("Armrest", 32);
+    addMesh("key_2", 64);
+    const std::vector<KeyCase> cases = {
+        {"none taken", false, false, 127},
+        {"first taken", true, false, 125},
+        {"second taken", false, true, 123},
+        {"both taken", true, true, 121},
+    };
+    for (const KeyCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        model.key1Taken = test.key1Taken;
+        model.key2Taken = test.key2Taken;
+        EXPECT_EQ(trianglesDrawn(camera), test.triangles);
+    }
+}
+
+TEST_F(LevelDrawing, FlamesOfTheArmLightFollowTheLampAndAllAdvance) {
+    sceneEmitters.push_back(std::make_unique<ParticleEmitter>(glm::vec3(0.0f), true));
+    sceneEmitters.push_back(std::make_unique<ParticleEmitter>(glm::vec3(9.0f, 9.0f, 9.0f), false));
+    model.material = material;
+    model.particleShader = shader;
+    camera.setMoving(true);
+
+    model.draw(camera);
+    EXPECT_EQ(sceneEmitters[0]->getOrigin(), placeArm(camera).lampPosition);
+    EXPECT_EQ(sceneEmitters[1]->getOrigin(), glm::vec3(9.0f, 9.0f, 9.0f));
+
+    const float dt = 0.05f;
+    std::vector<float> livesBefore;
+    for (const auto& emitter : sceneEmitters) {
+        livesBefore.push_back(emitter->getParticles()[0].life);
+    }
+    updateEmitters(dt);
+    for (std::size_t i = 0; i < sceneEmitters.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Lives are at least 0.2 s, so the first particle is not reborn by this step.
+        EXPECT_NEAR(sceneEmitters[i]->getParticles()[0].life, livesBefore[i] - dt, 1e-6f);
+    }
+}
+
+TEST(LevelLightNames, BuiltOnceForEveryIndex) {
+    const auto& names = pointLightUniformNames();
+    EXPECT_EQ(&names, &pointLightUniformNames());
+    EXPECT_EQ(names[0].color, "pointLights[0].color");
+    EXPECT_EQ(names[12].attenuation, "pointLights[12].attenuation");
+    EXPECT_EQ(names[63].position, "pointLights[63].position");
+}
+
+} // namespace
