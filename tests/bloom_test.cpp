@@ -1,0 +1,307 @@
+// The bloom chain on the real context with the game's blur and composition programs.
+#include "framework/shader.h"
+#include "render/bloom.h"
+#include "support/gl_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class BloomTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ok());
+        blurProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur.frag");
+        composeProgram = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+
+    GlContext context{64, 64};
+    std::shared_ptr<Shader> blurProgram;
+    std::shared_ptr<Shader> composeProgram;
+};
+
+struct TextureSize {
+    GLint width = 0, height = 0, format = 0;
+};
+
+TextureSize textureSize(GLuint texture) {
+    TextureSize size;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &size.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &size.format);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return size;
+}
+
+TEST_F(BloomTest, TargetsHaveTheConstructionSize) {
+    testing::internal::CaptureStdout();
+    Bloom bloom(2600, 1600, *blurProgram, *composeProgram);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "every target is complete";
+
+    for (const GLuint texture : {bloom.colourBufferId(0), bloom.colourBufferId(1), bloom.pingPongTextureId(0),
+                                 bloom.pingPongTextureId(1)}) {
+        const TextureSize size = textureSize(texture);
+        EXPECT_EQ(size.width, 2600);
+        EXPECT_EQ(size.height, 1600);
+        EXPECT_EQ(size.format, GL_RGBA16F);
+    }
+    GLint width = 0, height = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, bloom.depthRenderbufferId());
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    EXPECT_EQ(width, 2600);
+    EXPECT_EQ(height, 1600);
+
+    // The scene target draws into both colour outputs, and clears leave framebuffer 0 bound afterwards.
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    bloom.bindSceneTarget();
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), bloom.sceneFramebufferId());
+    GLint output0 = 0, output1 = 0;
+    glGetIntegerv(GL_DRAW_BUFFER0, &output0);
+    glGetIntegerv(GL_DRAW_BUFFER1, &output1);
+    EXPECT_EQ(output0, GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(output1, GL_COLOR_ATTACHMENT1);
+    bloom.bindWindowTarget();
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(bloom.quadVertexArrayId(), 0u) << "the quad waits for its first use";
+}
+
+TEST_F(BloomTest, EmptyTargetsAreReportedAndCreationGoesOn) {
+    testing::internal::CaptureStdout();
+    {
+        Bloom bloom(0, 0, *blurProgram, *composeProgram);
+        EXPECT_NE(bloom.pingPongFramebufferId(1), 0u);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Color-Framebuffer not complete!\n"
+                                                      "Ping-Pong Framebuffer not complete!\n"
+                                                      "Ping-Pong Framebuffer not complete!\n");
+}
+
+// What the driver has bound at the moment each blur pass draws.
+struct PassBindings {
+    GLint drawFramebuffer = -1;
+    GLint activeUnit = -1;
+    GLint sourceTexture = -1;
+    GLint horizontal = -1;
+    bool operator==(const PassBindings& other) const {
+        return drawFramebuffer == other.drawFramebuffer && activeUnit == other.activeUnit &&
+               sourceTexture == other.sourceTexture && horizontal == other.horizontal;
+    }
+};
+
+void PrintTo(const PassBindings& p, std::ostream* os) {
+    *os << "{framebuffer " << p.drawFramebuffer << ", unit " << p.activeUnit - GL_TEXTURE0 << ", texture "
+        << p.sourceTexture << ", horizontal " << p.horizontal << "}";
+}
+
+struct PassRecorder {
+    std::vector<PassBindings> passes;
+    static void record(void* context) {
+        PassBindings pass;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &pass.drawFramebuffer);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &pass.activeUnit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &pass.sourceTexture);
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetUniformiv(program, glGetUniformLocation(program, "horizontal"), &pass.horizontal);
+        static_cast<PassRecorder*>(context)->passes.push_back(pass);
+    }
+};
+
+TEST_F(BloomTest, BlurPassesAlternateBetweenThePingPongTargets) {
+    Bloom bloom(32, 32, *blurProgram, *composeProgram);
+    PassRecorder recorder;
+    bloom.setPassObserver(&PassRecorder::record, &recorder);
+    const GLint framebuffer[2] = {static_cast<GLint>(bloom.pingPongFramebufferId(0)),
+                                  static_cast<GLint>(bloom.pingPongFramebufferId(1))};
+    const GLint texture[2] = {static_cast<GLint>(bloom.pingPongTextureId(0)),
+                              static_cast<GLint>(bloom.pingPongTextureId(1))};
+    const GLint bright = static_cast<GLint>(bloom.colourBufferId(1));
+
+    std::vector<PassBindings> expected;
+    for (int pass = 0; pass < 10; ++pass) {
+        const bool horizontal = pass % 2 == 0;
+        // Horizontal passes write target 1, vertical ones target 0; each reads what the previous wrote.
+        expected.push_back({framebuffer[horizontal ? 1 : 0], GL_TEXTURE0,
+                            pass == 0 ? bright : texture[horizontal ? 0 : 1], horizontal ? 1 : 0});
+    }
+
+    // Run twice: the second series starts again from the scene's bright output. Unit 1 is left active
+    // before each, as the textured minimap leaves it; the blur must still read through unit 0.
+    for (int series = 0; series < 2; ++series) {
+        recorder.passes.clear();
+        glActiveTexture(GL_TEXTURE1);
+        bloom.blur();
+        EXPECT_EQ(recorder.passes, expected) << "series " << series;
+        EXPECT_TRUE(bloom.isHorizontal());
+    }
+
+    GLint bound = -1, program = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(program, 0);
+
+    // The composition samples the scene on unit 0 and the last blur result, ping-pong texture 0, on unit 1.
+    bloom.compose(0.8f);
+    GLint activeUnit = 0, onUnit1 = 0, onUnit0 = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &onUnit1);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &onUnit0);
+    EXPECT_EQ(activeUnit, GL_TEXTURE1);
+    EXPECT_EQ(onUnit1, texture[0]);
+    EXPECT_EQ(onUnit0, static_cast<GLint>(bloom.colourBufferId(0)));
+}
+
+// Renders a frame whose scene target holds one bright pixel in the bright output (and optionally one
+// plain pixel in the scene colour), blurs, composes into a fresh 8-bit target and reads it back.
+class BloomPictureTest : public BloomTest {
+protected:
+    static constexpr int size = 64;
+
+    void SetUp() override {
+        BloomTest::SetUp();
+        glViewport(0, 0, size, size);
+        glGenTextures(1, &output);
+        glBindTexture(GL_TEXTURE_2D, output);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &outputFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void TearDown() override {
+        glDeleteFramebuffers(1, &outputFramebuffer);
+        glDeleteTextures(1, &output);
+    }
+
+    static void paintPixel(int buffer, int x, int y, float value) {
+        const float colour[4] = {value, value, value, 1.0f};
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, 1, 1);
+        glClearBufferfv(GL_COLOR, buffer, colour);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    // Red channel of the blurred bright image (ping-pong texture 0) and of the composed picture.
+    void frame(Bloom& bloom, bool withLights) {
+        bloom.bindSceneTarget();
+        if (withLights) {
+            paintPixel(1, 20, 20, 8.0f); // a flame in the bright output
+            paintPixel(0, 50, 50, 1.0f); // a lit wall in the scene colour only
+        }
+        bloom.bindWindowTarget();
+        bloom.blur();
+        blurred.assign(size * size * 4, -1.0f);
+        glBindTexture(GL_TEXTURE_2D, bloom.pingPongTextureId(0));
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, blurred.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+        bloom.compose(0.8f);
+        composed.assign(size * size * 4, 255);
+        glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, composed.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    float blurredAt(int x, int y) const { return blurred[(y * size + x) * 4]; }
+    int composedAt(int x, int y) const { return composed[(y * size + x) * 4]; }
+
+    GLuint output = 0;
+    GLuint outputFramebuffer = 0;
+    std::vector<float> blurred;
+    std::vector<unsigned char> composed;
+};
+
+TEST_F(BloomPictureTest, BrightPixelGlowsIntoItsNeighbours) {
+    Bloom bloom(size, size, *blurProgram, *composeProgram);
+    frame(bloom, true);
+
+    EXPECT_GT(blurredAt(20, 20), blurredAt(22, 20));
+    EXPECT_GT(blurredAt(22, 20), blurredAt(26, 20));
+    EXPECT_GT(blurredAt(26, 20), 0.0f);
+    EXPECT_GT(blurredAt(20, 26), 0.0f) << "both directions are blurred";
+    EXPECT_GT(blurredAt(24, 24), 0.0f);
+    EXPECT_FLOAT_EQ(blurredAt(62, 62), 0.0f);
+    EXPECT_FLOAT_EQ(blurredAt(50, 50), 0.0f) << "the scene colour is not blurred";
+
+    EXPECT_GT(composedAt(20, 20), composedAt(23, 20));
+    EXPECT_GT(composedAt(23, 20), 0);
+    EXPECT_GT(composedAt(20, 23), 0);
+    EXPECT_GT(composedAt(50, 50), 128) << "the scene colour reaches the window";
+    EXPECT_EQ(composedAt(52, 50), 0);
+    EXPECT_EQ(composedAt(62, 2), 0);
+}
+
+TEST_F(BloomPictureTest, DarkSceneStaysDarkEvenAfterABrightFrame) {
+    Bloom bloom(size, size, *blurProgram, *composeProgram);
+    frame(bloom, true);
+    frame(bloom, false);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            ASSERT_EQ(blurredAt(x, y), 0.0f) << x << "," << y;
+            ASSERT_EQ(composedAt(x, y), 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(BloomTest, DestructionDeletesOnlyWhatTheBloomCreated) {
+    // Objects of someone else, made before the Bloom: they must survive it.
+    GLuint otherArray = 0, otherBuffer = 0;
+    glGenVertexArrays(1, &otherArray);
+    glBindVertexArray(otherArray);
+    glBindVertexArray(0);
+    glGenBuffers(1, &otherBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, otherBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    GLuint sceneFramebuffer = 0, pingPong = 0, colour = 0, depth = 0;
+    {
+        Bloom unused(16, 16, *blurProgram, *composeProgram);
+        EXPECT_EQ(unused.quadVertexArrayId(), 0u);
+        EXPECT_EQ(unused.quadBufferId(), 0u);
+        sceneFramebuffer = unused.sceneFramebufferId();
+        pingPong = unused.pingPongFramebufferId(1);
+        colour = unused.colourBufferId(0);
+        depth = unused.depthRenderbufferId();
+    }
+    EXPECT_TRUE(glIsVertexArray(otherArray));
+    EXPECT_TRUE(glIsBuffer(otherBuffer));
+    EXPECT_FALSE(glIsFramebuffer(sceneFramebuffer));
+    EXPECT_FALSE(glIsFramebuffer(pingPong));
+    EXPECT_FALSE(glIsTexture(colour));
+    EXPECT_FALSE(glIsRenderbuffer(depth));
+
+    GLuint quadArray = 0, quadBuffer = 0;
+    {
+        Bloom used(16, 16, *blurProgram, *composeProgram);
+        used.renderQuad();
+        used.renderQuad();
+        quadArray = used.quadVertexArrayId();
+        quadBuffer = used.quadBufferId();
+        EXPECT_TRUE(glIsVertexArray(quadArray));
+        GLint bytes = 0;
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        EXPECT_EQ(bytes, 80);
+    }
+    EXPECT_FALSE(glIsVertexArray(quadArray));
+    EXPECT_FALSE(glIsBuffer(quadBuffer));
+    EXPECT_TRUE(glIsVertexArray(otherArray));
+
+    glDeleteVertexArrays(1, &otherArray);
+    glDeleteBuffers(1, &otherBuffer);
+}
+
+} // namespace
