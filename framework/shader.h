@@ -22,6 +22,10 @@ public:
 
     static std::shared_ptr<Shader> create(const char* vertexPath, const char* fragmentPath);
 
+    // The built-in sources of the fallback program.
+    static const char* fallbackVertexText();
+    static const char* fallbackFragmentText();
+
     void use() const;
     static void unuse();
 

@@ -1,0 +1,192 @@
+#include "framework/shader.h"
+
+#include "framework/asset_locator.h"
+#include "framework/fatal.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// The fallback program framework start-up makes current when nothing else is: attribute 0 as a
+// position with z negated, every fragment the colour fragColor (red unless told otherwise).
+const char* const fallbackVertexSource = "#version 330 core\n"
+                                         "layout(location = 0) in vec3 position;\n"
+                                         "void main() {\n"
+                                         "\tgl_Position = vec4(position.xy, -position.z, 1);\n"
+                                         "}";
+const char* const fallbackFragmentSource = "#version 330 core \n"
+                                           "uniform vec3 fragColor = vec3(1, 0, 0); \n"
+                                           "out vec4 color; \n"
+                                           "void main() {  \n"
+                                           "\tcolor = vec4(fragColor, 1); \n"
+                                           "}";
+
+// A driver log as one message: its own trailing line breaks dropped, the stop adds one.
+std::string logLine(const std::vector<char>& log) {
+    std::string text(log.data());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+} // namespace
+
+const char* Shader::fallbackVertexText() {
+    return fallbackVertexSource;
+}
+const char* Shader::fallbackFragmentText() {
+    return fallbackFragmentSource;
+}
+
+Shader::Shader(std::string vertexPath, std::string fragmentPath)
+    : vertexText(std::move(vertexPath)), fragmentText(std::move(fragmentPath)), builtFromMemory(false) {
+    // The vertex stage is loaded and compiled before the fragment file is even looked for.
+    GLuint vertexStage = compileStage(vertexText, GL_VERTEX_SHADER);
+    GLuint fragmentStage = compileStage(fragmentText, GL_FRAGMENT_SHADER);
+    program = linkProgram(vertexStage, fragmentStage);
+}
+
+Shader::Shader()
+    : vertexText(fallbackVertexSource), fragmentText(fallbackFragmentSource), builtFromMemory(true) {
+    GLuint vertexStage = compileStage(vertexText, GL_VERTEX_SHADER);
+    GLuint fragmentStage = compileStage(fragmentText, GL_FRAGMENT_SHADER);
+    program = linkProgram(vertexStage, fragmentStage);
+}
+
+Shader::~Shader() {
+    // Whatever program is current, none is afterwards: a deleted program that stays current
+    // would live on in the driver until something else is used.
+    glUseProgram(0);
+    glDeleteProgram(program);
+}
+
+std::shared_ptr<Shader> Shader::create(const char* vertexPath, const char* fragmentPath) {
+    return std::make_shared<Shader>(vertexPath, fragmentPath);
+}
+
+void Shader::use() const {
+    glUseProgram(program);
+}
+
+void Shader::unuse() {
+    glUseProgram(0);
+}
+
+GLuint Shader::compileStage(const std::string& text, GLenum stageType) const {
+    std::string source;
+    if (builtFromMemory) {
+        source = text;
+    } else {
+        std::string foundPath = locateShaderFile(text);
+        std::ifstream file(foundPath);
+        if (!file) {
+            fatalStop("Unable to load file[" + foundPath + "]!");
+        }
+        source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    GLuint stage = glCreateShader(stageType);
+    if (stage == 0) {
+        fatalStop("Failed to create " + std::to_string(stageType));
+    }
+    const char* sourcePointer = source.c_str();
+    glShaderSource(stage, 1, &sourcePointer, nullptr);
+    glCompileShader(stage);
+
+    GLint status = GL_FALSE;
+    glGetShaderiv(stage, GL_COMPILE_STATUS, &status);
+    if (status != GL_FALSE && glIsShader(stage)) {
+        if (!builtFromMemory) {
+            std::cout << "Read shader: " << text << std::endl;
+        }
+        return stage;
+    }
+
+    GLint logLength = 0;
+    glGetShaderiv(stage, GL_INFO_LOG_LENGTH, &logLength);
+    // A driver may report 0 for an empty log; keep room for the terminator either way.
+    std::vector<char> log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
+    glGetShaderInfoLog(stage, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    std::cout << "Failed to compile shader: " << text << std::endl;
+    glDeleteShader(stage);
+    fatalStop(logLine(log));
+}
+
+GLuint Shader::linkProgram(GLuint vertexStage, GLuint fragmentStage) const {
+    GLuint linked = glCreateProgram();
+    glAttachShader(linked, vertexStage);
+    glAttachShader(linked, fragmentStage);
+    glLinkProgram(linked);
+
+    GLint status = GL_FALSE;
+    glGetProgramiv(linked, GL_LINK_STATUS, &status);
+    if (status != GL_FALSE) {
+        glDetachShader(linked, vertexStage);
+        glDetachShader(linked, fragmentStage);
+        glDeleteShader(vertexStage);
+        glDeleteShader(fragmentStage);
+        return linked;
+    }
+
+    GLint logLength = 0;
+    glGetProgramiv(linked, GL_INFO_LOG_LENGTH, &logLength);
+    std::vector<char> log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
+    glGetProgramInfoLog(linked, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    std::cout << "Failed to link shader program:" << std::endl;
+    glDeleteProgram(linked);
+    glDeleteShader(vertexStage);
+    glDeleteShader(fragmentStage);
+    fatalStop(logLine(log));
+}
+
+GLint Shader::getUniformLocation(const std::string& name) {
+    auto cached = uniformLocations.find(name);
+    if (cached != uniformLocations.end()) {
+        return cached->second;
+    }
+    // Missing names (-1) are kept too, so a uniform the program lacks costs one driver query.
+    GLint location = glGetUniformLocation(program, name.c_str());
+    uniformLocations.emplace(name, location);
+    return location;
+}
+
+void Shader::setUniform(const std::string& name, const glm::mat3& value) {
+    GLint location = getUniformLocation(name);
+    if (location != -1) {
+        glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(value));
+    }
+}
+
+void Shader::setUniform(const std::string& name, const glm::mat4& value) {
+    GLint location = getUniformLocation(name);
+    if (location != -1) {
+        glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
+    }
+}
+
+void Shader::setUniform(const std::string& name, const glm::vec3& value) {
+    GLint location = getUniformLocation(name);
+    if (location != -1) {
+        glUniform3f(location, value.x, value.y, value.z);
+    }
+}
+
+void Shader::setUniform(const std::string& name, int value) {
+    GLint location = getUniformLocation(name);
+    if (location != -1) {
+        glUniform1i(location, value);
+    }
+}
+
+void Shader::setUniform(const std::string& name, float value) {
+    GLint location = getUniformLocation(name);
+    if (location != -1) {
+        glUniform1f(location, value);
+    }
+}
