@@ -151,6 +151,31 @@ void Camera::updatePlayer(float dt, InputState& input, PlayerBody& body, bool on
     body.setLinearVelocity(velocity);
 }
 
+void Camera::setYaw(float degrees) {
+    if (std::isfinite(degrees)) {
+        yaw = degrees;
+    }
+}
+
+void Camera::setPitch(float degrees) {
+    if (std::isfinite(degrees)) {
+        pitch = degrees;
+    }
+}
+
+void Camera::setSensitivity(float degreesPerPixel) {
+    if (std::isfinite(degreesPerPixel)) {
+        sensitivity = degreesPerPixel;
+    }
+}
+
+void Camera::applyLookSettings(const CameraSettings& settings) {
+    setYaw(settings.yaw);
+    setPitch(settings.pitch);
+    setSensitivity(settings.sensitivity);
+    setInvertY(settings.invertY);
+}
+
 void Camera::startShake(float duration, float amplitude, float frequency) {
     shakeDuration = duration;
     shakeRemaining = duration;

@@ -26,12 +26,16 @@ public:
     // of the previous update), starts a jump on a fresh Space press while onGround, advances the bob.
     void updatePlayer(float dt, InputState& input, PlayerBody& body, bool onGround);
 
-    void setYaw(float degrees) { yaw = degrees; }
-    void setPitch(float degrees) { pitch = degrees; }
-    // Degrees of turn per pixel of cursor movement.
-    void setSensitivity(float degreesPerPixel) { sensitivity = degreesPerPixel; }
+    // No clamping here: the next update clamps the pitch. A value that is not finite would poison
+    // every later view, so it is ignored.
+    void setYaw(float degrees);
+    void setPitch(float degrees);
+    // Degrees of turn per pixel of cursor movement; a value that is not finite is ignored.
+    void setSensitivity(float degreesPerPixel);
     // Moving the cursor down looks up instead of down.
     void setInvertY(bool invert) { invertY = invert; }
+    // Yaw, pitch, sensitivity and inverted look of the camera settings file.
+    void applyLookSettings(const CameraSettings& settings);
     // The next update takes the cursor where it is as its starting point and turns nothing.
     void forgetCursor() { lastMouseX = lastMouseY = -1; }
 

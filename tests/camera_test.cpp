@@ -1,10 +1,16 @@
 #include "render/camera.h"
 
+#include "app/app_state.h"
+#include "framework/shader.h"
+
+#include "support/gl_context.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +105,33 @@ TEST(CameraUpdate, SensitivityAndInvertedLook) {
     EXPECT_FLOAT_EQ(camera.getYaw(), 2.0f);
     // Down looks up when inverted.
     EXPECT_FLOAT_EQ(camera.getPitch(), 5.0f);
+}
+
+TEST(CameraUpdate, LookSettingsAndBrokenAngles) {
+    Camera camera = makeCamera();
+    CameraSettings settings;
+    settings.yaw = 45.0f;
+    settings.pitch = -20.0f;
+    settings.sensitivity = 0.5f;
+    settings.invertY = true;
+    camera.applyLookSettings(settings);
+    EXPECT_EQ(camera.getYaw(), 45.0f);
+    EXPECT_EQ(camera.getPitch(), -20.0f);
+    camera.update(0.016f, 0, 0, eye);
+    camera.update(0.016f, 2, -2, eye);
+    EXPECT_EQ(camera.getYaw(), 46.0f);
+    EXPECT_EQ(camera.getPitch(), -21.0f);
+
+    // A settings file saying "nan" or "inf" must not leave the view broken for good.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    camera.setYaw(nan);
+    camera.setPitch(inf);
+    camera.setSensitivity(nan);
+    camera.update(0.016f, 12, -2, eye);
+    EXPECT_EQ(camera.getYaw(), 51.0f);
+    EXPECT_EQ(camera.getPitch(), -21.0f);
+    EXPECT_TRUE(std::isfinite(camera.getFront().x));
 }
 
 TEST(CameraUpdate, ForgottenCursorTurnsNothing) {
@@ -207,6 +240,102 @@ TEST(CameraProjection, MinimisedWindowKeepsTheLastValidSize) {
         }
         EXPECT_FLOAT_EQ(projection[1][1] / projection[0][0], 2.0f);
     }
+}
+
+// The camera handed to a real program, read back from the driver.
+class CameraUniforms : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context = new GlContext(); }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(context->ok());
+        shader =
+            std::make_shared<Shader>("tests/data/camera_uniforms.vert", "tests/data/camera_uniforms.frag");
+        shader->use();
+        // Marks for the uniforms a call must leave alone.
+        const glm::mat4 mark(7.0f);
+        glUniformMatrix4fv(location("projection"), 1, GL_FALSE, &mark[0][0]);
+        glUniformMatrix4fv(location("viewProjMatrix"), 1, GL_FALSE, &mark[0][0]);
+    }
+
+    GLint location(const char* name) const { return glGetUniformLocation(shader->id(), name); }
+
+    glm::mat4 mat4(const char* name) const {
+        glm::mat4 value(0.0f);
+        glGetUniformfv(shader->id(), location(name), &value[0][0]);
+        return value;
+    }
+
+    glm::vec3 vec3(const char* name) const {
+        glm::vec3 value(0.0f);
+        glGetUniformfv(shader->id(), location(name), &value.x);
+        return value;
+    }
+
+    int integer(const char* name) const {
+        GLint value = -1;
+        glGetUniformiv(shader->id(), location(name), &value);
+        return value;
+    }
+
+    static GlContext* context;
+    std::shared_ptr<Shader> shader;
+};
+
+GlContext* CameraUniforms::context = nullptr;
+
+TEST_F(CameraUniforms, PerspectiveFormCarriesTheShakenEye) {
+    Camera camera = makeCamera(2.0f);
+    camera.setYaw(30.0f);
+    camera.startShake(2.0f, 0.4f, 40.0f);
+    camera.update(0.3f, 0, 0, eye);
+    ASSERT_NE(camera.getShakeOffset(), glm::vec3(0.0f));
+    RendererSettings renderer;
+    renderer.drawNormals = true;
+    renderer.drawTexcoords = false;
+    renderer.normalMapping = true;
+
+    setCameraUniforms(*shader, camera, false, 800, 600, renderer);
+
+    EXPECT_EQ(mat4("viewProjMatrix"), camera.getViewProjection());
+    EXPECT_EQ(mat4("projection"), glm::mat4(7.0f));
+    // The position holds the offset already: the program sees it twice.
+    EXPECT_EQ(vec3("camera_world"), camera.getPosition() + camera.getShakeOffset());
+    expectVec3Near(vec3("camera_world"), eye + 2.0f * camera.getShakeOffset());
+    EXPECT_EQ(vec3("cameraUp"), camera.getUp());
+    expectVec3Near(vec3("cameraRight"), camera.getRight(), 1e-5f);
+    EXPECT_EQ(integer("draw_normals"), 1);
+    EXPECT_EQ(integer("draw_texcoords"), 0);
+    EXPECT_EQ(integer("draw_norMap"), 1);
+}
+
+TEST_F(CameraUniforms, OrthographicFormFollowsTheWindow) {
+    const Camera camera = makeCamera(2.0f);
+    const glm::mat4 startUpProjection = camera.getProjectionMatrix();
+    const RendererSettings renderer;
+
+    setCameraUniforms(*shader, camera, true, 800, 600, renderer);
+    EXPECT_EQ(mat4("projection"), glm::ortho(0.0f, 800.0f, 0.0f, 600.0f));
+    EXPECT_EQ(mat4("viewProjMatrix"), glm::mat4(7.0f));
+
+    setCameraUniforms(*shader, camera, true, 1280, 300, renderer);
+    EXPECT_EQ(mat4("projection"), glm::ortho(0.0f, 1280.0f, 0.0f, 300.0f));
+    // Minimised: the last real size stays.
+    setCameraUniforms(*shader, camera, true, 1280, 0, renderer);
+    EXPECT_EQ(mat4("projection"), glm::ortho(0.0f, 1280.0f, 0.0f, 300.0f));
+    EXPECT_EQ(camera.getProjectionMatrix(), startUpProjection);
+
+    // The short form reads the running game's window size and switches.
+    windowWidth = 640;
+    windowHeight = 480;
+    rendererSettings.drawTexcoords = true;
+    setCameraUniforms(*shader, camera, true);
+    EXPECT_EQ(mat4("projection"), glm::ortho(0.0f, 640.0f, 0.0f, 480.0f));
+    EXPECT_EQ(integer("draw_texcoords"), 1);
 }
 
 } // namespace
