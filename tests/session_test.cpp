@@ -1,6 +1,10 @@
 #include "app/session.h"
 
 #include "render/camera.h"
+#include "world/model.h"
+#include "world/physics_environment.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +356,61 @@ TEST(SessionRules, NewEscapeAfterAWinOrALossStartsFresh) {
         ASSERT_FALSE(frames.tremorStarts.empty());
         EXPECT_EQ(frames.tremorStarts.front(), 20.0f);
     }
+}
+
+TEST(SessionRules, NewEscapePutsTheWorldBack) {
+    PhysicsEnvironment physics;
+    PlayerBody body = physics.createPlayer(
+        {0.0f, 2.0f, 0.0f}, glm::angleAxis(1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f)), 0.3f, 1.4f);
+    ASSERT_TRUE(body.valid());
+    // Where the last escape left things: far off, falling, keys taken, mid-tremor, looking away.
+    body.resetTo({40.0f, -3.0f, 12.0f});
+    body.setLinearVelocity({3.0f, -9.0f, 0.0f});
+    Model cave("", nullptr, nullptr);
+    cave.collectKey1();
+    cave.collectKey2();
+    Camera camera(60.0f, 1.5f, 0.1f, 100.0f);
+    camera.update(0.016f, 100, 100, glm::vec3(0.0f));
+    camera.update(0.016f, 900, 300, glm::vec3(0.0f));
+    camera.startShake(2.0f, 0.4f, 40.0f);
+
+    SessionState session;
+    InputState input;
+    input.startClicked = true;
+    CameraSettings settings;
+    settings.yaw = -90.0f;
+    settings.pitch = 10.0f;
+    resetWorld(applyTitleRules(session, input, settings), cave, body, camera);
+
+    EXPECT_FALSE(cave.key1Taken || cave.key2Taken);
+    EXPECT_EQ(body.getPosition(), glm::vec3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(body.getLinearVelocity(), glm::vec3(0.0f));
+    EXPECT_EQ(camera.getYaw(), -90.0f);
+    EXPECT_EQ(camera.getPitch(), 10.0f);
+    EXPECT_TRUE(camera.isShakeOver());
+    // The cursor moved on the title screen; the first view of the escape is the one from the settings.
+    camera.update(0.016f, 5000, 5000, glm::vec3(0.0f, 3.4f, 0.0f));
+    EXPECT_EQ(camera.getYaw(), -90.0f);
+    EXPECT_EQ(camera.getPitch(), 10.0f);
+    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
+
+    // Nothing asked, nothing done.
+    cave.collectKey1();
+    resetWorld(WorldReset{}, cave, body, camera);
+    EXPECT_TRUE(cave.key1Taken);
+}
+
+TEST(SessionRules, CollectedKeysAreHiddenInTheCave) {
+    Model cave("", nullptr, nullptr);
+    SessionState session;
+    session.key2Collected = true;
+    hideCollectedKeys(session, cave);
+    EXPECT_FALSE(cave.key1Taken);
+    EXPECT_TRUE(cave.key2Taken);
+    session.key1Collected = true;
+    hideCollectedKeys(session, cave);
+    hideCollectedKeys(session, cave);
+    EXPECT_TRUE(cave.key1Taken && cave.key2Taken);
 }
 
 TEST(SessionRules, NoStartNoWorldReset) {
