@@ -13,6 +13,7 @@
 
 class Camera;
 class ParticleEmitter;
+struct aiScene;
 
 struct PointLight {
     glm::vec3 color{0.0f};
@@ -53,7 +54,12 @@ void updateEmitters(float dt);
 class Model {
 public:
     // Imports a Collada scene; an unreadable file gives an empty model (world/model.cpp).
-    Model(const std::string& path, std::shared_ptr<Material> material, std::shared_ptr<Shader> particleShader);
+    Model(const std::string& path, std::shared_ptr<Material> material,
+          std::shared_ptr<Shader> particleShader);
+
+    // Appends an imported scene: its meshes in world space, its lights and flames, the door and key
+    // positions. Needs a current GL context. The file constructor ends here.
+    void importScene(const aiScene& scene);
 
     // Level objects and lights (world/level_objects.cpp).
     void draw(const Camera& camera);

@@ -1,0 +1,426 @@
+#include "framework/material.h"
+#include "framework/shader.h"
+#include "support/gl_context.h"
+#include "world/model.h"
+#include "world/particles.h"
+
+#include <assimp/scene.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string dataDir = std::string(PELLIX_SOURCE_DIR) + "/tests/data/";
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+}
+
+const ModelMesh* findMesh(const Model& model, const std::string& name) {
+    for (const ModelMesh& mesh : model.meshes) {
+        if (mesh.name == name) {
+            return &mesh;
+        }
+    }
+    return nullptr;
+}
+
+// The light and emitter lists only grow; each test looks at what its own import appended.
+struct Appended {
+    std::size_t lightsBefore = sceneLights.size();
+    std::size_t emittersBefore = sceneEmitters.size();
+
+    std::size_t lights() const { return sceneLights.size() - lightsBefore; }
+    std::size_t emitters() const { return sceneEmitters.size() - emittersBefore; }
+    const PointLight& light(std::size_t i) const { return sceneLights[lightsBefore + i]; }
+    const ParticleEmitter& emitter(std::size_t i) const { return *sceneEmitters[emittersBefore + i]; }
+};
+
+class ModelImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context = new GlContext(); }
+    static void TearDownTestSuite() {
+        // Emitters hold GL objects: let them go while their context still exists.
+        sceneEmitters.clear();
+        delete context;
+        context = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(context && context->ok()); }
+
+    static GlContext* context;
+};
+
+GlContext* ModelImport::context = nullptr;
+
+TEST_F(ModelImport, ChildVerticesAreTransformedByParentTimesChild) {
+    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const ModelMesh* child = findMesh(model, "Child");
+    ASSERT_NE(child, nullptr);
+    // Child: scale 2 then 5 up; parent: quarter turn about +z then 10 along +x.
+    ASSERT_EQ(child->positions.size(), 3u);
+    expectNear(child->positions[0], {5.0f, 0.0f, 0.0f}, "vertex 0");
+    expectNear(child->positions[1], {5.0f, 2.0f, 0.0f}, "vertex 1");
+    expectNear(child->positions[2], {5.0f, 0.0f, 2.0f}, "vertex 2");
+    for (const glm::vec3& n : child->normals) {
+        expectNear(n, {-1.0f, 0.0f, 0.0f}, "normal turned with the node and made unit length");
+    }
+    EXPECT_EQ(child->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(child->indexCount, 3);
+    EXPECT_EQ(child->modelMatrix, glm::mat4(1.0f));
+    expectNear(child->centroid, {5.0f, 2.0f / 3.0f, 2.0f / 3.0f}, "centroid");
+    // Texture coordinates arrive with v flipped.
+    ASSERT_EQ(child->uvs.size(), 3u);
+    EXPECT_EQ(child->uvs[0], glm::vec2(0.0f, 1.0f));
+    EXPECT_EQ(child->uvs[1], glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(child->uvs[2], glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(child->tangents.size(), 3u);
+}
+
+TEST_F(ModelImport, UploadPutsEveryListInItsOwnBufferAtItsLocation) {
+    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const ModelMesh* child = findMesh(model, "Child");
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(child->vertexArray, 0u);
+
+    struct Attribute {
+        GLuint location;
+        GLuint buffer;
+        GLint components;
+        GLint bytes;
+    };
+    const Attribute attributes[] = {
+        {0, child->positionBuffer, 3, 3 * 12},
+        {1, child->normalBuffer, 3, 3 * 12},
+        {2, child->uvBuffer, 2, 3 * 8},
+        {3, child->tangentBuffer, 3, 3 * 12},
+    };
+    glBindVertexArray(child->vertexArray);
+    for (const Attribute& a : attributes) {
+        GLint bound = 0, size = 0, enabled = 0, bytes = 0;
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        EXPECT_NE(a.buffer, 0u) << "location " << a.location;
+        EXPECT_EQ(static_cast<GLuint>(bound), a.buffer) << "location " << a.location;
+        EXPECT_EQ(size, a.components) << "location " << a.location;
+        EXPECT_EQ(enabled, GL_TRUE) << "location " << a.location;
+        EXPECT_EQ(bytes, a.bytes) << "location " << a.location;
+    }
+    GLint elements = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+    EXPECT_EQ(static_cast<GLuint>(elements), child->indexBuffer);
+
+    std::uint32_t uploaded[3] = {};
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(uploaded), uploaded);
+    EXPECT_EQ(std::vector<std::uint32_t>(uploaded, uploaded + 3), child->indices);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ModelImport, LampHasNoFlameArmLightsFlameFollowsOthersGetOne) {
+    Appended appended;
+    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    ASSERT_EQ(appended.lights(), 3u);
+
+    struct Expected {
+        const char* name;
+        glm::vec3 color;
+        glm::vec3 position;
+        float reach;
+    };
+    const Expected expected[] = {
+        {"Lamp", {0.2f, 0.3f, 0.4f}, {1.0f, 2.0f, 3.0f}, 3.0f},
+        {"ArmLight", {1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, 4.0f},
+        // Its node sits inside another; only the constant attenuation counts.
+        {"Torch", {1.0f, 0.5f, 0.25f}, {4.0f, 10.0f, 0.0f}, 6.0f},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const PointLight& light = appended.light(i);
+        EXPECT_EQ(light.name, expected[i].name);
+        expectNear(light.color, expected[i].color, light.name + " colour");
+        expectNear(light.position, expected[i].position, light.name + " position");
+        expectNear(light.attenuation, glm::vec3(expected[i].reach), light.name + " attenuation");
+    }
+
+    ASSERT_EQ(appended.emitters(), 2u);
+    EXPECT_TRUE(appended.emitter(0).followsArmLight);
+    expectNear(appended.emitter(0).getOrigin(), {0.0f, 1.0f, 0.0f}, "arm light flame");
+    EXPECT_FALSE(appended.emitter(1).followsArmLight);
+    expectNear(appended.emitter(1).getOrigin(), {4.0f, 10.0f, 0.0f}, "torch flame");
+}
+
+TEST_F(ModelImport, SecondModelAppendsItsLightsAfterTheFirst) {
+    Appended appended;
+    Model first(dataDir + "model_scene.dae", nullptr, nullptr);
+    Model second(dataDir + "model_names.dae", nullptr, nullptr);
+    ASSERT_EQ(appended.lights(), 5u);
+    EXPECT_EQ(appended.light(2).name, "Torch");
+    EXPECT_EQ(appended.light(3).name, "Brazier");
+    EXPECT_EQ(appended.emitters(), 4u);
+}
+
+TEST_F(ModelImport, DoorAndKeysSitAtTheirMeshCentroids) {
+    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    expectNear(model.doorPosition, {0.0f, 0.0f, -20.0f}, "door");
+    expectNear(model.key1Position, {3.0f, 1.0f, 4.0f}, "key 1");
+    expectNear(model.key2Position, {-6.0f, 2.0f, 8.0f}, "key 2");
+    EXPECT_FALSE(model.key1Taken);
+    EXPECT_FALSE(model.key2Taken);
+    EXPECT_EQ(model.interactionRadius, 5.0f);
+
+    // The door was written as one four-sided polygon.
+    const ModelMesh* door = findMesh(model, "Door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->indexCount, 6);
+}
+
+TEST_F(ModelImport, MeshWithoutNormalsOrTextureCoordinatesGetsFaceNormalsAndZeroCoordinates) {
+    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const ModelMesh* bare = findMesh(model, "Bare");
+    ASSERT_NE(bare, nullptr);
+    ASSERT_FALSE(bare->positions.empty());
+    ASSERT_EQ(bare->normals.size(), bare->positions.size());
+    for (const glm::vec3& n : bare->normals) {
+        expectNear(n, {0.0f, 1.0f, 0.0f}, "face normal of a floor wound counter-clockwise from above");
+    }
+    ASSERT_EQ(bare->uvs.size(), bare->positions.size());
+    for (const glm::vec2& uv : bare->uvs) {
+        EXPECT_EQ(uv, glm::vec2(0.0f));
+    }
+    EXPECT_TRUE(bare->tangents.empty());
+}
+
+TEST_F(ModelImport, GeometryWithoutVerticesAddsNoMesh) {
+    // The importer drops such a mesh before it reaches us; its node stays empty.
+    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    EXPECT_EQ(findMesh(model, "Empty"), nullptr);
+    EXPECT_EQ(model.meshes.size(), 5u);
+}
+
+TEST_F(ModelImport, NamesThatOnlyLookLikeTheDoorOrAKeyChangeNothing) {
+    Model model(dataDir + "model_names.dae", nullptr, nullptr);
+    for (const char* name : {"Key_3", "key_1", "Key_1 ", "Doors"}) {
+        const ModelMesh* mesh = findMesh(model, name);
+        ASSERT_NE(mesh, nullptr) << "'" << name << "' reaches the model unchanged";
+        EXPECT_NE(mesh->centroid, glm::vec3(0.0f)) << name;
+    }
+    EXPECT_EQ(model.doorPosition, glm::vec3(0.0f));
+    EXPECT_EQ(model.key1Position, glm::vec3(0.0f));
+    EXPECT_EQ(model.key2Position, glm::vec3(0.0f));
+}
+
+TEST_F(ModelImport, TwoNodesNamedLikeOneLightAddItTwice) {
+    Appended appended;
+    Model model(dataDir + "model_names.dae", nullptr, nullptr);
+    ASSERT_EQ(appended.lights(), 2u);
+    EXPECT_EQ(appended.light(0).name, "Brazier");
+    EXPECT_EQ(appended.light(1).name, "Brazier");
+    expectNear(appended.light(0).position, {5.0f, 1.0f, 0.0f}, "first node");
+    expectNear(appended.light(1).position, {6.0f, 2.0f, 0.0f}, "second node");
+    EXPECT_EQ(appended.emitters(), 2u);
+}
+
+TEST_F(ModelImport, MissingOrBrokenFileGivesAnEmptyModel) {
+    const std::string garbage = std::string(PELLIX_BINARY_DIR) + "/model_test_garbage.dae";
+    {
+        std::ofstream out(garbage, std::ios::binary);
+        for (int i = 0; i < 2000; ++i) {
+            out.put(static_cast<char>((i * 7919) % 251));
+        }
+    }
+    for (const std::string& path : {dataDir + "no_such_model.dae", dataDir + "model_truncated.dae",
+                                    dataDir + "model_bad_index.dae", garbage, std::string(), dataDir}) {
+        Appended appended;
+        Model model(path, nullptr, nullptr);
+        EXPECT_TRUE(model.meshes.empty()) << path;
+        EXPECT_EQ(appended.lights(), 0u) << path;
+        EXPECT_EQ(appended.emitters(), 0u) << path;
+        EXPECT_EQ(model.doorPosition, glm::vec3(0.0f)) << path;
+        EXPECT_EQ(model.key1Position, glm::vec3(0.0f)) << path;
+        EXPECT_EQ(model.key2Position, glm::vec3(0.0f)) << path;
+    }
+    std::remove(garbage.c_str());
+}
+
+TEST_F(ModelImport, MeshDrawUsesTheArmMatrixOnlyForNamesBeginningWithArm) {
+    auto shader = std::make_shared<Shader>("tests/data/model_mesh.vert", "tests/data/model_mesh.frag");
+    auto material = Material::create(shader, glm::vec3(0.0f, 1.0f, 0.0f), 8.0f);
+    Model model(dataDir + "model_scene.dae", material, nullptr);
+    const ModelMesh* door = findMesh(model, "Door"); // a 2 x 2 square around (0, 0, -20)
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->material, material);
+
+    // Brings the square over the origin, where it covers the whole picture; the stretch along y
+    // makes the normal matrix differ from the model matrix.
+    const glm::mat4 arm =
+        glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 20.0f}), {1.0f, 4.0f, 1.0f});
+    const glm::mat3 armNormals(1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, 1.0f);
+
+    struct Case {
+        const char* name;
+        bool followsArm;
+    };
+    const Case cases[] = {
+        {"Armrest", true}, {"Arm", true}, {"LeftArm", false}, {"Door", false}, {"arm", false}};
+    glViewport(0, 0, 64, 64);
+    for (const Case& c : cases) {
+        ModelMesh mesh = *door; // shares the GL objects
+        mesh.name = c.name;
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mesh.draw(arm);
+
+        unsigned char pixel[4] = {};
+        glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[1], c.followsArm ? 255 : 0) << c.name;
+
+        glm::mat4 modelMatrix(0.0f);
+        glm::mat3 normalMatrix(0.0f);
+        glGetUniformfv(shader->id(), glGetUniformLocation(shader->id(), "modelMatrix"),
+                       glm::value_ptr(modelMatrix));
+        glGetUniformfv(shader->id(), glGetUniformLocation(shader->id(), "normalMatrix"),
+                       glm::value_ptr(normalMatrix));
+        EXPECT_EQ(modelMatrix, c.followsArm ? arm : glm::mat4(1.0f)) << c.name;
+        EXPECT_EQ(normalMatrix, c.followsArm ? armNormals : glm::mat3(1.0f)) << c.name;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Scenes the Collada reader never produces (it names every light after its node and drops empty
+// meshes), built in memory.
+class InMemoryScene : public ModelImport {
+protected:
+    static aiMesh* triangleMesh(std::vector<aiVector3D> vertices, std::vector<std::vector<unsigned>> faces) {
+        auto* mesh = new aiMesh();
+        mesh->mNumVertices = static_cast<unsigned>(vertices.size());
+        if (!vertices.empty()) {
+            mesh->mVertices = new aiVector3D[vertices.size()];
+            std::copy(vertices.begin(), vertices.end(), mesh->mVertices);
+        }
+        mesh->mNumFaces = static_cast<unsigned>(faces.size());
+        if (!faces.empty()) {
+            mesh->mFaces = new aiFace[faces.size()];
+            for (std::size_t f = 0; f < faces.size(); ++f) {
+                mesh->mFaces[f].mNumIndices = static_cast<unsigned>(faces[f].size());
+                mesh->mFaces[f].mIndices = new unsigned[faces[f].size()];
+                std::copy(faces[f].begin(), faces[f].end(), mesh->mFaces[f].mIndices);
+            }
+        }
+        return mesh;
+    }
+
+    // One child node per mesh, named as given, and the lights as they are.
+    static std::unique_ptr<aiScene> scene(std::vector<std::pair<std::string, aiMesh*>> meshes,
+                                          std::vector<aiLight*> lights = {}) {
+        auto result = std::make_unique<aiScene>();
+        result->mRootNode = new aiNode("Root");
+        result->mNumMeshes = static_cast<unsigned>(meshes.size());
+        if (!meshes.empty()) {
+            result->mMeshes = new aiMesh*[meshes.size()];
+        }
+        std::vector<aiNode*> children;
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            result->mMeshes[i] = meshes[i].second;
+            auto* node = new aiNode(meshes[i].first);
+            node->mNumMeshes = 1;
+            node->mMeshes = new unsigned[1]{static_cast<unsigned>(i)};
+            children.push_back(node);
+        }
+        if (!children.empty()) {
+            result->mRootNode->addChildren(static_cast<unsigned>(children.size()), children.data());
+        }
+        result->mNumLights = static_cast<unsigned>(lights.size());
+        if (!lights.empty()) {
+            result->mLights = new aiLight*[lights.size()];
+            std::copy(lights.begin(), lights.end(), result->mLights);
+        }
+        return result;
+    }
+};
+
+TEST_F(InMemoryScene, LightMatchingNoNodeAddsNothing) {
+    auto* ghost = new aiLight();
+    ghost->mName = "Ghost";
+    auto* root = new aiLight();
+    root->mName = "Root";
+    root->mAttenuationConstant = 2.0f;
+    auto imported = scene({}, {ghost, root});
+
+    Appended appended;
+    Model model("", nullptr, nullptr);
+    model.importScene(*imported);
+    ASSERT_EQ(appended.lights(), 1u);
+    EXPECT_EQ(appended.light(0).name, "Root");
+    EXPECT_EQ(appended.emitters(), 1u);
+}
+
+TEST_F(InMemoryScene, MeshWithoutVerticesStaysAtTheOrigin) {
+    auto imported = scene({{"Door", triangleMesh({}, {})}, {"Key_1", triangleMesh({}, {{0, 1, 2}})}});
+    Model model("", nullptr, nullptr);
+    model.importScene(*imported);
+    ASSERT_EQ(model.meshes.size(), 2u);
+    for (const ModelMesh& mesh : model.meshes) {
+        EXPECT_TRUE(mesh.positions.empty()) << mesh.name;
+        EXPECT_EQ(mesh.indexCount, 0) << mesh.name << ": indices without vertices are dropped";
+        EXPECT_EQ(mesh.centroid, glm::vec3(0.0f)) << mesh.name;
+    }
+    EXPECT_EQ(model.doorPosition, glm::vec3(0.0f));
+    EXPECT_EQ(model.key1Position, glm::vec3(0.0f));
+}
+
+TEST_F(InMemoryScene, VerticesKeepTheImportersOrderAndFacesAddressThemDirectly) {
+    // The faces meet the vertices in the order 2, 0, 3, 1.
+    const std::vector<aiVector3D> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    auto imported = scene({{"Floor", triangleMesh(vertices, {{2, 0, 3}, {2, 1, 0}})}});
+    Model model("", nullptr, nullptr);
+    model.importScene(*imported);
+    ASSERT_EQ(model.meshes.size(), 1u);
+    const ModelMesh& mesh = model.meshes[0];
+    ASSERT_EQ(mesh.positions.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        expectNear(mesh.positions[i], {vertices[i].x, vertices[i].y, vertices[i].z},
+                   "vertex " + std::to_string(i));
+    }
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{2, 0, 3, 2, 1, 0}));
+    // Both triangles face up.
+    for (const glm::vec3& n : mesh.normals) {
+        expectNear(n, {0.0f, 1.0f, 0.0f}, "computed normal");
+    }
+}
+
+TEST_F(InMemoryScene, OnlyWholeTrianglesInsideTheVertexListAreKept) {
+    const std::vector<aiVector3D> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    auto imported = scene(
+        {{"Mixed", triangleMesh(vertices, {{0, 1}, {0, 2, 1}, {2}, {0, 1, 3}, {1, 0, 2}, {0, 1, 2, 0}})}});
+    Model model("", nullptr, nullptr);
+    model.importScene(*imported);
+    ASSERT_EQ(model.meshes.size(), 1u);
+    EXPECT_EQ(model.meshes[0].indices, (std::vector<std::uint32_t>{0, 2, 1, 1, 0, 2}));
+    EXPECT_EQ(model.meshes[0].indexCount, 6);
+}
+
+TEST_F(InMemoryScene, BrokenNormalsAreReplacedByFaceNormals) {
+    aiMesh* mesh = triangleMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 1, 2}});
+    mesh->mNormals = new aiVector3D[3]{{0, 0, 0}, {0, 2, 0}, {std::nanf(""), 0, 0}};
+    auto imported = scene({{"Floor", mesh}});
+    Model model("", nullptr, nullptr);
+    model.importScene(*imported);
+    ASSERT_EQ(model.meshes.size(), 1u);
+    ASSERT_EQ(model.meshes[0].normals.size(), 3u);
+    for (const glm::vec3& n : model.meshes[0].normals) {
+        expectNear(n, {0.0f, 1.0f, 0.0f}, "unit normal");
+    }
+}
+
+} // namespace
