@@ -27,7 +27,7 @@ protected:
 
     std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments = {}) {
         arguments.insert(arguments.begin(), game);
-        return std::make_unique<ChildProcess>(arguments, workingDirectory);
+        return std::make_unique<ChildProcess>(arguments, workingDirectory, gameEnvironment());
     }
 
     // Runs the game and releases Escape on its window until it ends.

@@ -91,7 +91,8 @@ std::string TempTree::copyExecutable(const std::string& source, const std::strin
     return full;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                           const std::vector<std::string>& environment) {
     if (arguments.empty()) {
         return;
     }
@@ -110,6 +111,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
         redirectStandardStreams(outputPath, errorPath);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) {
             _exit(126);
+        }
+        for (const std::string& entry : environment) {
+            const std::size_t equals = entry.find('=');
+            if (equals != std::string::npos) {
+                setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            }
         }
         execv(argv[0], argv.data());
         _exit(127);
@@ -192,9 +199,18 @@ ProcessResult ChildProcess::finish(std::chrono::milliseconds timeout) {
 }
 
 ProcessResult runProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                         std::chrono::milliseconds timeout) {
-    ChildProcess process(arguments, workingDirectory);
+                         std::chrono::milliseconds timeout, const std::vector<std::string>& environment) {
+    ChildProcess process(arguments, workingDirectory, environment);
     return process.finish(timeout);
+}
+
+std::vector<std::string> gameEnvironment() {
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current ? current : "";
+    if (!options.empty()) {
+        options += ":";
+    }
+    return {"ASAN_OPTIONS=" + options + "detect_leaks=0"};
 }
 
 ProcessResult runInChild(const std::function<void()>& body, std::chrono::milliseconds timeout) {

@@ -43,8 +43,10 @@ struct ProcessResult {
 
 class ChildProcess {
 public:
-    // Starts arguments[0] (a path) with the arguments in `workingDirectory`.
-    ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory);
+    // Starts arguments[0] (a path) with the arguments in `workingDirectory`; `environment` holds
+    // extra "NAME=value" entries set for the child only.
+    ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                 const std::vector<std::string>& environment = {});
     // Runs `body` in a forked copy of this process; returning from it ends the child with 0.
     explicit ChildProcess(const std::function<void()>& body);
     ~ChildProcess();
@@ -72,7 +74,13 @@ private:
 
 // Runs a program to its end (killed after `timeout`).
 ProcessResult runProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(120));
+                         std::chrono::milliseconds timeout = std::chrono::seconds(120),
+                         const std::vector<std::string>& environment = {});
+
+// Environment for running the real game. Mesa's software driver leaks a little for multisampled
+// windows and is unloaded before the sanitizer's leak check could name it in a suppression, so
+// the check is off for the game's process; our own code is leak-checked by the in-process tests.
+std::vector<std::string> gameEnvironment();
 // Runs `body` in a forked child to its end; for code that stops the process.
 ProcessResult runInChild(const std::function<void()>& body,
                          std::chrono::milliseconds timeout = std::chrono::seconds(120));
