@@ -135,6 +135,33 @@ TEST_F(GameRun, AWindowThatCannotBeCreatedEndsWithTheWindowSystemsErrorThenOurs)
     }
 }
 
+TEST_F(GameRun, AFailedStartWaitsForEnterBeforeItEnds) {
+    tree.write("assets/settings/window_pellix.ini", "[window]\nwidth = 0\n");
+    ChildProcess process({game}, workingDirectory, gameEnvironment(), /*keepInputOpen=*/true);
+    ASSERT_TRUE(process.waitForOutput("ERROR: Failed to create window\n", std::chrono::seconds(120)))
+        << process.outputSoFar();
+    // The console must stay open until the player presses Enter.
+    EXPECT_FALSE(process.waitFor(std::chrono::milliseconds(300))) << "ended without waiting for input";
+    process.sendInput("\n");
+    const ProcessResult result = process.finish(std::chrono::seconds(60));
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(GameRun, AWindowSystemThatDoesNotStartEndsWithItsErrorThenOurs) {
+    std::vector<std::string> environment = gameEnvironment();
+    environment.push_back("DISPLAY=:98765");
+    ChildProcess process({game}, workingDirectory, environment);
+    const ProcessResult result = process.finish(std::chrono::seconds(120));
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::vector<std::string> lines = splitLines(result.output);
+    ASSERT_EQ(lines.size(), 6u) << result.output;
+    EXPECT_EQ(lines[3], failedToLoad("assets/settings/renderer_standard.ini"));
+    EXPECT_EQ(lines[4].rfind("GLFW error ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5], "ERROR: Failed to init GLFW");
+}
+
 TEST_F(GameRun, ASettingsFileFoundTwiceStopsBeforeTheWindowSystemStarts) {
     const std::string nearest =
         tree.write("build/release/bin/assets/settings/window_pellix.ini", "[window]\n");

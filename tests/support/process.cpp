@@ -27,8 +27,9 @@ std::string readWholeFile(const std::string& path) {
 }
 
 // In the child, before running anything: no console input, output into the capture files.
-void redirectStandardStreams(const std::string& outputPath, const std::string& errorPath) {
-    const int input = open("/dev/null", O_RDONLY);
+void redirectStandardStreams(const std::string& outputPath, const std::string& errorPath,
+                             int inputPipe = -1) {
+    const int input = inputPipe >= 0 ? inputPipe : open("/dev/null", O_RDONLY);
     const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (input < 0 || output < 0 || errors < 0) {
@@ -92,8 +93,12 @@ std::string TempTree::copyExecutable(const std::string& source, const std::strin
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                           const std::vector<std::string>& environment) {
+                           const std::vector<std::string>& environment, bool keepInputOpen) {
     if (arguments.empty()) {
+        return;
+    }
+    int inputPipe[2] = {-1, -1};
+    if (keepInputOpen && pipe(inputPipe) != 0) {
         return;
     }
     std::vector<char*> argv;
@@ -108,7 +113,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
     std::fflush(nullptr);
     childPid = fork();
     if (childPid == 0) {
-        redirectStandardStreams(outputPath, errorPath);
+        if (inputPipe[1] >= 0) {
+            close(inputPipe[1]);
+        }
+        redirectStandardStreams(outputPath, errorPath, inputPipe[0]);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) {
             _exit(126);
         }
@@ -120,6 +128,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
         }
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (inputPipe[0] >= 0) {
+        close(inputPipe[0]);
+        inputFd = inputPipe[1];
     }
 }
 
@@ -140,6 +152,7 @@ ChildProcess::ChildProcess(const std::function<void()>& body) {
 }
 
 ChildProcess::~ChildProcess() {
+    closeInput();
     if (childPid > 0 && !hasEnded()) {
         kill(childPid, SIGKILL);
         waitFor(std::chrono::seconds(10));
@@ -178,7 +191,35 @@ std::string ChildProcess::outputSoFar() const {
     return readWholeFile(capture.path("stdout"));
 }
 
+bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (outputSoFar().find(text) == std::string::npos) {
+        if (hasEnded() || std::chrono::steady_clock::now() >= deadline) {
+            return outputSoFar().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool ChildProcess::sendInput(const std::string& text) {
+    if (inputFd < 0) {
+        return false;
+    }
+    // A reader that has gone must not take the test down with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    return write(inputFd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void ChildProcess::closeInput() {
+    if (inputFd >= 0) {
+        close(inputFd);
+        inputFd = -1;
+    }
+}
+
 ProcessResult ChildProcess::finish(std::chrono::milliseconds timeout) {
+    closeInput();
     ProcessResult result;
     if (!waitFor(timeout)) {
         result.timedOut = true;

@@ -45,8 +45,10 @@ class ChildProcess {
 public:
     // Starts arguments[0] (a path) with the arguments in `workingDirectory`; `environment` holds
     // extra "NAME=value" entries set for the child only.
+    // With `keepInputOpen` its standard input is a pipe that stays open until sendInput or
+    // closeInput, instead of /dev/null.
     ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {}, bool keepInputOpen = false);
     // Runs `body` in a forked copy of this process; returning from it ends the child with 0.
     explicit ChildProcess(const std::function<void()>& body);
     ~ChildProcess();
@@ -61,6 +63,11 @@ public:
     bool waitFor(std::chrono::milliseconds timeout);
     // Standard output written so far.
     std::string outputSoFar() const;
+    // Waits up to `timeout` for `text` to appear on standard output; false when it did not.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+    // Writes to the input pipe (see keepInputOpen); false when nobody reads it any more.
+    bool sendInput(const std::string& text);
+    void closeInput();
     // Waits up to `timeout`, kills the process when it is still running, and collects everything.
     ProcessResult finish(std::chrono::milliseconds timeout);
 
@@ -68,6 +75,7 @@ private:
     void startCapture();
     TempTree capture;
     pid_t childPid = -1;
+    int inputFd = -1;
     bool ended = false;
     int waitStatus = 0;
 };
