@@ -1,9 +1,8 @@
 #include "framework/dds.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 
 namespace {
@@ -215,7 +214,12 @@ TextureHeader readTextureHeader(const std::uint8_t* bytes, std::size_t length) {
 std::uint64_t blockCompressedSize(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerBlock) {
     std::uint64_t blocksAcross = (static_cast<std::uint64_t>(width) + 3) / 4;
     std::uint64_t blocksDown = (static_cast<std::uint64_t>(height) + 3) / 4;
-    return blocksAcross * blocksDown * bytesPerBlock;
+    std::uint64_t blocks = blocksAcross * blocksDown; // at most 2^60
+    // Sides near 2^32 would wrap the byte count; no file holds that much anyway.
+    if (bytesPerBlock != 0 && blocks > std::numeric_limits<std::uint64_t>::max() / bytesPerBlock) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return blocks * bytesPerBlock;
 }
 
 DdsImage decodeDdsImage(const std::uint8_t* bytes, std::size_t length, const std::string& path,
@@ -290,12 +294,23 @@ DdsImage decodeDdsImage(const std::uint8_t* bytes, std::size_t length, const std
 }
 
 DdsImage loadDdsImage(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // C streams: a read error (a folder at the path, a failing disk) ends the read quietly,
+    // where the C++ stream buffer would throw from inside the iterator.
+    std::vector<std::uint8_t> bytes;
+    bool readable = false;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::uint8_t chunk[65536];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        }
+        readable = std::ferror(file) == 0;
+        std::fclose(file);
+    }
+    if (!readable) {
         std::cout << "Unable to load DDS image file from path[" << path << "]" << std::endl;
         return DdsImage{};
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::string message;
     DdsImage image = decodeDdsImage(bytes.data(), bytes.size(), path, message);
     if (!message.empty()) {

@@ -5,9 +5,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -33,6 +32,23 @@ std::string logLine(const std::vector<char>& log) {
         text.pop_back();
     }
     return text;
+}
+
+// Every character up to the end of the file. C streams, so a read error is a result rather than
+// an exception thrown from inside an iterator.
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        text.append(chunk, got);
+    }
+    bool complete = std::ferror(file) == 0;
+    std::fclose(file);
+    return complete;
 }
 
 } // namespace
@@ -84,11 +100,9 @@ GLuint Shader::compileStage(const std::string& text, GLenum stageType) const {
         source = text;
     } else {
         std::string foundPath = locateShaderFile(text);
-        std::ifstream file(foundPath);
-        if (!file) {
+        if (!readWholeFile(foundPath, source)) {
             fatalStop("Unable to load file[" + foundPath + "]!");
         }
-        source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
     GLuint stage = glCreateShader(stageType);

@@ -1,0 +1,201 @@
+#include "framework/shader.h"
+
+#include "support/gl_context.h"
+#include "support/process.h"
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const gamePrograms[] = {"texture_alt", "color",  "text",  "procedural", "normal",
+                                    "particles",   "hudMap", "bloom", "blur",       "bloom_final"};
+
+std::string shaderPath(const std::string& name, const char* stage) {
+    return "assets/shaders/" + name + stage;
+}
+
+TEST(ShaderFiles, EveryGameProgramCompilesAndLinksOnTheDriver) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    for (const std::string name : gamePrograms) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        {
+            Shader shader(shaderPath(name, ".vert"), shaderPath(name, ".frag"));
+            GLint linked = GL_FALSE;
+            glGetProgramiv(shader.id(), GL_LINK_STATUS, &linked);
+            EXPECT_EQ(linked, GL_TRUE);
+        }
+        std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output, "Read shader: " + shaderPath(name, ".vert") +
+                              "\nRead shader: " + shaderPath(name, ".frag") + "\n");
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Other drivers are stricter than Mesa: the reference compiler must accept every pair, linked.
+TEST(ShaderFiles, EveryGameProgramPassesTheReferenceCompiler) {
+    for (const std::string name : gamePrograms) {
+        std::string directory = std::string(PELLIX_SOURCE_DIR) + "/assets/shaders/";
+        ProcessResult result = runProcess(
+            {"/usr/bin/glslangValidator", "-l", directory + name + ".vert", directory + name + ".frag"}, "");
+        EXPECT_TRUE(result.exited && result.exitStatus == 0) << name << ":\n"
+                                                             << result.output << result.errors;
+    }
+}
+
+// Swaps GLEW's entry point for a counting one while alive.
+class CountingUniformLookups {
+public:
+    CountingUniformLookups() {
+        original = __glewGetUniformLocation;
+        __glewGetUniformLocation = &counted;
+        calls = 0;
+    }
+    ~CountingUniformLookups() { __glewGetUniformLocation = original; }
+    int count() const { return calls; }
+
+private:
+    static GLint GLAPIENTRY counted(GLuint program, const GLchar* name) {
+        ++calls;
+        return original(program, name);
+    }
+    static inline PFNGLGETUNIFORMLOCATIONPROC original = nullptr;
+    static inline int calls = 0;
+};
+
+TEST(ShaderUniforms, EachNameIsAskedOfTheDriverOnceAndMissingOnesAreSkippedSilently) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    testing::internal::CaptureStdout();
+    Shader shader("tests/data/shaders/plain.vert", "tests/data/shaders/plain.frag");
+    testing::internal::GetCapturedStdout();
+    shader.use();
+
+    CountingUniformLookups lookups;
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 3; ++frame) {
+        shader.setUniform("materialCoefficients", glm::vec3(0.25f, 0.5f, 0.75f));
+        shader.setUniform("specularAlpha", 8.0f);
+        shader.setUniform("flag", 3);
+        shader.setUniform("modelMatrix", glm::mat4(2.0f));
+        shader.setUniform("normalMatrix", glm::mat3(3.0f));
+        shader.setUniform("noSuchUniform", 1.0f);
+        shader.setUniform("noSuchMatrix", glm::mat4(1.0f));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(lookups.count(), 7); // seven distinct names, the missing ones included
+    EXPECT_EQ(shader.getUniformLocation("noSuchUniform"), -1);
+    EXPECT_EQ(lookups.count(), 7);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    GLfloat coefficients[3] = {};
+    glGetUniformfv(shader.id(), shader.getUniformLocation("materialCoefficients"), coefficients);
+    EXPECT_FLOAT_EQ(coefficients[2], 0.75f);
+    GLfloat alpha = 0.0f;
+    glGetUniformfv(shader.id(), shader.getUniformLocation("specularAlpha"), &alpha);
+    EXPECT_FLOAT_EQ(alpha, 8.0f);
+    GLint flag = 0;
+    glGetUniformiv(shader.id(), shader.getUniformLocation("flag"), &flag);
+    EXPECT_EQ(flag, 3);
+    GLfloat model[16] = {};
+    glGetUniformfv(shader.id(), shader.getUniformLocation("modelMatrix"), model);
+    EXPECT_FLOAT_EQ(model[0], 2.0f);
+    EXPECT_FLOAT_EQ(model[15], 2.0f);
+    GLfloat normal[9] = {};
+    glGetUniformfv(shader.id(), shader.getUniformLocation("normalMatrix"), normal);
+    EXPECT_FLOAT_EQ(normal[4], 3.0f);
+    EXPECT_FLOAT_EQ(normal[1], 0.0f);
+}
+
+TEST(ShaderLifetime, DestroyingAnyProgramLeavesNoProgramCurrent) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    testing::internal::CaptureStdout();
+    auto kept = Shader::create("tests/data/shaders/plain.vert", "tests/data/shaders/plain.frag");
+    auto dropped = Shader::create("assets/shaders/color.vert", "assets/shaders/color.frag");
+    testing::internal::GetCapturedStdout();
+
+    kept->use();
+    dropped.reset();
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+
+    kept->use();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), kept->id());
+    Shader::unuse();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
+TEST(ShaderFallback, BuiltInSourcesHaveTheirExactLengthsAndBuildSilently) {
+    EXPECT_EQ(std::strlen(Shader::fallbackVertexText()), 122u);
+    EXPECT_EQ(std::strlen(Shader::fallbackFragmentText()), 124u);
+
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    testing::internal::CaptureStdout();
+    {
+        Shader fallback;
+        EXPECT_NE(glGetUniformLocation(fallback.id(), "fragColor"), -1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Fatal stops end the process: each runs in a child of its own, with its own context.
+struct FatalCase {
+    const char* name;
+    const char* vertexPath;
+    const char* fragmentPath;
+    const char* expectedOutputStart; // the whole output must begin with this
+};
+
+const FatalCase fatalCases[] = {
+    {"missing vertex file", "tests/data/shaders/missing.vert", "tests/data/shaders/plain.frag",
+     "Could not find shader file: tests/data/shaders/missing.vert\n"},
+    {"missing fragment file after a good vertex file", "tests/data/shaders/plain.vert",
+     "tests/data/shaders/missing.frag",
+     "Read shader: tests/data/shaders/plain.vert\nCould not find shader file: "
+     "tests/data/shaders/missing.frag\n"},
+    {"fragment file that does not compile", "tests/data/shaders/plain.vert", "tests/data/shaders/broken.frag",
+     "Read shader: tests/data/shaders/plain.vert\nFailed to compile shader: "
+     "tests/data/shaders/broken.frag\n"},
+    {"stages that do not link", "tests/data/shaders/plain.vert", "tests/data/shaders/link_mismatch.frag",
+     "Read shader: tests/data/shaders/plain.vert\nRead shader: tests/data/shaders/link_mismatch.frag\n"
+     "Failed to link shader program:\n"},
+};
+
+TEST(ShaderFatalStops, EachFailureWritesItsLinesAndEndsWithStatusOne) {
+    for (const FatalCase& fatal : fatalCases) {
+        SCOPED_TRACE(fatal.name);
+        ProcessResult result = runInChild([&] {
+            GlContext context;
+            if (!context.ok()) {
+                std::_Exit(99);
+            }
+            Shader shader(fatal.vertexPath, fatal.fragmentPath);
+            std::_Exit(0); // not reached when the stop works
+        });
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.output.rfind(fatal.expectedOutputStart, 0), 0u) << result.output;
+        // The compile and link stops put the driver's log on the following line.
+        std::string rest =
+            result.output.substr(std::min(result.output.size(), std::strlen(fatal.expectedOutputStart)));
+        if (std::strstr(fatal.expectedOutputStart, "Failed to") != nullptr) {
+            EXPECT_FALSE(rest.empty());
+            EXPECT_EQ(rest.back(), '\n');
+        } else {
+            EXPECT_EQ(rest, "");
+        }
+    }
+}
+
+} // namespace
