@@ -145,6 +145,14 @@ TEST_F(PhysicsTest, JumpSurvivesTheVelocitySetLaterInTheFrameAndLandsAgain) {
     EXPECT_NEAR(body.getPosition().y, restY, 0.02f);
 }
 
+TEST_F(PhysicsTest, SlidingCapsuleIsSlowedByFrictionOfOneHalf) {
+    PlayerBody body = standOnFloor();
+    body.setLinearVelocity({3.0f, 0.0f, 0.0f});
+    run(physics, 30);
+    // Kinetic friction 0.5 takes 0.5 g off the speed every second.
+    EXPECT_NEAR(body.getLinearVelocity().x, 3.0f - 0.5f * 9.81f * 0.5f, 0.1f);
+}
+
 TEST_F(PhysicsTest, ResetClearsVelocityAndPendingChange) {
     PlayerBody body = physics.createPlayer({0.0f, 5.0f, 0.0f}, upright, radius, halfHeight);
     run(physics, 10);

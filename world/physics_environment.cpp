@@ -36,9 +36,21 @@ struct IgnoreBodyRayCallback : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* ignored;
 };
 
+// Contacts average the two surfaces' values, as the game's friction and restitution are tuned for;
+// Bullet's own rule multiplies the frictions (two 0.5 surfaces would grip like 0.25).
+btScalar averageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return 0.5f * (a->getFriction() + b->getFriction());
+}
+
+btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return 0.5f * (a->getRestitution() + b->getRestitution());
+}
+
 } // namespace
 
 PhysicsEnvironment::PhysicsEnvironment() {
+    gCalculateCombinedFrictionCallback = &averageFriction;
+    gCalculateCombinedRestitutionCallback = &averageRestitution;
     collisionConfiguration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(collisionConfiguration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
