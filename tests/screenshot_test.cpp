@@ -1,0 +1,134 @@
+#include "framework/screenshot.h"
+
+#include "support/gl_context.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PpmText, TwoByOneExampleByteForByte) {
+    const std::uint8_t pixels[] = {255, 0, 7, 12, 34, 56};
+    EXPECT_EQ(encodePpm(pixels, 2, 1), "P3\n2 1\n255\n255   0   7  12  34  56 \n");
+}
+
+TEST(PpmText, RowsAreWrittenTopDownFromBottomUpPixels) {
+    const std::uint8_t pixels[] = {1, 2, 3, 100, 99, 9,   // bottom row
+                                   4, 5, 6, 70,  80, 90}; // top row
+    EXPECT_EQ(encodePpm(pixels, 2, 2), "P3\n2 2\n255\n  4   5   6  70  80  90 \n  1   2   3 100  99   9 \n");
+}
+
+TEST(PpmText, ZeroSizesWriteTheHeaderAndEmptyRows) {
+    EXPECT_EQ(encodePpm(nullptr, 5, 0), "P3\n5 0\n255\n");
+    EXPECT_EQ(encodePpm(nullptr, 0, 3), "P3\n0 3\n255\n\n\n\n");
+    EXPECT_EQ(encodePpm(nullptr, 0, 0), "P3\n0 0\n255\n");
+}
+
+// A framebuffer of the given size filled with a pattern that differs in every pixel, so a row
+// read with the wrong stride shows as skew.
+class PatternTarget {
+public:
+    PatternTarget(int width, int height) : width(width), height(height), pixels(width * height * 3) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = &pixels[(y * width + x) * 3];
+                p[0] = static_cast<std::uint8_t>(x);
+                p[1] = static_cast<std::uint8_t>(x >> 8 | y << 4);
+                p[2] = static_cast<std::uint8_t>(x * 7 + y * 13);
+            }
+        }
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    }
+    ~PatternTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+    }
+    std::string expectedPpm() const {
+        return encodePpm(pixels.data(), static_cast<std::uint32_t>(width),
+                         static_cast<std::uint32_t>(height));
+    }
+
+    int width;
+    int height;
+    std::vector<std::uint8_t> pixels;
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+};
+
+TEST(Screenshot, AnOddWidthFrameIsWrittenUprightWithoutSkew) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    TempTree tree;
+    for (int width : {1001, 3}) {
+        PatternTarget target(width, 5);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        std::string base = tree.path("frame");
+        testing::internal::CaptureStdout();
+        saveScreenshot(base, static_cast<std::uint32_t>(width), 5);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(readFile(base + ".ppm"), target.expectedPpm()) << "width " << width;
+    }
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4); // the reader's packing is put back
+}
+
+TEST(Screenshot, EachCallReplacesTheFileOfThePreviousFrame) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    TempTree tree;
+    std::string base = tree.path("screenshot");
+    {
+        PatternTarget large(40, 30);
+        saveScreenshot(base, 40, 30);
+    }
+    PatternTarget small(2, 1);
+    saveScreenshot(base, 2, 1);
+    EXPECT_EQ(readFile(base + ".ppm"), small.expectedPpm());
+}
+
+TEST(Screenshot, AFileThatCannotBeCreatedIsSkippedWithOneLine) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    TempTree tree;
+    std::string base = tree.path("no_such_folder/shot");
+    testing::internal::CaptureStdout();
+    saveScreenshot(base, 8, 8);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write screenshot file [" + base + ".ppm]\n");
+    EXPECT_FALSE(std::filesystem::exists(base + ".ppm"));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(Screenshot, ZeroSizedFramesWriteOnlyWhatTheFormatAsks) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    TempTree tree;
+    saveScreenshot(tree.path("flat"), 4, 0);
+    EXPECT_EQ(readFile(tree.path("flat.ppm")), "P3\n4 0\n255\n");
+    saveScreenshot(tree.path("thin"), 0, 2);
+    EXPECT_EQ(readFile(tree.path("thin.ppm")), "P3\n0 2\n255\n\n\n");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
