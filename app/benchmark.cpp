@@ -5,6 +5,23 @@
 #include <cstdio>
 #include <numeric>
 
+namespace {
+
+// Taken while the program's statics are set up, before main runs.
+const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
+
+double meanOf(const std::vector<double>& samples) {
+    return samples.empty()
+               ? 0.0
+               : std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
+}
+
+} // namespace
+
+double millisecondsSinceProgramStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
+}
+
 FrameStats computeFrameStats(std::vector<double> milliseconds) {
     FrameStats stats;
     if (milliseconds.empty()) {
@@ -28,23 +45,60 @@ FrameStats computeFrameStats(std::vector<double> milliseconds) {
 FrameBenchmark::FrameBenchmark(std::size_t expectedFrames) {
     frameTimes.reserve(expectedFrames);
     simulationTimes.reserve(expectedFrames);
+    uniformTimes.reserve(expectedFrames);
 }
 
-void FrameBenchmark::recordPlayingFrame(double frameMs, double simulationMs) {
+void FrameBenchmark::recordPlayingFrame(double frameMs, double simulationMs, double uniformMs) {
+    if (frameTimes.size() == frameTimes.capacity()) {
+        ++droppedFrames;
+        return;
+    }
     frameTimes.push_back(frameMs);
     simulationTimes.push_back(simulationMs);
+    uniformTimes.push_back(uniformMs);
+}
+
+void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
+    for (std::size_t i = 0; i < framePassCount; ++i) {
+        passTotals[i] += milliseconds[i];
+    }
+    ++passSamples;
 }
 
 std::string FrameBenchmark::report() const {
     const FrameStats frames = computeFrameStats(frameTimes);
-    const FrameStats simulation = computeFrameStats(simulationTimes);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "Benchmark: start-up %.1f ms\n"
-                  "Benchmark: %zu playing frames, mean %.2f ms, median %.2f ms, p95 %.2f ms, p99 %.2f ms, "
-                  "worst %.2f ms\n"
-                  "Benchmark: outside the GL driver (simulation, particles, uniforms) mean %.2f ms per frame",
-                  startupMs, frames.count, frames.mean, frames.median, frames.p95, frames.p99, frames.worst,
-                  simulation.mean);
-    return text;
+    const double simulation = meanOf(simulationTimes);
+    const double uniforms = meanOf(uniformTimes);
+    FramePassTimes passes{};
+    for (std::size_t i = 0; i < framePassCount && passSamples > 0; ++i) {
+        passes[i] = passTotals[i] / static_cast<double>(passSamples);
+    }
+    const auto pass = [&](FramePass which) { return passes[static_cast<std::size_t>(which)]; };
+    const double bloomPasses = pass(FramePass::Blur) + pass(FramePass::Compose);
+    const double passSum = std::accumulate(passes.begin(), passes.end(), 0.0);
+
+    char text[1024];
+    int length = std::snprintf(
+        text, sizeof text,
+        "Benchmark: start-up %.1f ms (program start to the first frame drawn)\n"
+        "Benchmark: %zu playing frames, mean %.2f ms, median %.2f ms, p95 %.2f ms, p99 %.2f ms, "
+        "worst %.2f ms\n"
+        "Benchmark: outside the GL driver (simulation, particles, uniforms) mean %.2f ms per frame "
+        "(simulation %.2f ms, uniforms %.2f ms)",
+        startupMs, frames.count, frames.mean, frames.median, frames.p95, frames.p99, frames.worst,
+        simulation + uniforms, simulation, uniforms);
+    if (passSamples > 0 && length > 0 && static_cast<std::size_t>(length) < sizeof text) {
+        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                      "\nBenchmark: passes, each finished on its own (%zu sample frames): scene %.2f ms, "
+                      "text %.2f ms, minimap %.2f ms, blur %.2f ms, composition %.2f ms; "
+                      "the passes take %.2f times the bloom passes alone",
+                      passSamples, pass(FramePass::Scene), pass(FramePass::Text), pass(FramePass::Minimap),
+                      pass(FramePass::Blur), pass(FramePass::Compose),
+                      bloomPasses > 0.0 ? passSum / bloomPasses : 0.0);
+    }
+    std::string result = text;
+    if (droppedFrames > 0) {
+        result += "\nBenchmark: " + std::to_string(droppedFrames) + " later frames were not kept";
+    }
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,19 +19,48 @@ struct FrameStats {
 // Percentiles by the nearest-rank rule on the sorted samples; empty input gives all zeros.
 FrameStats computeFrameStats(std::vector<double> milliseconds);
 
+// The GPU passes of a playing frame, timed one by one on sample frames.
+enum class FramePass { Scene, Text, Minimap, Blur, Compose, Count };
+constexpr std::size_t framePassCount = static_cast<std::size_t>(FramePass::Count);
+using FramePassTimes = std::array<double, framePassCount>;
+
+// Milliseconds on a monotonic clock, counted from the start of the program.
+double millisecondsSinceProgramStart();
+
 class FrameBenchmark {
 public:
-    // Sized once at start-up so recording never allocates inside the frame loop.
-    explicit FrameBenchmark(std::size_t expectedFrames = 1 << 16);
+    // Sized once at start-up so recording never allocates inside the frame loop; frames beyond
+    // the capacity are counted but not kept.
+    explicit FrameBenchmark(std::size_t expectedFrames = 1 << 17);
 
     void recordStartup(double milliseconds) { startupMs = milliseconds; }
-    // Whole frame (wall clock) and the part spent in our own code outside the GL driver.
-    void recordPlayingFrame(double frameMs, double simulationMs);
+    // Whole frame (wall clock, one frame start to the next) and the parts spent in our own code
+    // outside the GL driver: simulation (rules, player, camera, particles, physics) and the uniform
+    // uploads.
+    void recordPlayingFrame(double frameMs, double simulationMs, double uniformMs);
+    // One sample frame whose passes were each finished before the next began.
+    void recordPasses(const FramePassTimes& milliseconds);
 
     std::string report() const;
 
 private:
     double startupMs = 0.0;
+    std::size_t droppedFrames = 0;
     std::vector<double> frameTimes;
     std::vector<double> simulationTimes;
+    std::vector<double> uniformTimes;
+    FramePassTimes passTotals{};
+    std::size_t passSamples = 0;
+};
+
+// Measures one stretch of our own code.
+class Stopwatch {
+public:
+    Stopwatch() : started(std::chrono::steady_clock::now()) {}
+    double milliseconds() const {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point started;
 };

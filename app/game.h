@@ -2,16 +2,40 @@
 
 #include "app/settings.h"
 
+#include <string>
+
 struct GLFWwindow;
 
 enum class AssemblyResult { Success, FontFailure, FrameworkFailure };
 
+// Exit status of a run refused before its window opens (a script that does not parse).
+constexpr int refusedCommandLineStatus = 2;
+
+// Before the window system starts: reads the input script and opens the input recording the
+// command line asked for. On a problem writes one line ("FILE:LINE: what is wrong") and returns
+// false; the spine then ends with refusedCommandLineStatus.
+bool prepareGame(const CommandLineOptions& options);
+
 // The three points where the game meets the spine. assembleGame builds every long-lived object
 // once the window and its context exist; runStateFrame draws and advances one frame of the
 // current game state; releaseGame releases everything while the context is still current. The
-// spine also calls releaseGame after a failed assembly, so it must cope with a partly built game.
+// spine also calls releaseGame after a failed assembly, so it copes with a partly built game.
 AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& options,
                             const WindowSettings& windowSettings, const CameraSettings& cameraSettings,
                             RendererSettings& renderer);
+// Right after the window system's events of a frame were polled: the frame's clock reading and
+// the scripted input of this frame, which reaches the same callbacks as real events.
+void afterEventPolling(GLFWwindow* window);
 void runStateFrame(GLFWwindow* window);
 void releaseGame();
+
+// "Title", "Playing", "Won", "Lost", "Quit".
+const char* gameStateName(int state);
+// The line a finished script leaves: "Script finished: state Won, play time 83.4 s, keys 2/2".
+std::string scriptSummary(bool finished, int state, float playTime, int keyCount);
+
+// The fonts and meshes are opened by fixed paths relative to the working directory. When such a
+// path does not exist, the same file is looked up with the asset search (the path without its
+// leading "../" parts), so the game starts from any folder; found nowhere, the fixed path is
+// returned so that opening it fails with the usual message.
+std::string resolveFixedAssetPath(const std::string& fixedPath);

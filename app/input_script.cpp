@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr double waitTolerance = 1e-6;
+
 constexpr std::array<std::pair<const char*, int>, 13> keyNames{{
     {"W", GLFW_KEY_W},
     {"A", GLFW_KEY_A},
@@ -158,7 +160,9 @@ void ScriptPlayer::advance(double now, std::vector<ScriptAction>& actions) {
         if (framesLeft > 0) {
             --framesLeft;
         }
-        if (framesLeft > 0 || now < waitUntil) {
+        // Waits are written with nine decimals: a wait that ends within a microsecond of a frame
+        // ends on that frame, so a recording replays on the frames it was made on.
+        if (framesLeft > 0 || now + waitTolerance < waitUntil) {
             return;
         }
         waiting = false;
@@ -221,7 +225,7 @@ ScriptRecorder::~ScriptRecorder() {
 
 void ScriptRecorder::waitUntil(double now) {
     if (last >= 0.0 && now > last) {
-        std::fprintf(file, "wait %.6f\n", now - last);
+        std::fprintf(file, "wait %.9f\n", now - last);
     }
     last = now;
 }

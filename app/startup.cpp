@@ -128,6 +128,10 @@ int runPellix(int argc, char** argv) {
         std::cout << helpText() << std::flush;
         return 0;
     }
+    // A script that does not parse is refused before anything else happens.
+    if (!prepareGame(options)) {
+        return refusedCommandLineStatus;
+    }
 
     // The readers stay alive for the whole run alongside the records filled from them.
     const INIReader windowReader = openSettingsFile(windowSettingsPath);
@@ -195,6 +199,7 @@ int runPellix(int argc, char** argv) {
 
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
+        afterEventPolling(window);
         glfwGetWindowSize(window, &windowWidth, &windowHeight);
         runStateFrame(window);
         glfwSwapBuffers(window);

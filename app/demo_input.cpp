@@ -1,0 +1,142 @@
+#include "app/demo_input.h"
+
+#include <GLFW/glfw3.h>
+
+namespace {
+
+// The window system's callbacks carry no object; the recording wrappers find theirs here.
+DemoInput* recordingInput = nullptr;
+
+} // namespace
+
+DemoInput::~DemoInput() {
+    if (recordingInput == this) {
+        recordingInput = nullptr;
+    }
+}
+
+bool DemoInput::loadScript(const std::string& path, std::string& error) {
+    ScriptParseResult parsed = loadInputScript(path);
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return false;
+    }
+    // Every event of one frame fits without growing the list inside the frame loop.
+    actions.reserve(parsed.events.size() + 16);
+    player.emplace(std::move(parsed.events));
+    return true;
+}
+
+bool DemoInput::openRecording(const std::string& path, std::string& error) {
+    if (!recorder.open(path)) {
+        error = path + ": cannot write the input recording";
+        return false;
+    }
+    return true;
+}
+
+DemoInput::KeyHandler DemoInput::installKeyHandler(KeyHandler key) {
+    if (isRecording()) {
+        recordingInput = this;
+        keyHandler = key;
+        return recordingKeyHandler;
+    }
+    keyHandler = key;
+    return key;
+}
+
+DemoInput::MouseButtonHandler DemoInput::installMouseButtonHandler(MouseButtonHandler mouseButton) {
+    mouseButtonHandler = mouseButton;
+    if (isRecording()) {
+        recordingInput = this;
+        return recordingMouseButtonHandler;
+    }
+    return mouseButton;
+}
+
+void DemoInput::recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    DemoInput* input = recordingInput;
+    if (input == nullptr) {
+        return;
+    }
+    if ((action == GLFW_PRESS || action == GLFW_RELEASE) && input->pendingCount < input->pending.size()) {
+        input->pending[input->pendingCount++] = {false, key, action == GLFW_PRESS, 0.0, 0.0};
+    }
+    if (input->keyHandler) {
+        input->keyHandler(window, key, scancode, action, modifiers);
+    }
+}
+
+void DemoInput::recordingMouseButtonHandler(GLFWwindow* window, int button, int action, int modifiers) {
+    DemoInput* input = recordingInput;
+    if (input == nullptr) {
+        return;
+    }
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS &&
+        input->pendingCount < input->pending.size()) {
+        double x = 0.0, y = 0.0;
+        glfwGetCursorPos(window, &x, &y);
+        input->pending[input->pendingCount++] = {true, 0, true, x, y};
+    }
+    if (input->mouseButtonHandler) {
+        input->mouseButtonHandler(window, button, action, modifiers);
+    }
+}
+
+void DemoInput::flushPending(double now) {
+    for (std::size_t i = 0; i < pendingCount; ++i) {
+        const PendingEvent& event = pending[i];
+        if (event.isClick) {
+            recorder.click(now, event.x, event.y);
+        } else {
+            recorder.key(now, event.key, event.down);
+        }
+    }
+    pendingCount = 0;
+}
+
+void DemoInput::feed(GLFWwindow* window, double now) {
+    flushPending(now);
+    if (!player) {
+        return;
+    }
+    player->advance(now, actions);
+    for (const ScriptAction& action : actions) {
+        switch (action.kind) {
+        case ScriptAction::Kind::KeyDown:
+        case ScriptAction::Kind::KeyUp:
+            if (keyHandler) {
+                const int scancode = glfwGetKeyScancode(action.key);
+                keyHandler(window, action.key, scancode,
+                           action.kind == ScriptAction::Kind::KeyDown ? GLFW_PRESS : GLFW_RELEASE, 0);
+            }
+            break;
+        case ScriptAction::Kind::Mouse: {
+            // While playing the cursor is captured and this moves GLFW's virtual cursor, which is
+            // what the camera reads; on the screens it moves the real pointer.
+            double x = 0.0, y = 0.0;
+            glfwGetCursorPos(window, &x, &y);
+            glfwSetCursorPos(window, x + action.x, y + action.y);
+            break;
+        }
+        case ScriptAction::Kind::Click:
+            glfwSetCursorPos(window, action.x, action.y);
+            if (mouseButtonHandler) {
+                mouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+                mouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+            }
+            break;
+        }
+    }
+    // Scripted events that went through the recording wrappers belong to this frame too.
+    flushPending(now);
+}
+
+void DemoInput::notePlayingCursor(double now, double x, double y) {
+    if (cursorChainValid && recorder.isOpen()) {
+        recorder.mouse(now, x - lastCursorX, y - lastCursorY);
+    }
+    cursorChainValid = true;
+    lastCursorX = x;
+    lastCursorY = y;
+}

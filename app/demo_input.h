@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/input_script.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GLFWwindow;
+
+// Demos and recordings in the frame loop. A script's events of a frame are fed into the same
+// handlers the window system's events reach, right after that frame's events were polled; a
+// recording writes what the real player did, frame by frame, in the same format.
+class DemoInput {
+public:
+    using KeyHandler = void (*)(GLFWwindow*, int key, int scancode, int action, int modifiers);
+    using MouseButtonHandler = void (*)(GLFWwindow*, int button, int action, int modifiers);
+
+    DemoInput() = default;
+    DemoInput(const DemoInput&) = delete;
+    DemoInput& operator=(const DemoInput&) = delete;
+    ~DemoInput();
+
+    // Both before the window opens. On failure `error` holds one line naming the file.
+    bool loadScript(const std::string& path, std::string& error);
+    bool openRecording(const std::string& path, std::string& error);
+
+    bool hasScript() const { return player.has_value(); }
+    bool isRecording() const { return recorder.isOpen(); }
+    // True once every event of the script has been fed.
+    bool scriptFinished() const { return player && player->finished(); }
+
+    // The handlers to install on the window: while recording, wrappers that note each event and
+    // then pass it on to `key` and `mouseButton`. Scripted events go through the same handlers.
+    // Only one DemoInput records at a time.
+    KeyHandler installKeyHandler(KeyHandler key);
+    MouseButtonHandler installMouseButtonHandler(MouseButtonHandler mouseButton);
+
+    // Right after the window system's events of the frame at game time `now`.
+    void feed(GLFWwindow* window, double now);
+
+    // The cursor a playing frame handed to the camera; the motion since the previous playing frame
+    // goes into the recording. A frame of any other state breaks the chain (a new session does
+    // not turn the view by where the cursor went meanwhile).
+    void notePlayingCursor(double now, double x, double y);
+    void breakCursorChain() { cursorChainValid = false; }
+
+private:
+    static void recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+    static void recordingMouseButtonHandler(GLFWwindow* window, int button, int action, int modifiers);
+    void flushPending(double now);
+
+    struct PendingEvent {
+        bool isClick = false;
+        int key = 0;
+        bool down = false;
+        double x = 0.0, y = 0.0;
+    };
+
+    std::optional<ScriptPlayer> player;
+    std::vector<ScriptAction> actions;
+    ScriptRecorder recorder;
+    KeyHandler keyHandler = nullptr;
+    MouseButtonHandler mouseButtonHandler = nullptr;
+    // Events noted inside event polling wait here until the frame's time is known.
+    std::array<PendingEvent, 64> pending{};
+    std::size_t pendingCount = 0;
+    bool cursorChainValid = false;
+    double lastCursorX = 0.0;
+    double lastCursorY = 0.0;
+};
