@@ -117,18 +117,21 @@ Surface rockSurface(vec3 p, vec3 n) {
 
     // Sediment layers, slightly tilted and warped by the broad noise.
     float strata = sin(dot(p, vec3(0.12, 1.0, 0.07)) * 5.0 + broad.x * 2.5);
-    float cavity = smoothstep(0.05, 0.7, -fine.x);
+    // Thin dark veins where the fine noise crosses zero (only in parts of the rock, so they do
+    // not net the whole wall), shallow hollows where it dips.
+    float crack = (1.0 - smoothstep(0.0, 0.045, abs(fine.x))) * smoothstep(0.05, 0.45, broad.x);
+    float hollow = smoothstep(0.2, 0.9, -fine.x);
 
     vec3 warm = vec3(0.34, 0.28, 0.21);
     vec3 cool = vec3(0.23, 0.23, 0.24);
-    vec3 deep = vec3(0.08, 0.07, 0.06);
     vec3 albedo = mix(cool, warm, smoothstep(-0.4, 0.5, broad.x));
-    albedo *= 0.84 + 0.16 * strata;
-    albedo = mix(albedo, deep, cavity * 0.55);
+    albedo *= 0.8 + 0.2 * strata;
+    albedo *= 1.0 - 0.25 * hollow;
+    albedo *= 1.0 - 0.45 * crack;
     albedo *= 0.88 + 0.14 * grain.x;
 
     // Damp where water collects: hollows, the low parts of the broad relief and upward faces.
-    float wet = clamp(smoothstep(0.0, 0.5, -broad.x) * 0.6 + cavity * 0.5 + smoothstep(0.55, 0.95, n.y) * 0.35,
+    float wet = clamp(smoothstep(0.0, 0.5, -broad.x) * 0.6 + hollow * 0.5 + smoothstep(0.55, 0.95, n.y) * 0.35,
                       0.0, 1.0);
     albedo *= 1.0 - 0.35 * wet;
 
@@ -138,7 +141,7 @@ Surface rockSurface(vec3 p, vec3 n) {
     s.normal = bumpNormal(n, heightGradient * (1.0 - 0.5 * wet));
     s.specularColor = vec3(1.0);
     s.shininess = specularAlpha * mix(10.0, 70.0, wet);
-    s.specularStrength = mix(0.5, 6.0, wet);
+    s.specularStrength = mix(0.5, 9.0, wet);
     s.wrap = 0.0;
     s.emission = vec3(0.0);
     return s;

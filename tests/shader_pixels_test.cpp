@@ -1,0 +1,588 @@
+// Small renders through the game's own shader files on the real driver: do the lights, the
+// bloom split, the debug views, the sprites, the map marker and the bloom passes do their job?
+#include "framework/shader.h"
+
+#include "support/gl_context.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Must match the shaders' brightness threshold for the bloom.
+constexpr float brightThreshold = 1.0f;
+
+float luminance(const glm::vec4& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+// An off-screen target of float colour attachments plus depth, bound while alive.
+class FloatTarget {
+public:
+    FloatTarget(int width, int height, int attachments)
+        : width(width), height(height), textures(attachments) {
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenTextures(attachments, textures.data());
+        std::vector<GLenum> drawBuffers;
+        for (int i = 0; i < attachments; ++i) {
+            glBindTexture(GL_TEXTURE_2D, textures[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, textures[i], 0);
+            drawBuffers.push_back(GL_COLOR_ATTACHMENT0 + i);
+        }
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glDrawBuffers(attachments, drawBuffers.data());
+        glViewport(0, 0, width, height);
+    }
+    ~FloatTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    }
+    bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+
+    void clear(const glm::vec4& color = glm::vec4(0.0f)) {
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            glClearBufferfv(GL_COLOR, static_cast<GLint>(i), &color[0]);
+        }
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    std::vector<glm::vec4> read(int attachment) const {
+        std::vector<glm::vec4> pixels(static_cast<std::size_t>(width) * height);
+        glReadBuffer(GL_COLOR_ATTACHMENT0 + attachment);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
+    }
+
+    glm::vec4 at(const std::vector<glm::vec4>& pixels, int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
+
+    // Mean luminance of the pixel columns [first, last].
+    float columnsLuminance(const std::vector<glm::vec4>& pixels, int first, int last) const {
+        float sum = 0.0f;
+        for (int y = 0; y < height; ++y) {
+            for (int x = first; x <= last; ++x) {
+                sum += luminance(at(pixels, x, y));
+            }
+        }
+        return sum / static_cast<float>((last - first + 1) * height);
+    }
+
+    int width;
+    int height;
+
+private:
+    GLuint framebuffer = 0;
+    GLuint depth = 0;
+    std::vector<GLuint> textures;
+};
+
+// Interleaved float vertices with consecutive attribute locations.
+class VertexArray {
+public:
+    VertexArray(const std::vector<float>& data, const std::vector<int>& components) {
+        int stride = 0;
+        for (int c : components) {
+            stride += c;
+        }
+        count = static_cast<GLsizei>(data.size() / stride);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
+        int offset = 0;
+        for (std::size_t location = 0; location < components.size(); ++location) {
+            glEnableVertexAttribArray(static_cast<GLuint>(location));
+            glVertexAttribPointer(static_cast<GLuint>(location), components[location], GL_FLOAT, GL_FALSE,
+                                  stride * static_cast<GLsizei>(sizeof(float)),
+                                  reinterpret_cast<const void*>(offset * sizeof(float)));
+            offset += components[location];
+        }
+        glBindVertexArray(0);
+    }
+    ~VertexArray() {
+        glDeleteBuffers(1, &buffer);
+        glDeleteVertexArrays(1, &vertexArray);
+    }
+    void drawStrip() const {
+        glBindVertexArray(vertexArray);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+        glBindVertexArray(0);
+    }
+    GLuint id() const { return vertexArray; }
+
+private:
+    GLuint vertexArray = 0;
+    GLuint buffer = 0;
+    GLsizei count = 0;
+};
+
+GLuint makeTexture(int width, int height, GLenum internalFormat, GLenum type, const void* data,
+                   GLint filter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_RGBA, type, data);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+GLuint solidTexture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    const std::uint8_t texel[4] = {r, g, b, a};
+    return makeTexture(1, 1, GL_RGBA8, GL_UNSIGNED_BYTE, texel, GL_NEAREST);
+}
+
+std::shared_ptr<Shader> loadProgram(const std::string& name) {
+    testing::internal::CaptureStdout();
+    auto shader = Shader::create(("assets/shaders/" + name + ".vert").c_str(),
+                                 ("assets/shaders/" + name + ".frag").c_str());
+    testing::internal::GetCapturedStdout();
+    return shader;
+}
+
+// A wall filling clip space at z = 0, facing +z; with identity matrices world = clip space, so
+// the wall spans x and y from -1 to 1 (two metres). Attributes: position, normal, uv, tangent.
+std::vector<float> wallVertices(float u) {
+    std::vector<float> data;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& c : corners) {
+        float uv[2] = {u + (c[0] + 1.0f) * 0.25f, (c[1] + 1.0f) * 0.5f};
+        data.insert(data.end(), {c[0], c[1], 0.0f, 0.0f, 0.0f, 1.0f, uv[0], uv[1], 1.0f, 0.0f, 0.0f});
+    }
+    return data;
+}
+
+struct Light {
+    glm::vec3 color;
+    glm::vec3 position;
+    float reach;
+};
+
+// The wall under the two lighting programs.
+class LitWall : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ok());
+        program = loadProgram(GetParam());
+        target = std::make_unique<FloatTarget>(48, 12, 2);
+        ASSERT_TRUE(target->complete());
+        if (std::string(GetParam()) == "normal") {
+            diffuse = solidTexture(255, 255, 255, 255);
+            normalMap = solidTexture(128, 128, 255, 255);
+        }
+    }
+    void TearDown() override {
+        target.reset();
+        glDeleteTextures(1, &diffuse);
+        glDeleteTextures(1, &normalMap);
+    }
+
+    void render(const std::vector<Light>& lights, int numPointLights, float u = 0.5f, int drawNormals = 0,
+                int drawTexcoords = 0, int drawNorMap = 1) {
+        VertexArray wall(wallVertices(u), {3, 3, 2, 3});
+        target->clear();
+        program->use();
+        program->setUniform("viewProjMatrix", glm::mat4(1.0f));
+        program->setUniform("modelMatrix", glm::mat4(1.0f));
+        program->setUniform("normalMatrix", glm::mat3(1.0f));
+        program->setUniform("camera_world", glm::vec3(0.0f, 0.0f, 2.0f));
+        program->setUniform("materialCoefficients", glm::vec3(0.1f, 0.9f, 0.1f));
+        program->setUniform("specularAlpha", 1.0f);
+        program->setUniform("draw_normals", drawNormals);
+        program->setUniform("draw_texcoords", drawTexcoords);
+        program->setUniform("draw_norMap", drawNorMap);
+        program->setUniform("numPointLights", numPointLights);
+        for (std::size_t i = 0; i < lights.size(); ++i) {
+            std::string prefix = "pointLights[" + std::to_string(i) + "]";
+            program->setUniform(prefix + ".color", lights[i].color);
+            program->setUniform(prefix + ".position", lights[i].position);
+            program->setUniform(prefix + ".attenuation", glm::vec3(lights[i].reach));
+        }
+        if (diffuse != 0) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, diffuse);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, normalMap);
+            program->setUniform("diffuseTexture", 0);
+            program->setUniform("normalTexture", 1);
+        }
+        wall.drawStrip();
+        scene = target->read(0);
+        bright = target->read(1);
+    }
+
+    GlContext context;
+    std::shared_ptr<Shader> program;
+    std::unique_ptr<FloatTarget> target;
+    GLuint diffuse = 0;
+    GLuint normalMap = 0;
+    std::vector<glm::vec4> scene;
+    std::vector<glm::vec4> bright;
+};
+
+const Light leftLamp{glm::vec3(12.0f, 10.0f, 8.0f), glm::vec3(-0.9f, 0.0f, 0.3f), 2.5f};
+
+TEST_P(LitWall, IsBrighterNearTheLightAndOnlyTheBrightestPartReachesTheBloom) {
+    render({leftLamp}, 1);
+    float nearLight = target->columnsLuminance(scene, 0, 5);
+    float farFromIt = target->columnsLuminance(scene, 42, 47);
+    EXPECT_GT(nearLight, 3.0f * farFromIt);
+    EXPECT_GT(farFromIt, 0.0f);
+
+    int bloomingPixels = 0;
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        float sceneLuminance = luminance(scene[i]);
+        ASSERT_TRUE(std::isfinite(sceneLuminance)) << i;
+        EXPECT_EQ(scene[i].a, 1.0f);
+        if (sceneLuminance <= brightThreshold) {
+            EXPECT_EQ(luminance(bright[i]), 0.0f)
+                << "pixel " << i << " at scene luminance " << sceneLuminance;
+        } else {
+            EXPECT_GT(luminance(bright[i]), 0.0f) << i;
+            EXPECT_LT(luminance(bright[i]), sceneLuminance) << i;
+            ++bloomingPixels;
+        }
+    }
+    EXPECT_GT(bloomingPixels, 0);
+    EXPECT_LT(bloomingPixels, static_cast<int>(scene.size()) / 2);
+}
+
+TEST_P(LitWall, ALightAddsNothingBeyondItsReach) {
+    render({}, 0);
+    std::vector<glm::vec4> unlit = scene;
+    Light shortReach = leftLamp;
+    shortReach.reach = 0.6f;
+    render({shortReach}, 1);
+    // Columns whose whole pixel lies farther than the reach from the light.
+    for (int y = 0; y < target->height; ++y) {
+        for (int x = 0; x < target->width; ++x) {
+            float worldX = -1.0f + (x + 0.5f) * 2.0f / target->width;
+            float worldY = -1.0f + (y + 0.5f) * 2.0f / target->height;
+            float distance = glm::length(glm::vec3(worldX, worldY, 0.0f) - shortReach.position);
+            if (distance > shortReach.reach + 0.05f) {
+                EXPECT_EQ(target->at(scene, x, y), target->at(unlit, x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(target->columnsLuminance(scene, 0, 3), target->columnsLuminance(unlit, 0, 3));
+}
+
+// The array holds 64 lights; a larger count must not read past it (Mesa hides such reads, so
+// this pins the result rather than catching the read itself).
+TEST_P(LitWall, ACountBeyondTheArrayLightsExactlyTheFirst64) {
+    std::vector<Light> lights(64, Light{glm::vec3(0.0f), glm::vec3(0.0f), 0.0f});
+    lights[0] = leftLamp;
+    lights[63] = Light{glm::vec3(5.0f), glm::vec3(0.9f, 0.0f, 0.3f), 1.0f};
+    render(lights, 64);
+    std::vector<glm::vec4> exact = scene;
+    render(lights, 100000);
+    EXPECT_EQ(scene, exact);
+    render({}, 0);
+    std::vector<glm::vec4> unlit = scene;
+    render(lights, -5);
+    EXPECT_EQ(scene, unlit); // a negative count lights nothing
+}
+
+TEST_P(LitWall, DebugViewsShowNormalsAndTextureCoordinates) {
+    render({leftLamp}, 1, 0.5f, 1, 0);
+    for (std::size_t i = 0; i < scene.size(); ++i) {
+        EXPECT_NEAR(scene[i].r, 0.5f, 1e-4f);
+        EXPECT_NEAR(scene[i].g, 0.5f, 1e-4f);
+        EXPECT_NEAR(scene[i].b, 1.0f, 1e-4f);
+        EXPECT_EQ(luminance(bright[i]), 0.0f);
+    }
+    render({leftLamp}, 1, 0.0f, 0, 1);
+    // u runs 0 to 0.5 across the wall and v 0 to 1 up it.
+    glm::vec4 lowerLeft = target->at(scene, 0, 0);
+    glm::vec4 upperRight = target->at(scene, target->width - 1, target->height - 1);
+    EXPECT_NEAR(lowerLeft.r, 0.0f, 0.02f);
+    EXPECT_NEAR(lowerLeft.g, 0.0f, 0.05f);
+    EXPECT_NEAR(upperRight.r, 0.5f, 0.02f);
+    EXPECT_NEAR(upperRight.g, 1.0f, 0.05f);
+    EXPECT_EQ(luminance(target->at(bright, 0, 0)), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightingPrograms, LitWall, testing::Values("procedural", "normal"));
+
+using ProceduralWall = LitWall;
+
+TEST_P(ProceduralWall, EverySurfaceBandShadesAndOnlyFlameGlowsInTheDark) {
+    for (int band = 0; band <= 6; ++band) {
+        SCOPED_TRACE("band " + std::to_string(band));
+        render({leftLamp}, 1, static_cast<float>(band) + 0.1f);
+        for (const glm::vec4& pixel : scene) {
+            ASSERT_TRUE(std::isfinite(pixel.r) && std::isfinite(pixel.g) && std::isfinite(pixel.b));
+            ASSERT_GE(std::min(pixel.r, std::min(pixel.g, pixel.b)), 0.0f);
+        }
+        EXPECT_GT(target->columnsLuminance(scene, 0, 5), target->columnsLuminance(scene, 42, 47));
+
+        render({}, 0, static_cast<float>(band) + 0.1f);
+        float darkBloom = target->columnsLuminance(bright, 0, target->width - 1);
+        float darkScene = target->columnsLuminance(scene, 0, target->width - 1);
+        if (band == 6) {
+            EXPECT_GT(darkBloom, 0.0f);
+        } else {
+            EXPECT_EQ(darkBloom, 0.0f);
+            EXPECT_GT(darkScene, 0.0f);  // the faint fill keeps unlit surfaces visible
+            EXPECT_LT(darkScene, 0.08f); // but only just
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, ProceduralWall, testing::Values("procedural"));
+
+using NormalMappedWall = LitWall;
+
+TEST_P(NormalMappedWall, TheNormalMapTurnsTheSurfaceAndTheSwitchTurnsItOff) {
+    // Normals tilted towards -x (along -tangent) face the light on the left.
+    glDeleteTextures(1, &normalMap);
+    normalMap = solidTexture(0, 128, 128, 255);
+    render({leftLamp}, 1, 0.0f, 0, 0, 1);
+    float mapped = target->columnsLuminance(scene, 30, 47);
+    render({leftLamp}, 1, 0.0f, 0, 0, 0);
+    float flat = target->columnsLuminance(scene, 30, 47);
+    EXPECT_GT(mapped, 2.0f * flat);
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalMapping, NormalMappedWall, testing::Values("normal"));
+
+TEST(ParticleSprite, IsARoundBloomingFlameThatFadesWithItsAlpha) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    auto program = loadProgram("particles");
+    FloatTarget target(32, 32, 2);
+    ASSERT_TRUE(target.complete());
+    const std::vector<float> corners = {-0.04f, -0.04f, 0, 0.04f, -0.04f, 0,
+                                        -0.04f, 0.04f,  0, 0.04f, 0.04f,  0};
+    VertexArray quad(corners, {3});
+    GLuint instances = 0;
+    glBindVertexArray(quad.id());
+    glGenBuffers(1, &instances);
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (float alpha : {1.0f, 0.3f}) {
+        const float instance[7] = {0.0f, 0.0f, 0.0f, 1.0f, 193.0f / 255.0f, 16.0f / 255.0f, alpha};
+        glBufferData(GL_ARRAY_BUFFER, sizeof(instance), instance, GL_STREAM_DRAW);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                              reinterpret_cast<const void*>(3 * sizeof(float)));
+        glVertexAttribDivisor(2, 1);
+
+        target.clear();
+        program->use();
+        // Scaled so one sprite fills most of the target.
+        program->setUniform("viewProjMatrix", glm::scale(glm::mat4(1.0f), glm::vec3(9.0f)));
+        program->setUniform("cameraRight", glm::vec3(1, 0, 0));
+        program->setUniform("cameraUp", glm::vec3(0, 1, 0));
+        glBindVertexArray(quad.id());
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+        std::vector<glm::vec4> scene = target.read(0);
+        std::vector<glm::vec4> bright = target.read(1);
+
+        glm::vec4 centre = target.at(scene, 16, 16);
+        EXPECT_NEAR(centre.a, alpha, 0.05f);
+        EXPECT_GT(luminance(centre), brightThreshold);
+        EXPECT_GT(luminance(target.at(bright, 16, 16)), 0.0f);
+        EXPECT_GT(centre.r, centre.b); // a warm flame, not white
+        // The quad's corners are outside the round sprite: nothing written there.
+        EXPECT_EQ(target.at(scene, 5, 5), glm::vec4(0.0f));
+        EXPECT_EQ(target.at(scene, 26, 26), glm::vec4(0.0f));
+        // Round: equally far right and up from the centre look the same.
+        EXPECT_NEAR(luminance(target.at(scene, 22, 16)), luminance(target.at(scene, 16, 22)), 0.05f);
+    }
+    glDeleteBuffers(1, &instances);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The minimap, 60 x 40 pixels, placed by the same ortho projection as the game's HUD.
+class Minimap : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ok());
+        program = loadProgram("hudMap");
+        ASSERT_TRUE(target.complete());
+    }
+
+    void render(GLuint mapTexture, const glm::vec3& player, const glm::vec3& cameraRight) {
+        // The map rectangle with the position, normal, uv layout of the game's shapes.
+        const std::vector<float> rectangle = {0, 0,  0, 0, 0, 1, 0, 0, 60, 0,  0, 0, 0, 1, 1, 0,
+                                              0, 40, 0, 0, 0, 1, 0, 1, 60, 40, 0, 0, 0, 1, 1, 1};
+        VertexArray quad(rectangle, {3, 3, 2});
+        target.clear(glm::vec4(0.3f, 0.3f, 0.3f, 1.0f));
+        program->use();
+        program->setUniform("projection", glm::ortho(0.0f, 60.0f, 0.0f, 40.0f));
+        program->setUniform("modelMatrix", glm::mat4(1.0f));
+        program->setUniform("camera_world", player);
+        program->setUniform("cameraRight", cameraRight);
+        program->setUniform("diffuseTexture", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, mapTexture);
+        quad.drawStrip();
+        scene = target.read(0);
+    }
+
+    GlContext context;
+    std::shared_ptr<Shader> program;
+    FloatTarget target{60, 40, 2};
+    std::vector<glm::vec4> scene;
+};
+
+bool isMarker(const glm::vec4& pixel) {
+    return pixel.r > 0.8f && pixel.g < 0.5f && pixel.b < 0.2f;
+}
+
+TEST_F(Minimap, ThePlayerIsADotWithAViewConeOnTheMap) {
+    GLuint grey = solidTexture(128, 128, 128, 255);
+    // World origin is the middle of the default mapped square; looking along -z (right = +x)
+    // points down the map's v axis.
+    render(grey, glm::vec3(0.0f, 1.7f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(isMarker(target.at(scene, 30, 20)));
+    glm::vec4 map = target.at(scene, 30, 35);
+    EXPECT_NEAR(map.r, std::pow(128.0f / 255.0f, 2.2f), 0.01f); // plain map above the dot
+    glm::vec4 cone = target.at(scene, 30, 11);
+    EXPECT_GT(cone.r, map.r + 0.1f); // lit by the cone below it
+    EXPECT_FALSE(isMarker(target.at(scene, 40, 20)));
+
+    // Turned to look along +x (right = +z): the cone now points along +u.
+    render(grey, glm::vec3(0.0f, 1.7f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_GT(target.at(scene, 39, 20).r, map.r + 0.1f);
+    EXPECT_NEAR(target.at(scene, 30, 11).r, map.r, 0.01f);
+
+    // Far outside the mapped area the dot waits at the edge.
+    render(grey, glm::vec3(1000.0f, 0.0f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(isMarker(target.at(scene, 59, 20)));
+    glDeleteTextures(1, &grey);
+}
+
+TEST_F(Minimap, TransparentPartsOfTheMapLeaveTheSceneAsItWas) {
+    GLuint clear = solidTexture(255, 255, 255, 0);
+    render(clear, glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(target.at(scene, 5, 35), glm::vec4(0.3f, 0.3f, 0.3f, 1.0f));
+    EXPECT_TRUE(isMarker(target.at(scene, 30, 20)));
+    glDeleteTextures(1, &clear);
+}
+
+// The two bloom passes on a full-target quad.
+class BloomPasses : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(context.ok()); }
+
+    void drawScreenQuad() {
+        const std::vector<float> quad = {-1, 1, 0, 0, 1, -1, -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, -1, 0, 1, 0};
+        VertexArray screen(quad, {3, 2});
+        screen.drawStrip();
+    }
+
+    GlContext context;
+};
+
+TEST_F(BloomPasses, TheBlurKeepsFlatImagesFlatAndSpreadsAPointEvenlyAlongOneAxis) {
+    auto blur = loadProgram("blur");
+    const int size = 17;
+    std::vector<float> flat(size * size * 4, 0.5f);
+    std::vector<float> point(size * size * 4, 0.0f);
+    for (int c = 0; c < 3; ++c) {
+        point[(8 * size + 8) * 4 + c] = 1.0f;
+    }
+    for (int horizontal : {1, 0}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        FloatTarget target(size, size, 1);
+        for (const std::vector<float>* image : {&flat, &point}) {
+            // Linear filtering: the blur's paired taps rely on it.
+            GLuint source = makeTexture(size, size, GL_RGBA32F, GL_FLOAT, image->data(), GL_LINEAR);
+            target.clear();
+            blur->use();
+            blur->setUniform("image", 0);
+            blur->setUniform("horizontal", horizontal);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, source);
+            drawScreenQuad();
+            std::vector<glm::vec4> out = target.read(0);
+            glDeleteTextures(1, &source);
+
+            if (image == &flat) {
+                for (const glm::vec4& pixel : out) {
+                    ASSERT_NEAR(pixel.r, 0.5f, 1e-3f);
+                }
+                continue;
+            }
+            float sum = 0.0f;
+            for (const glm::vec4& pixel : out) {
+                sum += pixel.r;
+            }
+            EXPECT_NEAR(sum, 1.0f, 2e-3f); // weights add up to one
+            int dx = horizontal ? 1 : 0;
+            int dy = horizontal ? 0 : 1;
+            for (int step = 1; step <= 4; ++step) {
+                EXPECT_NEAR(target.at(out, 8 + dx * step, 8 + dy * step).r,
+                            target.at(out, 8 - dx * step, 8 - dy * step).r, 1e-4f);
+                EXPECT_LT(target.at(out, 8 + dx * step, 8 + dy * step).r,
+                          target.at(out, 8 + dx * (step - 1), 8 + dy * (step - 1)).r);
+            }
+            EXPECT_GT(target.at(out, 8 + dx * 2, 8 + dy * 2).r, 0.0f);
+            EXPECT_EQ(target.at(out, 8 + dy, 8 + dx).r, 0.0f); // nothing across the pass direction
+        }
+    }
+}
+
+TEST_F(BloomPasses, CompositionAddsTheBloomWhenOnAndToneMapsIntoDisplayRange) {
+    auto compose = loadProgram("bloom_final");
+    FloatTarget target(4, 4, 1);
+    auto run = [&](float sceneValue, float blurValue, int bloomOn, float exposure) {
+        std::vector<float> sceneTexels(16 * 4, sceneValue);
+        std::vector<float> blurTexels(16 * 4, blurValue);
+        GLuint sceneTexture = makeTexture(4, 4, GL_RGBA32F, GL_FLOAT, sceneTexels.data(), GL_NEAREST);
+        GLuint blurTexture = makeTexture(4, 4, GL_RGBA32F, GL_FLOAT, blurTexels.data(), GL_NEAREST);
+        compose->use();
+        compose->setUniform("scene", 0);
+        compose->setUniform("bloomBlur", 1);
+        compose->setUniform("bloom", bloomOn);
+        compose->setUniform("exposure", exposure);
+        compose->setUniform("bloomStrength", 0.6f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTexture);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, blurTexture);
+        target.clear();
+        drawScreenQuad();
+        glm::vec4 pixel = target.at(target.read(0), 2, 2);
+        glDeleteTextures(1, &sceneTexture);
+        glDeleteTextures(1, &blurTexture);
+        return pixel;
+    };
+    EXPECT_EQ(run(0.0f, 0.0f, 1, 0.8f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(run(0.0f, 2.0f, 0, 0.8f).r, 0.0f); // bloom off ignores the blur
+    EXPECT_GT(run(0.0f, 2.0f, 1, 0.8f).r, 0.1f);
+    EXPECT_GT(run(0.2f, 0.0f, 1, 1.6f).r, run(0.2f, 0.0f, 1, 0.8f).r);
+    float mid = run(0.2f, 0.0f, 1, 0.8f).r;
+    EXPECT_GT(mid, 0.2f); // gamma lifts the dark tones
+    EXPECT_LT(mid, 1.0f);
+    glm::vec4 blinding = run(1000.0f, 1000.0f, 1, 0.8f);
+    EXPECT_LE(blinding.r, 1.0f);
+    EXPECT_GT(blinding.r, 0.95f);
+}
+
+} // namespace
