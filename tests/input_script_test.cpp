@@ -130,6 +130,35 @@ TEST(ScriptRecorderTest, RecordingReplaysAsTheSameEvents) {
     std::remove(path.c_str());
 }
 
+TEST(ScriptRecorderTest, FixedStepRecordingReplaysOnTheFramesItWasMadeOn) {
+    // A recording made at 60 frames per second with the fixed clock: every event lands on a frame
+    // whose time is k / 60. Written waits are rounded; the replay must not slip a frame.
+    const std::string path = ::testing::TempDir() + "recorded_frames.txt";
+    const int eventFrames[] = {1, 2, 3, 7, 61, 62, 600, 601, 3601};
+    {
+        ScriptRecorder recorder;
+        ASSERT_TRUE(recorder.open(path));
+        bool down = true;
+        for (const int frame : eventFrames) {
+            recorder.key(static_cast<double>(frame) * (1.0 / 60.0), GLFW_KEY_E, down);
+            down = !down;
+        }
+    }
+    const auto result = loadInputScript(path);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    ScriptPlayer player(result.events);
+    std::vector<ScriptAction> actions;
+    std::vector<int> replayedFrames;
+    for (int frame = 1; frame <= 4000 && !player.finished(); ++frame) {
+        player.advance(static_cast<double>(frame) * (1.0 / 60.0), actions);
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            replayedFrames.push_back(frame);
+        }
+    }
+    EXPECT_EQ(replayedFrames, std::vector<int>(std::begin(eventFrames), std::end(eventFrames)));
+    std::remove(path.c_str());
+}
+
 TEST(FrameStatsTest, NearestRankPercentilesOverKnownSamples) {
     std::vector<double> samples;
     for (int i = 100; i >= 1; --i) {

@@ -1,0 +1,132 @@
+#include "app/frame_clock.h"
+#include "app/game.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+double fakeNow = 0.0;
+double fakeSource() {
+    return fakeNow;
+}
+
+TEST(FrameClockTest, FixedStepReadsExactMultiplesWithoutDrift) {
+    FrameClock clock = FrameClock::fixedStep(1.0 / 60.0);
+    EXPECT_TRUE(clock.isFixed());
+    for (int frame = 1; frame <= 216000; ++frame) { // an hour at 60 frames per second
+        clock.beginFrame();
+    }
+    EXPECT_EQ(clock.frames(), 216000);
+    EXPECT_DOUBLE_EQ(clock.now(), 3600.0);
+}
+
+TEST(FrameClockTest, WallClockReadsItsSourceOncePerFrame) {
+    FrameClock clock(fakeSource);
+    fakeNow = 12.5;
+    clock.beginFrame();
+    fakeNow = 99.0; // later readings do not change the frame's time
+    EXPECT_DOUBLE_EQ(clock.now(), 12.5);
+    EXPECT_FALSE(clock.isFixed());
+}
+
+struct FrameTimeCase {
+    const char* what;
+    double previous;
+    double now;
+    float dt;
+    int physicsSteps;
+};
+
+class FrameTimeTest : public ::testing::TestWithParam<FrameTimeCase> {};
+
+TEST_P(FrameTimeTest, ClampsStepsAndKeepsTheTrueReading) {
+    const FrameTimeCase& c = GetParam();
+    FrameTiming timing;
+    timing.lastFrameTime = c.previous;
+    const float dt = timing.beginPlayingFrame(c.now);
+    EXPECT_FLOAT_EQ(dt, c.dt);
+    EXPECT_DOUBLE_EQ(timing.lastFrameTime, c.now);
+    EXPECT_FLOAT_EQ(timing.physicsAccumulator, c.dt);
+    int calls = 0;
+    float stepLength = 0.0f;
+    const int steps = timing.runPhysicsSteps([&](float step) {
+        ++calls;
+        stepLength = step;
+    });
+    EXPECT_EQ(steps, c.physicsSteps);
+    EXPECT_EQ(calls, c.physicsSteps);
+    if (calls > 0) {
+        EXPECT_FLOAT_EQ(stepLength, 1.0f / 60.0f);
+    }
+    EXPECT_LT(timing.physicsAccumulator, FrameTiming::fixedTimeStep);
+    EXPECT_GE(timing.physicsAccumulator, -1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameTiming, FrameTimeTest,
+    ::testing::Values(FrameTimeCase{"a 2 s stall counts 0.25 s", 10.0, 12.0, 0.25f, 15},
+                      FrameTimeCase{"first frame after a long title screen", 0.0, 7.3, 0.25f, 15},
+                      FrameTimeCase{"a steady 60 Hz frame", 1.0, 1.0 + 1.0 / 60.0, 1.0f / 60.0f, 1},
+                      FrameTimeCase{"a short frame steps nothing", 1.0, 1.01, 0.01f, 0},
+                      FrameTimeCase{"a repeated clock value", 5.0, 5.0, 0.0f, 0},
+                      FrameTimeCase{"a clock that went back", 5.0, 4.0, 0.0f, 0}),
+    [](const ::testing::TestParamInfo<FrameTimeCase>& info) { return std::to_string(info.index); });
+
+TEST(FrameTimingTest, LeftoverTimeCarriesIntoTheNextFrame) {
+    FrameTiming timing;
+    int steps = 0;
+    // 40 Hz frames against 60 Hz physics: three steps every two frames.
+    for (int frame = 1; frame <= 40; ++frame) {
+        timing.beginPlayingFrame(frame * 0.025);
+        steps += timing.runPhysicsSteps([](float) {});
+    }
+    EXPECT_NEAR(steps, 60, 1);
+}
+
+TEST(FrameTimingTest, FrameRateRefreshesEverySixtiethFrameAndSurvivesAZeroFrame) {
+    FrameTiming timing;
+    for (int frame = 1; frame < 60; ++frame) {
+        timing.countFrame(0.02f);
+        ASSERT_EQ(timing.framesPerSecond, 0.0f) << "before the 60th playing frame";
+    }
+    timing.countFrame(0.025f);
+    EXPECT_FLOAT_EQ(timing.framesPerSecond, 40.0f);
+    for (int frame = 61; frame < 120; ++frame) {
+        timing.countFrame(0.01f);
+    }
+    EXPECT_FLOAT_EQ(timing.framesPerSecond, 40.0f) << "only every 60th frame counts";
+    timing.countFrame(0.0f); // the 120th frame took no measurable time
+    EXPECT_FLOAT_EQ(timing.framesPerSecond, 40.0f);
+    EXPECT_TRUE(std::isfinite(timing.framesPerSecond));
+    EXPECT_EQ(timing.frameCount, 120);
+}
+
+TEST(FixedAssetPathTest, ExistingPathIsKeptMissingOneIsSearchedAndUnknownOneStays) {
+    // From the test's folder this climbs past the file system's root, where no assets lie; the
+    // search from the executable's folder finds the project's copy.
+    const std::string farAway =
+        "../../../../../../../../../../../../../../../../../../../../assets/shaders/text.vert";
+    const std::string found = resolveFixedAssetPath(farAway);
+    EXPECT_NE(found, farAway);
+    EXPECT_EQ(found, std::string(PELLIX_SOURCE_DIR) + "/assets/shaders/text.vert");
+
+    // The path now found is an existing path and comes back unchanged.
+    EXPECT_EQ(resolveFixedAssetPath(found), found);
+
+    // Found nowhere: the original path, so that opening it fails with the usual message.
+    const std::string missing = "../../../assets/fonts/no_such_font.ttf";
+    EXPECT_EQ(resolveFixedAssetPath(missing), missing);
+}
+
+TEST(ScriptSummaryTest, NamesStatePlayTimeAndKeys) {
+    EXPECT_EQ(scriptSummary(true, 2, 83.44f, 2), "Script finished: state Won, play time 83.4 s, keys 2/2");
+    EXPECT_EQ(scriptSummary(false, 4, 0.0f, 0),
+              "Script stopped before its end: state Quit, play time 0.0 s, keys 0/2");
+    EXPECT_STREQ(gameStateName(3), "Lost");
+    EXPECT_STREQ(gameStateName(17), "Unknown");
+}
+
+} // namespace
