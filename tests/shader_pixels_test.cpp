@@ -367,7 +367,7 @@ TEST_P(NormalMappedWall, TheNormalMapTurnsTheSurfaceAndTheSwitchTurnsItOff) {
 
 INSTANTIATE_TEST_SUITE_P(NormalMapping, NormalMappedWall, testing::Values("normal"));
 
-TEST(ParticleSprite, IsARoundBloomingFlameThatFadesWithItsAlpha) {
+TEST(ParticleSprite, IsARoundFlameThatBloomsWhileFreshAndDimsAndReddensAsItFades) {
     GlContext context;
     ASSERT_TRUE(context.ok());
     auto program = loadProgram("particles");
@@ -380,6 +380,7 @@ TEST(ParticleSprite, IsARoundBloomingFlameThatFadesWithItsAlpha) {
     glBindVertexArray(quad.id());
     glGenBuffers(1, &instances);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
+    glm::vec4 freshCentre(0.0f);
     for (float alpha : {1.0f, 0.3f}) {
         const float instance[7] = {0.0f, 0.0f, 0.0f, 1.0f, 193.0f / 255.0f, 16.0f / 255.0f, alpha};
         glBufferData(GL_ARRAY_BUFFER, sizeof(instance), instance, GL_STREAM_DRAW);
@@ -404,9 +405,15 @@ TEST(ParticleSprite, IsARoundBloomingFlameThatFadesWithItsAlpha) {
 
         glm::vec4 centre = target.at(scene, 16, 16);
         EXPECT_NEAR(centre.a, alpha, 0.05f);
-        EXPECT_GT(luminance(centre), brightThreshold);
-        EXPECT_GT(luminance(target.at(bright, 16, 16)), 0.0f);
         EXPECT_GT(centre.r, centre.b); // a warm flame, not white
+        if (alpha == 1.0f) {
+            EXPECT_GT(luminance(centre), brightThreshold);
+            EXPECT_GT(luminance(target.at(bright, 16, 16)), 0.0f);
+            freshCentre = centre;
+        } else {
+            EXPECT_LT(luminance(centre), luminance(freshCentre));
+            EXPECT_LT(centre.g / centre.r, freshCentre.g / freshCentre.r); // embers are redder
+        }
         // The quad's corners are outside the round sprite: nothing written there.
         EXPECT_EQ(target.at(scene, 5, 5), glm::vec4(0.0f));
         EXPECT_EQ(target.at(scene, 26, 26), glm::vec4(0.0f));

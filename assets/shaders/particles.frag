@@ -1,9 +1,12 @@
 #version 430 core
-// A soft round flame: a white-hot core inside the particle's own colour, far brighter than
-// 1.0 so that it blooms. Drawn alpha-blended into both targets.
+// A soft round flame puff: hot and yellow while young, deep orange as it fades (the instance
+// alpha is the life left), brighter than 1.0 at its heart so that it blooms. Drawn
+// alpha-blended into both targets.
 
 const float BRIGHT_THRESHOLD = 1.0;
-const float FLAME_INTENSITY = 3.5;
+const float FLAME_INTENSITY = 2.6;
+const vec3 EMBER_COLOR = vec3(1.0, 0.32, 0.05);
+const vec3 CORE_COLOR = vec3(1.0, 0.92, 0.7);
 
 in vec2 spriteCoord;
 in vec4 particleColor;
@@ -12,16 +15,19 @@ layout(location = 0) out vec4 sceneColor;
 layout(location = 1) out vec4 brightColor;
 
 void main() {
+    float life = clamp(particleColor.a, 0.0, 1.0);
     float radius = length(spriteCoord);
-    float body = 1.0 - smoothstep(0.0, 1.0, radius);
-    float core = 1.0 - smoothstep(0.0, 0.45, radius);
-    float alpha = clamp(particleColor.a, 0.0, 1.0) * body;
+    // Gaussian-like puff cut off smoothly before the quad's edge, so neighbours melt together.
+    float body = exp(-3.0 * radius * radius) * (1.0 - smoothstep(0.7, 1.0, radius));
+    float alpha = life * body;
     // Blended fragments still write depth: drop the invisible rim so it hides nothing behind.
     if (alpha < 0.02) {
         discard;
     }
 
-    vec3 color = mix(particleColor.rgb, vec3(1.0, 0.95, 0.8), core * 0.6) * FLAME_INTENSITY * (0.4 + 0.6 * body);
+    vec3 hue = mix(EMBER_COLOR, particleColor.rgb, life);
+    hue = mix(hue, CORE_COLOR, (1.0 - smoothstep(0.0, 0.4, radius)) * life * 0.4);
+    vec3 color = hue * FLAME_INTENSITY * (0.35 + 0.65 * life) * (0.5 + 0.5 * body);
     sceneColor = vec4(color, alpha);
 
     float luminance = dot(color, vec3(0.2126, 0.7152, 0.0722));
