@@ -1,4 +1,4 @@
-#include "support/process.h"
+#include "support/game_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +13,40 @@ std::string failedToLoad(const std::string& path) {
     return "ERROR: Failed to load '" + path + "'. Using default values instead.";
 }
 
-// The real game copied into a fresh project tree of its own: the marker at the top, the binary
-// three levels down as in a real build, and only the settings a test writes.
+// The first lines of a run, for runs that go on into the game's own output.
+std::vector<std::string> firstLines(const std::string& output, std::size_t count) {
+    std::vector<std::string> lines = splitLines(output);
+    if (lines.size() > count) {
+        lines.resize(count);
+    }
+    return lines;
+}
+
 class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr)
             << "these tests need an X display (./test.sh uses xvfb-run)";
-        tree.write("CMakeLists.txt", "# project root marker\n");
-        game = tree.copyExecutable(PELLIX_EXECUTABLE, "build/release/bin/pellix");
-        workingDirectory = tree.path("build/release/bin");
     }
 
-    std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.begin(), game);
-        return std::make_unique<ChildProcess>(arguments, workingDirectory, gameEnvironment());
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments = {}) {
+        return game.start(arguments);
     }
 
     // Runs the game and releases Escape on its window until it ends.
-    ProcessResult runAndEscape(std::vector<std::string> arguments = {}) {
-        auto process = start(std::move(arguments));
+    ProcessResult runAndEscape(const std::vector<std::string>& arguments = {}) {
+        auto process = start(arguments);
         return finishByKey(*process, "Escape");
     }
 
     // Runs a game that is expected to end by itself.
-    ProcessResult run(std::vector<std::string> arguments = {}) {
-        auto process = start(std::move(arguments));
+    ProcessResult run(const std::vector<std::string>& arguments = {}) {
+        auto process = start(arguments);
         return process->finish(std::chrono::seconds(120));
     }
 
-    TempTree tree;
-    std::string game;
-    std::string workingDirectory;
+    GameTree game;
+    TempTree& tree = game.files();
 };
 
 TEST_F(GameRun, WithoutSettingsItStartsOnDefaultsAndEndsWhenEscapeIsReleased) {
@@ -60,7 +62,7 @@ TEST_F(GameRun, WithoutSettingsItStartsOnDefaultsAndEndsWhenEscapeIsReleased) {
         "GLFW was initialized.",
         "GLEW was initialized.",
     };
-    EXPECT_EQ(splitLines(result.output), expected);
+    EXPECT_EQ(firstLines(result.output, expected.size()), expected);
 }
 
 TEST_F(GameRun, SettingsShapeTheWindow) {
@@ -111,7 +113,7 @@ TEST_F(GameRun, UnreadableSettingsAndChosenPathsAreReportedAsWritten) {
         "GLFW was initialized.",
         "GLEW was initialized.",
     };
-    EXPECT_EQ(splitLines(result.output), expected);
+    EXPECT_EQ(firstLines(result.output, expected.size()), expected);
 }
 
 TEST_F(GameRun, AWindowThatCannotBeCreatedEndsWithTheWindowSystemsErrorThenOurs) {
@@ -137,7 +139,8 @@ TEST_F(GameRun, AWindowThatCannotBeCreatedEndsWithTheWindowSystemsErrorThenOurs)
 
 TEST_F(GameRun, AFailedStartWaitsForEnterBeforeItEnds) {
     tree.write("assets/settings/window_pellix.ini", "[window]\nwidth = 0\n");
-    ChildProcess process({game}, workingDirectory, gameEnvironment(), /*keepInputOpen=*/true);
+    const auto started = game.start({}, {}, /*keepInputOpen=*/true);
+    ChildProcess& process = *started;
     ASSERT_TRUE(process.waitForOutput("ERROR: Failed to create window\n", std::chrono::seconds(120)))
         << process.outputSoFar();
     // The console must stay open until the player presses Enter.
@@ -149,10 +152,7 @@ TEST_F(GameRun, AFailedStartWaitsForEnterBeforeItEnds) {
 }
 
 TEST_F(GameRun, AWindowSystemThatDoesNotStartEndsWithItsErrorThenOurs) {
-    std::vector<std::string> environment = gameEnvironment();
-    environment.push_back("DISPLAY=:98765");
-    ChildProcess process({game}, workingDirectory, environment);
-    const ProcessResult result = process.finish(std::chrono::seconds(120));
+    const ProcessResult result = game.start({}, {"DISPLAY=:98765"})->finish(std::chrono::seconds(120));
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitStatus, 1);
     const std::vector<std::string> lines = splitLines(result.output);
