@@ -3,8 +3,8 @@
 // Sizes are in screen pixels, so the marker stays round on a map rectangle of any shape.
 
 // ---- Minimap placement: world (x, z) to map texture (u, v); must equal world/cave_map.h ----
-const vec2 mapWorldMin = vec2(-64.0, -64.0);
-const float mapWorldSize = 128.0;
+const vec2 mapWorldMin = vec2(-24.5, -76.0);
+const float mapWorldSize = 172.0;
 // ---- end of minimap placement ----
 
 const float MARKER_RADIUS = 5.0;

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "noise.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+// The cave as a signed distance field: negative in the air, positive in the rock, about metres.
+
+// A hall shaped like a squashed dome over a flat floor.
+struct Chamber {
+    std::string name;
+    glm::vec2 centre{0.0f};   // x, z
+    float floorY = 0.0f;      // a multiple of half a metre, so no grid plane lies on it
+    glm::vec2 halfSize{8.0f}; // floor half-widths along x and z
+    float ceiling = 9.0f;     // height of the dome's top above the floor
+};
+
+// A winding passage through control points (x, floor height, z) with a flat floor.
+struct Tunnel {
+    std::string name;
+    std::vector<glm::vec3> controls;
+    float floorWidth = 5.5f;
+    float clearHeight = 7.5f;
+};
+
+// Solid rock added inside the air: pedestals, ledges, stalactites and stalagmites.
+struct RockFeature {
+    enum class Kind { Column, Block, Spike } kind = Kind::Column;
+    glm::vec3 a{0.0f};   // column: base centre; block: centre; spike: wide root
+    glm::vec3 b{0.0f};   // column: (radius, height, 0); block: half sizes; spike: tip
+    float radius = 0.0f; // spike: root radius; block: edge rounding
+    float yaw = 0.0f;    // block: turn about +Y, radians
+};
+
+struct CaveLayout {
+    std::vector<Chamber> chambers;
+    std::vector<Tunnel> tunnels;
+    std::vector<RockFeature> features;
+};
+
+class CaveField {
+public:
+    CaveField(const CaveLayout& layout, std::uint32_t seed);
+
+    // The whole field: smooth union of the halls and passages, roughened walls, flat floors, features.
+    float distance(const glm::vec3& p) const { return evaluate(p, true); }
+    // The same without the floor: how far the walls, ceiling and features are (for clearance tests).
+    float wallDistance(const glm::vec3& p) const { return evaluate(p, false); }
+    // The smooth union of halls and passages alone, before roughening: the planner's idea of the cave.
+    float shapeDistance(const glm::vec3& p) const;
+    // The floor height under (x, z), blended between neighbouring halls and passages.
+    float floorHeight(float x, float z) const;
+    // Unit normal pointing into the air.
+    glm::vec3 airNormal(const glm::vec3& p) const;
+
+    glm::vec3 boundsMin() const { return lower; }
+    glm::vec3 boundsMax() const { return upper; }
+    void addFeature(const RockFeature& feature) { features.push_back(feature); }
+
+private:
+    struct Segment {
+        glm::vec2 from, to;
+        float floorFrom, floorTo;
+    };
+    struct Piece { // one hall, or one stretch of a passage
+        bool isChamber = false;
+        int chamber = -1;
+        std::vector<Segment> segments;
+        float semiWidth = 0.0f, semiHeight = 0.0f, centreLift = 0.0f;
+        glm::vec2 boxMin{0.0f}, boxMax{0.0f};
+        int owner = -1; // the hall or passage the piece belongs to, for the floor blend
+    };
+    struct Sample {
+        float d3;     // distance to the piece's volume
+        float d2;     // horizontal distance to its floor outline
+        float floorY; // its floor under the point
+    };
+
+    float evaluate(const glm::vec3& p, bool withFloor) const;
+    Sample samplePiece(const Piece& piece, const glm::vec3& p) const;
+    const std::vector<int>& piecesNear(float x, float z) const;
+    float roughness(const glm::vec3& p) const;
+    float featureDistance(const glm::vec3& p) const;
+    void blend(const glm::vec3& p, float& shape, float& floorY) const;
+
+    std::vector<Chamber> chambers;
+    std::vector<Piece> pieces;
+    std::vector<RockFeature> features;
+    Noise noise;
+    glm::vec3 lower{0.0f}, upper{0.0f};
+    // Pieces listed per square bin of the ground plan, so a sample looks only at its neighbours.
+    float binSize = 4.0f;
+    int binsX = 0, binsZ = 0;
+    glm::vec2 binOrigin{0.0f};
+    std::vector<std::vector<int>> bins;
+    std::vector<int> noPieces;
+};
+
+// The dense centre line of a passage: Catmull-Rom through its controls, points about `step` apart,
+// with the floor eased between control heights.
+std::vector<glm::vec3> tunnelCentreLine(const Tunnel& tunnel, float step);

@@ -1,0 +1,74 @@
+// assetgen: regenerates the game's meshes, textures and test route from a fixed seed.
+//   assetgen OUT_DIR
+//       writes OUT_DIR/assets/meshes/*.dae, OUT_DIR/assets/textures/*.dds and
+//       OUT_DIR/tests/data/route*.txt (give it the repository root to refresh the committed files)
+//   assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]
+//       draws the level from the eye (X, Y, Z) looking along YAW and PITCH (degrees) as the game
+//       does and writes a PNG; meshes from ROOT/assets/meshes. Needs a display (xvfb-run -a).
+//       "normals" shows the surface normals instead of the lit picture.
+#include "generate.h"
+#include "preview.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::printf("Usage: assetgen OUT_DIR\n"
+                "       assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]\n");
+    return 2;
+}
+
+bool readNumber(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0';
+}
+
+int preview(int argc, char** argv) {
+    PreviewView view;
+    if (argc == 10 || argc == 12) {
+        if (std::string(argv[argc - 1]) != "normals")
+            return usage();
+        view.showNormals = true;
+        --argc;
+    }
+    if (argc != 9 && argc != 11)
+        return usage();
+    float numbers[5];
+    for (int i = 0; i < 5; ++i)
+        if (!readNumber(argv[3 + i], numbers[i]))
+            return usage();
+    view.eye = glm::vec3(numbers[0], numbers[1], numbers[2]);
+    view.yaw = numbers[3];
+    view.pitch = numbers[4];
+    if (argc == 11) {
+        view.width = std::atoi(argv[9]);
+        view.height = std::atoi(argv[10]);
+        if (view.width < 16 || view.height < 16 || view.width > 4096 || view.height > 4096)
+            return usage();
+    }
+    std::string error;
+    if (!renderPreview(argv[2], view, argv[8], error)) {
+        std::printf("assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--preview")
+        return preview(argc, argv);
+    if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-')
+        return usage();
+    std::string error;
+    if (!generateAll(argv[1], true, error)) {
+        std::printf("assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

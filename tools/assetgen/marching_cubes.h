@@ -1,0 +1,35 @@
+#pragma once
+
+#include "mesh_builder.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+// Values of a field on a regular grid; value(x, y, z) sits at origin + cellSize * (x, y, z).
+struct SampleGrid {
+    glm::vec3 origin{0.0f};
+    float cellSize = 1.0f;
+    int nx = 0, ny = 0, nz = 0;
+    std::vector<float> values;
+
+    float value(int x, int y, int z) const {
+        return values[static_cast<std::size_t>(x) +
+                      static_cast<std::size_t>(nx) * (y + static_cast<std::size_t>(ny) * z)];
+    }
+    glm::vec3 point(int x, int y, int z) const {
+        return origin +
+               cellSize * glm::vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    }
+};
+
+// The zero surface of the grid as shared-vertex triangles (positions and indices only; normals and
+// texture coordinates are left for the caller). Positive values are solid. Adjacent cells always agree
+// on their shared faces, so the surface has no cracks.
+MeshData polygonise(const SampleGrid& grid);
+
+// Keeps only the largest edge-connected piece of a mesh, dropping stray bubbles and specks.
+MeshData keepLargestPiece(const MeshData& mesh);
+
+// The triangles of one cube case, as edge numbers (exposed for tests of the table).
+const std::vector<std::vector<int>>& cubeCaseTriangles();
