@@ -298,9 +298,25 @@ std::vector<glm::vec2> straighten(const WalkGrid& grid, const std::vector<glm::v
 // Torches: warm orange HDR light reaching well past the next torch; the lamp beyond the door is
 // brighter and a little whiter, daylight-warm, so the way out glows.
 const glm::vec3 torchColour(3.0f, 1.65f, 0.62f);
-const float torchReach = 16.0f;
+const float torchReach = 18.0f;
 const glm::vec3 lampColour(4.0f, 3.0f, 1.8f);
 const float lampReach = 12.0f;
+
+// How bright a light looks from a point, as the lighting shaders see it: the colour's luminance
+// times a smooth window on the reach and a soft inverse square.
+float luminance(const glm::vec3& colour) {
+    return glm::dot(colour, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+}
+float lightFalloff(float distance, float reach) {
+    const float x = distance / reach;
+    if (x >= 1.0f)
+        return 0.0f;
+    const float window = 1.0f - x * x * x * x;
+    return window * window / (1.0f + 16.0f * x * x);
+}
+// Along the way at eye height no point is darker than a torch at about half its reach.
+const float wantedBrightness = 0.25f;
+const int maxExtraTorches = 16;
 
 glm::mat4 placeOnWall(const glm::vec3& point, const glm::vec3& airNormal) {
     glm::vec3 out(airNormal.x, 0.0f, airNormal.z);
@@ -415,26 +431,8 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     finishRock(rock, field, noise);
     build.cave.meshes.push_back({"Cave", std::move(rock)});
 
-    // Torches on the walls.
     MeshData brackets;
     const MeshData bracket = makeTorchBracket();
-    int torchNumber = 0;
-    for (const TorchSpot& spot : plan.torches) {
-        const float floorY = field.floorHeight(spot.from.x, spot.from.y);
-        const glm::vec3 from(spot.from.x, floorY + 3.0f, spot.from.y);
-        const glm::vec3 direction(std::cos(spot.heading * degrees), 0.0f, std::sin(spot.heading * degrees));
-        const float distance = marchToWall(field, from, direction, 25.0f);
-        if (distance < 0.0f) {
-            if (verbose)
-                std::printf("Warning: torch %d finds no wall.\n", torchNumber + 1);
-            continue;
-        }
-        const glm::vec3 wall = from + direction * distance;
-        const glm::mat4 place = placeOnWall(wall - direction * 0.04f, field.airNormal(wall));
-        brackets.append(bracket, place);
-        build.cave.lights.push_back({"Torch_" + std::to_string(++torchNumber),
-                                     transformPoint(place, torchFlameOffset()), torchColour, torchReach});
-    }
 
     // The first key on its pedestal, the second on its ledge.
     const float pedestalTop = pedestalFloor + 1.2f;
@@ -478,7 +476,6 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
         build.entrance.lights.push_back({side ? "Torch_E2" : "Torch_E1",
                                          transformPoint(place, torchFlameOffset()), torchColour, torchReach});
     }
-    build.cave.meshes.push_back({"Torches", std::move(brackets)});
 
     // The route: from the start to the nearest place within reach of each goal in turn.
     const WalkGrid walk = measureFloor(field);
@@ -505,6 +502,91 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     }
     for (std::size_t i = 1; i < build.route.size(); ++i)
         build.routeLength += glm::length(build.route[i].floor - build.route[i - 1].floor);
+
+    // Torches: first those hung by hand in the halls, then more wherever the way would be too dark.
+    int torchNumber = 0;
+    // Where a torch hangs on the wall met from a floor point along a direction, if any.
+    const auto findWall = [&](const glm::vec2& xz, const glm::vec3& direction, float limit,
+                              glm::mat4& place) {
+        const glm::vec3 from(xz.x, field.floorHeight(xz.x, xz.y) + 3.0f, xz.y);
+        const float distance = marchToWall(field, from, direction, limit);
+        if (distance < 0.0f)
+            return false;
+        const glm::vec3 wall = from + direction * distance;
+        place = placeOnWall(wall - direction * 0.04f, field.airNormal(wall));
+        return true;
+    };
+    const auto hang = [&](const glm::mat4& place) {
+        brackets.append(bracket, place);
+        build.cave.lights.push_back({"Torch_" + std::to_string(++torchNumber),
+                                     transformPoint(place, torchFlameOffset()), torchColour, torchReach});
+    };
+    for (const TorchSpot& spot : plan.torches) {
+        glm::mat4 place(1.0f);
+        if (findWall(spot.from,
+                     glm::vec3(std::cos(spot.heading * degrees), 0.0f, std::sin(spot.heading * degrees)),
+                     25.0f, place))
+            hang(place);
+        else if (verbose)
+            std::printf("Warning: torch %d finds no wall.\n", torchNumber + 1);
+    }
+    const auto brightness = [&](const glm::vec3& eye) {
+        float brightest = 0.0f;
+        for (const SceneFile* file : {&build.cave, &build.entrance})
+            for (const SceneLight& light : file->lights)
+                brightest =
+                    std::max(brightest, luminance(light.color) *
+                                            lightFalloff(glm::length(light.position - eye), light.reach));
+        return brightest;
+    };
+    for (int added = 0; added < maxExtraTorches; ++added) {
+        // The first dark stretch of the way, at eye height.
+        bool dark = false;
+        glm::vec3 eye(0.0f);
+        glm::vec2 along(1.0f, 0.0f);
+        for (std::size_t i = 1; i < build.route.size() && !dark; ++i) {
+            const glm::vec3 a = build.route[i - 1].floor, b = build.route[i].floor;
+            const int steps = std::max(1, static_cast<int>(glm::length(b - a)));
+            for (int s = 0; s <= steps && !dark; ++s) {
+                eye = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps)) +
+                      glm::vec3(0.0f, player::eyeAboveFloor, 0.0f);
+                along = glm::normalize(glm::vec2(b.x - a.x, b.z - a.z));
+                dark = brightness(eye) < wantedBrightness;
+            }
+        }
+        if (!dark)
+            break;
+        // A side wall a little ahead lights the most of the way; take the first place that lights
+        // this point well enough, else the one that lights it best.
+        const glm::vec3 left(along.y, 0.0f, -along.x);
+        glm::mat4 best(1.0f);
+        float bestLight = -1.0f;
+        for (const float ahead : {5.0f, 2.5f, 0.0f, 7.5f}) {
+            for (const float side : {1.0f, -1.0f}) {
+                glm::mat4 place(1.0f);
+                if (!findWall(glm::vec2(eye.x, eye.z) + along * ahead, left * side, 12.0f, place))
+                    continue;
+                const glm::vec3 flame = transformPoint(place, torchFlameOffset());
+                const float light =
+                    luminance(torchColour) * lightFalloff(glm::length(flame - eye), torchReach);
+                if (light > bestLight) {
+                    bestLight = light;
+                    best = place;
+                }
+            }
+            if (bestLight >= wantedBrightness)
+                break;
+        }
+        if (bestLight < 0.0f) {
+            if (verbose)
+                std::printf("Warning: no wall for a torch near (%.1f, %.1f).\n", eye.x, eye.z);
+            break;
+        }
+        hang(best);
+    }
+    build.cave.meshes.push_back({"Torches", std::move(brackets)});
+    if (verbose)
+        std::printf("Torches: %d (%zu hung by hand)\n", torchNumber, plan.torches.size());
 
     // Drop points spread over all the floor the player can stand on (not the sealed ends).
     for (int z = 0; z < walk.nz; z += 20)

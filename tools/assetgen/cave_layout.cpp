@@ -62,10 +62,8 @@ CavePlan makeCavePlan() {
     plan.doorZ = 40.0f;
     plan.spikeChambers = {0, 1, 2, 3, 4, 5, 7};
 
-    plan.torches = {
-        {{4, 2}, 90},    {{8, -2}, -80},   {{24, 1}, 100}, {{36, 10}, 150},  {{44, 0}, -90},  {{50, 10}, 60},
-        {{50, -14}, 0},  {{57, -33}, 180}, {{64, -36}, 0}, {{66, 12}, -90},  {{84, 8}, 0},    {{87, 28}, 0},
-        {{72, 46}, 180}, {{80, 44}, -90},  {{97, 48}, 90}, {{118, 37}, -90}, {{118, 43}, 90},
-    };
+    // By hand only where a torch tells a story: the start, the two keys, the door. The tool adds
+    // more along the way wherever it would be too dark.
+    plan.torches = {{{4, 2}, 90}, {{64, -36}, 0}, {{72, 50}, 100}, {{118, 37}, -90}, {{118, 43}, 90}};
     return plan;
 }

@@ -1,5 +1,6 @@
 #include "marching_cubes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <numeric>
@@ -31,11 +32,43 @@ int edgeBetween(int a, int b) {
     return -1;
 }
 
+// Cube edge e lies in two faces of the cell; two edges share a face when these meet.
+bool shareFace(int a, int b) {
+    const auto faces = [](int e) {
+        const int axis = cubeEdges[e].axis, corner = cubeEdges[e].from;
+        const int first = (axis + 1) % 3, second = (axis + 2) % 3;
+        return std::array<int, 2>{first * 2 + ((corner >> first) & 1), second * 2 + ((corner >> second) & 1)};
+    };
+    const auto fa = faces(a), fb = faces(b);
+    return fa[0] == fb[0] || fa[0] == fb[1] || fa[1] == fb[0] || fa[1] == fb[1];
+}
+
+// Triangles of one loop. A diagonal lying in a face of the cell could meet the neighbour's own
+// diagonal there and make a doubled, folded surface, so the fan starts where none of its diagonals
+// does; failing that, the loop is fanned round its centre.
+std::vector<int> triangulateLoop(const std::vector<int>& loop) {
+    const int n = static_cast<int>(loop.size());
+    std::vector<int> triangles;
+    for (int start = 0; start < n; ++start) {
+        bool clean = true;
+        for (int i = 2; i + 1 < n && clean; ++i)
+            clean = !shareFace(loop[start], loop[(start + i) % n]);
+        if (clean) {
+            for (int i = 1; i + 1 < n; ++i)
+                triangles.insert(triangles.end(), {start, (start + i) % n, (start + i + 1) % n});
+            return triangles;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        triangles.insert(triangles.end(), {n, i, (i + 1) % n});
+    return triangles;
+}
+
 // Builds the case table instead of transcribing one: on every face the crossings are joined into
 // segments (an ambiguous face always cuts its solid corners off, which both cells sharing the face
-// agree on), the segments close into loops around the cell, and each loop becomes a fan.
-std::vector<std::vector<int>> buildCaseTable() {
-    std::vector<std::vector<int>> table(256);
+// agree on), and the segments close into loops around the cell.
+std::vector<std::vector<CellPolygon>> buildCaseTable() {
+    std::vector<std::vector<CellPolygon>> table(256);
     for (int mask = 0; mask < 256; ++mask) {
         std::array<std::array<int, 2>, 12> neighbours{};
         std::array<int, 12> degree{};
@@ -72,21 +105,18 @@ std::vector<std::vector<int>> buildCaseTable() {
         for (int start = 0; start < 12; ++start) {
             if (degree[start] == 0 || visited[start])
                 continue;
-            std::vector<int> loop;
+            CellPolygon polygon;
             int previous = -1, current = start;
             do {
                 visited[current] = true;
-                loop.push_back(current);
+                polygon.edges.push_back(current);
                 const int next =
                     neighbours[current][0] != previous ? neighbours[current][0] : neighbours[current][1];
                 previous = current;
                 current = next;
             } while (current != start);
-            for (std::size_t i = 1; i + 1 < loop.size(); ++i) {
-                table[mask].push_back(loop[0]);
-                table[mask].push_back(loop[i]);
-                table[mask].push_back(loop[i + 1]);
-            }
+            polygon.triangles = triangulateLoop(polygon.edges);
+            table[mask].push_back(polygon);
         }
     }
     return table;
@@ -94,13 +124,13 @@ std::vector<std::vector<int>> buildCaseTable() {
 
 } // namespace
 
-const std::vector<std::vector<int>>& cubeCaseTriangles() {
-    static const std::vector<std::vector<int>> table = buildCaseTable();
+const std::vector<std::vector<CellPolygon>>& cubeCasePolygons() {
+    static const std::vector<std::vector<CellPolygon>> table = buildCaseTable();
     return table;
 }
 
 MeshData polygonise(const SampleGrid& grid) {
-    const auto& table = cubeCaseTriangles();
+    const auto& table = cubeCasePolygons();
     MeshData mesh;
     const std::size_t pointCount = static_cast<std::size_t>(grid.nx) * grid.ny * grid.nz;
     // One vertex per crossed grid edge, found again by every cell that shares the edge.
@@ -109,6 +139,7 @@ MeshData polygonise(const SampleGrid& grid) {
         return static_cast<std::size_t>(x) +
                static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z);
     };
+    std::vector<std::uint32_t> corners;
     for (int z = 0; z + 1 < grid.nz; ++z) {
         for (int y = 0; y + 1 < grid.ny; ++y) {
             for (int x = 0; x + 1 < grid.nx; ++x) {
@@ -119,27 +150,33 @@ MeshData polygonise(const SampleGrid& grid) {
                     if (corner[c] > 0.0f)
                         mask |= 1 << c;
                 }
-                const std::vector<int>& triangles = table[mask];
-                if (triangles.empty())
-                    continue;
-                std::uint32_t corners[3];
-                for (std::size_t i = 0; i < triangles.size(); ++i) {
-                    const CubeEdge& edge = cubeEdges[triangles[i]];
-                    const int fx = x + (edge.from & 1), fy = y + ((edge.from >> 1) & 1),
-                              fz = z + ((edge.from >> 2) & 1);
-                    std::uint32_t& slot = edgeVertex[pointIndex(fx, fy, fz) * 3 + edge.axis];
-                    if (slot == UINT32_MAX) {
-                        const float a = corner[edge.from], b = corner[edge.to];
-                        const float t = a / (a - b);
-                        const glm::vec3 p0 = grid.point(fx, fy, fz);
-                        glm::vec3 p1 = p0;
-                        p1[edge.axis] += grid.cellSize;
-                        slot = mesh.addVertex(p0 + (p1 - p0) * t, glm::vec3(0.0f), glm::vec2(0.0f));
+                for (const CellPolygon& polygon : table[mask]) {
+                    corners.clear();
+                    glm::vec3 centre(0.0f);
+                    for (const int e : polygon.edges) {
+                        const CubeEdge& edge = cubeEdges[e];
+                        const int fx = x + (edge.from & 1), fy = y + ((edge.from >> 1) & 1),
+                                  fz = z + ((edge.from >> 2) & 1);
+                        std::uint32_t& slot = edgeVertex[pointIndex(fx, fy, fz) * 3 + edge.axis];
+                        if (slot == UINT32_MAX) {
+                            const float a = corner[edge.from], b = corner[edge.to];
+                            const float t = a / (a - b);
+                            const glm::vec3 p0 = grid.point(fx, fy, fz);
+                            glm::vec3 p1 = p0;
+                            p1[edge.axis] += grid.cellSize;
+                            slot = mesh.addVertex(p0 + (p1 - p0) * t, glm::vec3(0.0f), glm::vec2(0.0f));
+                        }
+                        corners.push_back(slot);
+                        centre += mesh.positions[slot];
                     }
-                    corners[i % 3] = slot;
-                    if (i % 3 == 2 && corners[0] != corners[1] && corners[1] != corners[2] &&
-                        corners[0] != corners[2])
-                        mesh.addTriangle(corners[0], corners[1], corners[2]);
+                    const std::size_t n = polygon.edges.size();
+                    if (std::find(polygon.triangles.begin(), polygon.triangles.end(), static_cast<int>(n)) !=
+                        polygon.triangles.end())
+                        corners.push_back(
+                            mesh.addVertex(centre / static_cast<float>(n), glm::vec3(0.0f), glm::vec2(0.0f)));
+                    for (std::size_t i = 0; i + 2 < polygon.triangles.size(); i += 3)
+                        mesh.addTriangle(corners[polygon.triangles[i]], corners[polygon.triangles[i + 1]],
+                                         corners[polygon.triangles[i + 2]]);
                 }
             }
         }

@@ -31,5 +31,13 @@ MeshData polygonise(const SampleGrid& grid);
 // Keeps only the largest edge-connected piece of a mesh, dropping stray bubbles and specks.
 MeshData keepLargestPiece(const MeshData& mesh);
 
-// The triangles of one cube case, as edge numbers (exposed for tests of the table).
-const std::vector<std::vector<int>>& cubeCaseTriangles();
+// One loop of surface crossing a cell, and its triangles. Corners 0..n-1 of a triangle are the
+// loop's vertices (on the cell edges listed); corner n is the loop's centre, used only where every
+// diagonal of the loop would lie in a face of the cell.
+struct CellPolygon {
+    std::vector<int> edges;
+    std::vector<int> triangles;
+};
+
+// The polygons of each of the 256 sign cases of a cell (exposed for tests of the table).
+const std::vector<std::vector<CellPolygon>>& cubeCasePolygons();

@@ -1,0 +1,393 @@
+// The committed level files as the game imports them: the named objects, the lights, the size
+// budget, the surface bands the procedural shader reads, the arm and its lantern, the textures and
+// the minimap with the mapping the map shader uses.
+#include "support/gl_context.h"
+#include "support/level_route.h"
+
+#include "framework/texture.h"
+#include "world/cave_map.h"
+#include "world/level_objects.h"
+#include "world/model.h"
+#include "world/particles.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+#include <squish.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+const std::string root = PELLIX_SOURCE_DIR;
+const std::string cavePath = root + "/assets/meshes/cave_system_with_door.dae";
+const std::string characterPath = root + "/assets/meshes/tobolt.dae";
+const std::string entrancePath = root + "/assets/meshes/entrance_1.dae";
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::size_t countOccurrences(const std::string& text, const std::string& pattern) {
+    std::size_t count = 0;
+    for (auto at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
+        ++count;
+    return count;
+}
+
+int band(const glm::vec2& uv) {
+    return static_cast<int>(std::floor(uv.x));
+}
+
+// The three models imported as the game imports them, in the game's order.
+class LevelAssetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        context = std::make_unique<GlContext>();
+        if (!context->ok())
+            return;
+        cave = std::make_unique<Model>(cavePath, nullptr, nullptr);
+        caveLights = sceneLights.size();
+        character = std::make_unique<Model>(characterPath, nullptr, nullptr);
+        characterLights = sceneLights.size() - caveLights;
+        entrance = std::make_unique<Model>(entrancePath, nullptr, nullptr);
+        entranceLights = sceneLights.size() - caveLights - characterLights;
+    }
+    static void TearDownTestSuite() {
+        cave.reset();
+        character.reset();
+        entrance.reset();
+        sceneEmitters.clear();
+        sceneLights.clear();
+        context.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(context->ok());
+        ASSERT_FALSE(cave->meshes.empty());
+        ASSERT_FALSE(character->meshes.empty());
+        ASSERT_FALSE(entrance->meshes.empty());
+    }
+    static const ModelMesh* find(const Model& model, const std::string& name) {
+        for (const ModelMesh& mesh : model.meshes)
+            if (mesh.name == name)
+                return &mesh;
+        return nullptr;
+    }
+    static const PointLight* light(const std::string& name) {
+        for (const PointLight& l : sceneLights)
+            if (l.name == name)
+                return &l;
+        return nullptr;
+    }
+
+    static std::unique_ptr<GlContext> context;
+    static std::unique_ptr<Model> cave, character, entrance;
+    static std::size_t caveLights, characterLights, entranceLights;
+};
+
+std::unique_ptr<GlContext> LevelAssetsTest::context;
+std::unique_ptr<Model> LevelAssetsTest::cave, LevelAssetsTest::character, LevelAssetsTest::entrance;
+std::size_t LevelAssetsTest::caveLights = 0, LevelAssetsTest::characterLights = 0,
+            LevelAssetsTest::entranceLights = 0;
+
+TEST_F(LevelAssetsTest, DoorKeysAndArmAreMeshesOfTheirOwn) {
+    std::multiset<std::string> caveNames, characterNames;
+    for (const ModelMesh& mesh : cave->meshes)
+        caveNames.insert(mesh.name);
+    for (const ModelMesh& mesh : character->meshes)
+        characterNames.insert(mesh.name);
+    for (const char* name : {"Door", "Key_1", "Key_2"})
+        EXPECT_EQ(caveNames.count(name), 1u) << name;
+    EXPECT_EQ(characterNames, std::multiset<std::string>{"Arm"});
+    EXPECT_EQ(cave->doorPosition, find(*cave, "Door")->centroid);
+    EXPECT_EQ(cave->key1Position, find(*cave, "Key_1")->centroid);
+    EXPECT_EQ(cave->key2Position, find(*cave, "Key_2")->centroid);
+    // Two different far halls.
+    EXPECT_GT(glm::length(cave->key1Position - cave->key2Position), 40.0f);
+    EXPECT_GT(glm::length(cave->key1Position), 40.0f);
+    EXPECT_GT(glm::length(cave->doorPosition), glm::length(cave->key1Position));
+}
+
+TEST_F(LevelAssetsTest, EveryLightOfTheFilesArrivesWithItsReach) {
+    // A light the importer cannot place (wrong node, shared node) would be missing here.
+    EXPECT_EQ(caveLights, countOccurrences(readFile(cavePath), "<light "));
+    EXPECT_EQ(characterLights, countOccurrences(readFile(characterPath), "<light "));
+    EXPECT_EQ(entranceLights, countOccurrences(readFile(entrancePath), "<light "));
+    EXPECT_LE(sceneLights.size(), maxUploadedLights);
+    std::map<std::string, int> names;
+    for (const PointLight& l : sceneLights) {
+        ++names[l.name];
+        EXPECT_TRUE(std::all_of(l.name.begin(), l.name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        })) << l.name;
+        EXPECT_GT(l.attenuation.x, 1.0f) << l.name << ": the reach in metres";
+        EXPECT_EQ(l.attenuation.x, l.attenuation.y) << l.name;
+        EXPECT_EQ(l.attenuation.x, l.attenuation.z) << l.name;
+        // Flame colours: red over green over blue.
+        EXPECT_GE(l.color.r, l.color.g) << l.name;
+        EXPECT_GT(l.color.g, l.color.b) << l.name;
+        EXPECT_GT(l.color.b, 0.0f) << l.name;
+    }
+    EXPECT_EQ(names["Lamp"], 1);
+    EXPECT_EQ(names["ArmLight"], 1);
+    for (const auto& entry : names)
+        EXPECT_EQ(entry.second, 1) << entry.first;
+    // Every light but the lamp carries a flame.
+    EXPECT_EQ(sceneEmitters.size(), sceneLights.size() - 1);
+}
+
+TEST_F(LevelAssetsTest, CaveStaysWithinItsTriangleBudget) {
+    std::size_t triangles = 0;
+    for (const ModelMesh& mesh : cave->meshes) {
+        triangles += mesh.indices.size() / 3;
+        EXPECT_EQ(mesh.positions.size(), mesh.normals.size()) << mesh.name;
+        EXPECT_EQ(mesh.positions.size(), mesh.uvs.size()) << mesh.name;
+    }
+    EXPECT_LE(triangles, 150000u);
+    EXPECT_GT(triangles, 50000u) << "an organic cave needs its triangles";
+}
+
+TEST_F(LevelAssetsTest, SurfacesSitInTheBandsTheShaderReads) {
+    struct Case {
+        const Model* model;
+        const char* mesh;
+        std::set<int> bands;
+    };
+    const Case cases[] = {
+        {cave.get(), "Cave", {0}},
+        {cave.get(), "Key_1", {3}},
+        {cave.get(), "Key_2", {3}},
+        {cave.get(), "Door", {1, 2, 6}},
+        {cave.get(), "DoorFrame", {0, 1, 6}},
+        {cave.get(), "Torches", {1, 2, 4, 6}},
+        {character.get(), "Arm", {2, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        const ModelMesh* mesh = find(*c.model, c.mesh);
+        ASSERT_NE(mesh, nullptr) << c.mesh;
+        std::set<int> seen;
+        for (const glm::vec2& uv : mesh->uvs) {
+            seen.insert(band(uv));
+            // Pattern coordinates stay clear of the band edges, so no rounding changes the surface.
+            const float fraction = uv.x - std::floor(uv.x);
+            ASSERT_GT(fraction, 0.001f) << c.mesh;
+            ASSERT_LT(fraction, 0.999f) << c.mesh;
+        }
+        EXPECT_EQ(seen, c.bands) << c.mesh;
+        for (const glm::vec3& n : mesh->normals)
+            ASSERT_NEAR(glm::length(n), 1.0f, 1e-3f) << c.mesh;
+    }
+}
+
+TEST_F(LevelAssetsTest, RockNormalsFaceIntoTheCave) {
+    const ModelMesh* rock = find(*cave, "Cave");
+    ASSERT_NE(rock, nullptr);
+    int floor = 0, ceiling = 0;
+    for (std::size_t i = 0; i < rock->positions.size(); ++i) {
+        const glm::vec3 p = rock->positions[i];
+        if (glm::length(glm::vec2(p.x, p.z)) > 2.5f)
+            continue;
+        // Around the start: the flat floor at 0 faces up, the roof faces down.
+        if (std::fabs(p.y) < 0.01f) {
+            ++floor;
+            EXPECT_GT(rock->normals[i].y, 0.99f) << p.x << " " << p.z;
+        } else if (p.y > 5.0f) {
+            ++ceiling;
+            EXPECT_LT(rock->normals[i].y, 0.0f) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+    EXPECT_GT(floor, 10);
+    EXPECT_GT(ceiling, 10);
+}
+
+TEST_F(LevelAssetsTest, ArmHoldsItsLanternAtTheLampPointInTheLowerRightOfTheView) {
+    const PointLight* armLight = light("ArmLight");
+    ASSERT_NE(armLight, nullptr);
+    EXPECT_LT(glm::length(armLight->position - armLampPoint), 1e-5f);
+    const ModelMesh* arm = find(*character, "Arm");
+    ASSERT_NE(arm, nullptr);
+    // The lantern's glowing glass surrounds the flame.
+    float nearestGlow = 1e9f;
+    for (std::size_t i = 0; i < arm->positions.size(); ++i)
+        if (band(arm->uvs[i]) == 6)
+            nearestGlow = std::min(nearestGlow, glm::length(arm->positions[i] - armLampPoint));
+    EXPECT_LT(nearestGlow, 0.15f);
+    // Seen through the game's camera (60 degrees, 16:10), standing still: all of the arm in front of
+    // the eye lies right of the middle and comes up from below the bottom edge; the sleeve runs on
+    // behind the eye, out of sight to the right.
+    const glm::mat4 clip = glm::perspective(glm::radians(60.0f), 1.6f, 0.1f, 100.0f) *
+                           placeArm(glm::mat4(1.0f), ArmSway{}).armMatrix;
+    float lowest = 1e9f;
+    std::size_t inFront = 0;
+    for (const glm::vec3& p : arm->positions) {
+        const glm::vec4 c = clip * glm::vec4(p, 1.0f);
+        if (c.w < 0.1f) {
+            ASSERT_GT(c.x, 0.0f) << "the sleeve passes behind the eye on the left";
+            continue;
+        }
+        ++inFront;
+        ASSERT_GT(c.x / c.w, 0.0f) << p.x << " " << p.y << " " << p.z;
+        lowest = std::min(lowest, c.y / c.w);
+    }
+    EXPECT_GT(inFront, arm->positions.size() / 2);
+    EXPECT_LT(lowest, -1.0f);
+}
+
+TEST_F(LevelAssetsTest, LampShinesFromBeyondTheDoor) {
+    const PointLight* lamp = light("Lamp");
+    ASSERT_NE(lamp, nullptr);
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    ASSERT_TRUE(readRoute(root + "/tests/data/route.txt", route, error)) << error;
+    const glm::vec3 stand = route.back().floor;
+    EXPECT_LT(glm::length(lamp->position - cave->doorPosition), 4.0f);
+    EXPECT_GT(glm::length(lamp->position - stand), glm::length(cave->doorPosition - stand) + 1.0f);
+}
+
+// The lighting shader's falloff: a smooth window on the reach times a soft inverse square.
+float falloff(float distance, float reach) {
+    const float x = distance / reach;
+    if (x >= 1.0f)
+        return 0.0f;
+    const float window = 1.0f - x * x * x * x;
+    return window * window / (1.0f + 16.0f * x * x);
+}
+
+TEST_F(LevelAssetsTest, NoStretchOfTheRouteIsLeftInTheDark) {
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    ASSERT_TRUE(readRoute(root + "/tests/data/route.txt", route, error)) << error;
+    float darkest = 1e9f;
+    glm::vec3 darkestPoint(0.0f);
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        const glm::vec3 a = route[i - 1].floor, b = route[i].floor;
+        const int steps = std::max(1, static_cast<int>(glm::length(b - a)));
+        for (int s = 0; s <= steps; ++s) {
+            const glm::vec3 eye = a + (b - a) * (static_cast<float>(s) / steps) + glm::vec3(0.0f, 3.1f, 0.0f);
+            float brightest = 0.0f;
+            for (const PointLight& l : sceneLights) {
+                if (l.name == "ArmLight")
+                    continue; // the player's own lantern does not count
+                const float luminance = glm::dot(l.color, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+                brightest =
+                    std::max(brightest, luminance * falloff(glm::length(l.position - eye), l.attenuation.x));
+            }
+            if (brightest < darkest) {
+                darkest = brightest;
+                darkestPoint = eye;
+            }
+        }
+    }
+    // About what a torch gives at half its reach: the walls around read clearly.
+    EXPECT_GT(darkest, 0.2f) << "dark near (" << darkestPoint.x << ", " << darkestPoint.z << ")";
+}
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    const std::string text = readFile(path);
+    return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::uint32_t read32(const std::vector<unsigned char>& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+// The top level of a DDS file decoded to RGBA, as the game uploads it (first row = v 0).
+std::vector<unsigned char> decodeTopLevel(const std::vector<unsigned char>& file, int& width, int& height) {
+    height = static_cast<int>(read32(file, 12));
+    width = static_cast<int>(read32(file, 16));
+    const bool dxt1 = file[87] == '1';
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+    squish::DecompressImage(pixels.data(), width, height, file.data() + 128,
+                            dxt1 ? squish::kDxt1 : squish::kDxt5);
+    return pixels;
+}
+
+TEST_F(LevelAssetsTest, TexturesLoadWithFullMipChainsAndOpaquePicturesHaveNoHoles) {
+    const char* names[] = {"wood_texture",
+                           "box",
+                           "key_1",
+                           "key_2",
+                           "lamp",
+                           "tiles_diffuse",
+                           "tobolt_basecolor",
+                           "brick",
+                           "brick_n",
+                           "cave_map_flipped",
+                           "normal_up"};
+    for (const char* name : names) {
+        const std::string relative = std::string("assets/textures/") + name + ".dds";
+        const std::shared_ptr<Texture> texture = Texture::create(relative.c_str());
+        ASSERT_TRUE(texture);
+        EXPECT_TRUE(texture->isLoaded()) << name;
+        const std::vector<unsigned char> file = readBytes(root + "/" + relative);
+        ASSERT_GT(file.size(), 128u) << name;
+        const std::uint32_t height = read32(file, 12), width = read32(file, 16);
+        EXPECT_TRUE(width >= 4 && (width & (width - 1)) == 0) << name;
+        EXPECT_TRUE(height >= 4 && (height & (height - 1)) == 0) << name;
+        EXPECT_EQ(read32(file, 28), static_cast<std::uint32_t>(std::log2(std::max(width, height))) + 1)
+            << name;
+        if (file[87] != '1')
+            continue;
+        int w = 0, h = 0;
+        const std::vector<unsigned char> pixels = decodeTopLevel(file, w, h);
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            ASSERT_EQ(pixels[i], 255) << name << " texel " << i / 4;
+    }
+}
+
+TEST_F(LevelAssetsTest, MapShaderUsesTheMappingOfTheMapPicture) {
+    const std::string shader = readFile(root + "/assets/shaders/hudMap.frag");
+    const std::regex block(
+        R"(mapWorldMin\s*=\s*vec2\(\s*([-0-9.]+)\s*,\s*([-0-9.]+)\s*\)\s*;[\s\S]*?mapWorldSize\s*=\s*([-0-9.]+)\s*;)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(shader, match, block)) << "the marked placement block of hudMap.frag";
+    EXPECT_FLOAT_EQ(std::stof(match[1]), caveMap::minX);
+    EXPECT_FLOAT_EQ(std::stof(match[2]), caveMap::minZ);
+    EXPECT_FLOAT_EQ(std::stof(match[3]), caveMap::size);
+}
+
+TEST_F(LevelAssetsTest, MapShowsTheCaveWhereItIsAndLetsTheSceneThroughElsewhere) {
+    int width = 0, height = 0;
+    const std::vector<unsigned char> map =
+        decodeTopLevel(readBytes(root + "/assets/textures/cave_map_flipped.dds"), width, height);
+    ASSERT_GT(width, 0);
+    const auto alphaAt = [&](float x, float z) {
+        const float u = (x - caveMap::minX) / caveMap::size, v = (z - caveMap::minZ) / caveMap::size;
+        const int i = std::clamp(static_cast<int>(u * width), 0, width - 1),
+                  j = std::clamp(static_cast<int>(v * height), 0, height - 1);
+        return map[(static_cast<std::size_t>(j) * width + i) * 4 + 3];
+    };
+    // Open floor wherever the route goes.
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    ASSERT_TRUE(readRoute(root + "/tests/data/route.txt", route, error)) << error;
+    for (const RouteWaypoint& point : route)
+        EXPECT_GT(alphaAt(point.floor.x, point.floor.z), 150)
+            << point.kind << " " << point.floor.x << " " << point.floor.z;
+    // Solid rock beside the start hall, and the map's corners.
+    EXPECT_EQ(alphaAt(0.0f, 30.0f), 0);
+    EXPECT_EQ(alphaAt(caveMap::minX + 1.0f, caveMap::minZ + 1.0f), 0);
+    EXPECT_EQ(alphaAt(caveMap::minX + caveMap::size - 1.0f, caveMap::minZ + caveMap::size - 1.0f), 0);
+    // The whole cave lies on the map.
+    for (const ModelMesh& mesh : cave->meshes)
+        for (const glm::vec3& p : mesh.positions) {
+            ASSERT_GT(p.x, caveMap::minX);
+            ASSERT_LT(p.x, caveMap::minX + caveMap::size);
+            ASSERT_GT(p.z, caveMap::minZ);
+            ASSERT_LT(p.z, caveMap::minZ + caveMap::size);
+        }
+}
+
+} // namespace

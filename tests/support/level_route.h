@@ -1,0 +1,19 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+// The walking route the asset tool writes to tests/data/route.txt: one waypoint per line,
+// "<kind> <x> <y> <z>" (kind: start, walk, key1, key2, door; y the floor height), '#' comments.
+struct RouteWaypoint {
+    std::string kind;
+    glm::vec3 floor{0.0f};
+};
+
+// False with "LINE: what is wrong" for a line that does not parse or an unreadable file.
+bool readRoute(const std::string& path, std::vector<RouteWaypoint>& route, std::string& error);
+
+// tests/data/route_floor_points.txt: "<x> <y> <z>" per line, points of the walkable floor.
+bool readFloorPoints(const std::string& path, std::vector<glm::vec3>& points, std::string& error);
