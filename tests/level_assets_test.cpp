@@ -167,6 +167,7 @@ TEST_F(LevelAssetsTest, SurfacesSitInTheBandsTheShaderReads) {
         {cave.get(), "Cave", {0}},
         {cave.get(), "Key_1", {3}},
         {cave.get(), "Key_2", {3}},
+        {cave.get(), "Pedestal", {0}},
         {cave.get(), "Door", {1, 2, 6}},
         {cave.get(), "DoorFrame", {0, 1, 6}},
         {cave.get(), "Torches", {1, 2, 4, 6}},

@@ -16,7 +16,7 @@
 namespace {
 
 const float degrees = 0.017453292f;
-const float cellSize = 0.5f;
+const float cellSize = 0.52f;
 
 // Walks from a point along a direction until the field turns solid; returns the distance walked.
 float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3& direction, float limit) {
@@ -299,7 +299,7 @@ std::vector<glm::vec2> straighten(const WalkGrid& grid, const std::vector<glm::v
 // brighter and a little whiter, daylight-warm, so the way out glows.
 const glm::vec3 torchColour(3.0f, 1.65f, 0.62f);
 const float torchReach = 18.0f;
-const glm::vec3 lampColour(4.0f, 3.0f, 1.8f);
+const glm::vec3 lampColour(3.6f, 2.3f, 1.1f);
 const float lampReach = 12.0f;
 
 // How bright a light looks from a point, as the lighting shaders see it: the colour's luminance
@@ -408,8 +408,9 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     const float pedestalFloor = bare.floorHeight(plan.pedestal.x, plan.pedestal.y);
     RockFeature pedestal;
     pedestal.kind = RockFeature::Kind::Column;
+    // Stands in for the carved pedestal while planning the way; hidden inside it.
     pedestal.a = glm::vec3(plan.pedestal.x, pedestalFloor - 1.0f, plan.pedestal.y);
-    pedestal.b = glm::vec3(0.7f, 2.2f, 0.0f); // top 1.2 above the floor
+    pedestal.b = glm::vec3(0.45f, 1.9f, 0.0f);
     plan.layout.features.push_back(pedestal);
     const glm::vec3 ledgeDirection(std::cos(plan.ledgeHeading * degrees), 0.0f,
                                    std::sin(plan.ledgeHeading * degrees));
@@ -435,7 +436,7 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     const MeshData bracket = makeTorchBracket();
 
     // The first key on its pedestal, the second on its ledge.
-    const float pedestalTop = pedestalFloor + 1.2f;
+    const float pedestalTop = pedestalFloor + pedestalHeight;
     MeshData key1, key2;
     key1.append(makeKey(1), glm::translate(glm::mat4(1.0f), glm::vec3(plan.pedestal.x, pedestalTop + 0.031f,
                                                                       plan.pedestal.y)) *
@@ -446,6 +447,11 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
                     glm::rotate(glm::mat4(1.0f), -plan.ledgeHeading * degrees + 1.2f, glm::vec3(0, 1, 0)));
     const glm::vec3 key1Centre = key1.cornerCentroid(), key2Centre = key2.cornerCentroid();
     build.cave.meshes.push_back({"Key_1", std::move(key1)});
+    MeshData pedestalMesh;
+    pedestalMesh.append(
+        makePedestal(),
+        glm::translate(glm::mat4(1.0f), glm::vec3(plan.pedestal.x, pedestalFloor, plan.pedestal.y)));
+    build.cave.meshes.push_back({"Pedestal", std::move(pedestalMesh)});
     build.cave.meshes.push_back({"Key_2", std::move(key2)});
 
     // The door across the last passage, facing back west, with the lamp beyond it.
@@ -468,7 +474,8 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
                                   glm::rotate(glm::mat4(1.0f), 1.5707963f, glm::vec3(0, 1, 0));
     MeshData portal;
     portal.append(makePortal(seed ^ 0xb41cU), portalPlace);
-    checkSealed(field, portalPlace, {-7.0f, -0.6f}, {7.0f, 10.4f}, "entrance wall", verbose);
+    checkSealed(field, portalPlace, {-portalHalfWidth, -0.6f}, {portalHalfWidth, portalTop}, "entrance wall",
+                verbose);
     build.entrance.meshes.push_back({"Entrance", std::move(portal)});
     for (int side = 0; side < 2; ++side) {
         const glm::mat4 place = portalPlace * glm::translate(glm::mat4(1.0f), portalTorchSpot(side));

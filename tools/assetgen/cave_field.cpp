@@ -225,9 +225,11 @@ float CaveField::roughness(const glm::vec3& p) const {
     const float large = noise.fractal(p * (1.0f / 9.0f), 2);
     const float medium = noise.fractal(p * (1.0f / 3.2f) + glm::vec3(31.7f), 2);
     const float small = noise.gradient(p * (1.0f / 1.3f) + glm::vec3(-13.1f));
+    // Folded noise makes sharp-edged ridges and cracks rather than soft lumps.
+    const float ridges = 0.5f - std::fabs(noise.gradient(p * (1.0f / 2.4f) + glm::vec3(7.7f, -3.1f, 2.9f)));
     // Faint bedding planes, bent by the large lumps, read as layered rock.
     const float strata = std::sin(p.y * 2.6f + 1.5f * large);
-    return 1.1f * large + 0.4f * medium + 0.14f * small + 0.1f * strata;
+    return 1.1f * large + 0.5f * medium + 0.16f * small + 0.35f * ridges + 0.1f * strata;
 }
 
 float CaveField::featureDistance(const glm::vec3& p) const {
@@ -244,12 +246,16 @@ float CaveField::featureDistance(const glm::vec3& p) const {
             break;
         }
         case RockFeature::Kind::Block: {
+            // Rough sides, a flat top to put things on.
             const glm::vec3 offset = p - feature.a;
             const float c = std::cos(feature.yaw), s = std::sin(feature.yaw);
             const glm::vec3 local(c * offset.x - s * offset.z, offset.y, s * offset.x + c * offset.z);
-            const glm::vec3 q = glm::abs(local) - (feature.b - glm::vec3(feature.radius));
+            const glm::vec3 size = feature.b + glm::vec3(0.0f, 0.4f, 0.0f);
+            const glm::vec3 q = glm::abs(local) - (size - glm::vec3(feature.radius));
             d = glm::length(glm::max(q, glm::vec3(0.0f))) +
-                std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f) - feature.radius;
+                std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f) - feature.radius +
+                0.2f * noise.gradient(p * 1.7f);
+            d = std::max(d, local.y - feature.b.y);
             break;
         }
         case RockFeature::Kind::Spike: {
@@ -257,7 +263,8 @@ float CaveField::featureDistance(const glm::vec3& p) const {
             const float length = glm::length(axis);
             const float t = std::clamp(glm::dot(p - feature.a, axis) / (length * length), 0.0f, 1.0f);
             const float slant = length / std::sqrt(length * length + feature.radius * feature.radius);
-            d = (glm::length(p - (feature.a + axis * t)) - feature.radius * (1.0f - t)) * slant;
+            d = (glm::length(p - (feature.a + axis * t)) - feature.radius * (1.0f - t)) * slant +
+                0.12f * noise.gradient(p * 2.2f);
             break;
         }
         }

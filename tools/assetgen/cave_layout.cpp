@@ -36,7 +36,8 @@ CavePlan makeCavePlan() {
     chambers.push_back({"GrottoSouth", {56.0f, 58.0f}, 1.5f, {6.0f, 5.0f}, 8.0f});
 
     auto& tunnels = plan.layout.tunnels;
-    tunnels.push_back(tunnel("EntranceStub", {{-1, 0, 0}, {-8, 0, 0}, {-14, 0, 0}}));
+    // Wide and high at the bricked-up entrance, so its wall and torches show.
+    tunnels.push_back(tunnel("EntranceStub", {{-1, 0, 0}, {-8, 0, 0}, {-14, 0, 0}}, 8.0f, 8.5f));
     tunnels.push_back(tunnel("Winding", {{10, 0, 0}, {17, 0, -3}, {25, 0, 1}, {31, 0, 6}, {36, 0, 6}}));
     tunnels.push_back(tunnel("ToGrottoWest", {{21, 0, -1}, {20, 0, -8}, {16, 0, -15}, {18, 0, -22}}));
     tunnels.push_back(tunnel(

@@ -13,8 +13,8 @@
 namespace {
 
 // The lantern lights the player's surroundings softly; the torches do the heavy lifting.
-const glm::vec3 armLightColour(1.4f, 0.9f, 0.45f);
-const float armLightReach = 9.0f;
+const glm::vec3 armLightColour(0.8f, 0.5f, 0.22f);
+const float armLightReach = 7.0f;
 
 std::string formatNumber(float value) {
     char text[32];

@@ -88,14 +88,14 @@ Image paintBrick(std::uint32_t seed) {
             const BrickCell cell = brickAt(u, v);
             const float tone =
                 hashUnit(seed ^ mixBits(static_cast<std::uint32_t>(cell.course * 17 + cell.index)));
-            glm::vec3 colour = mix(glm::vec3(0.42f, 0.2f, 0.13f), glm::vec3(0.62f, 0.34f, 0.22f), tone);
+            glm::vec3 colour = mix(glm::vec3(0.34f, 0.17f, 0.11f), glm::vec3(0.52f, 0.3f, 0.2f), tone);
             if (hashUnit(seed + 3U + static_cast<std::uint32_t>(cell.course * 31 + cell.index * 5)) > 0.8f)
                 colour = mix(colour, glm::vec3(0.25f, 0.2f, 0.17f), 0.5f); // an overfired dark brick
             const float grime = tiledFractal(u, v, 8, 4, seed + 19U);
             const float speckle = tiledFractal(u, v, 64, 2, seed + 23U);
             colour *= 0.75f + 0.35f * grime;
             colour *= 0.9f + 0.2f * speckle;
-            const glm::vec3 mortar = glm::vec3(0.45f, 0.42f, 0.36f) * (0.8f + 0.3f * speckle);
+            const glm::vec3 mortar = glm::vec3(0.36f, 0.33f, 0.28f) * (0.8f + 0.3f * speckle);
             const float joint = 1.0f - smoothStep(mortarHalf - 0.02f, mortarHalf + 0.02f, cell.edge);
             image.set(x, y, mix(colour, mortar, joint));
         }

@@ -76,6 +76,23 @@ MeshData makeKey(int design) {
     return flat;
 }
 
+MeshData makePedestal() {
+    // A plinth, a waisted shaft and an overhanging top: turned stone, a shrine for the key.
+    const float top = pedestalHeight;
+    return makeLathe({{0.9f, -0.2f},
+                      {0.9f, 0.12f},
+                      {0.78f, 0.2f},
+                      {0.62f, 0.3f},
+                      {0.52f, 0.5f},
+                      {0.5f, 0.8f},
+                      {0.56f, top - 0.2f},
+                      {0.72f, top - 0.12f},
+                      {0.74f, top - 0.02f},
+                      {0.7f, top},
+                      {0.0f, top}},
+                     20, Surface::Rock);
+}
+
 MeshData makeDoor() {
     MeshData door;
     const float width = 2.8f, height = 4.8f, bottom = 0.04f;
@@ -222,7 +239,20 @@ MeshData makeArm() {
     const std::vector<glm::vec3> sleevePath = {
         wrist + glm::vec3(0.02f, -0.06f, 0.04f), wrist + glm::vec3(0.08f, -0.4f, 0.25f),
         glm::vec3(0.15f, 0.9f, -0.45f), glm::vec3(0.3f, 0.0f, 0.3f), glm::vec3(0.4f, -0.8f, 1.0f)};
-    arm.append(makeTube(sleevePath, {0.1f, 0.12f, 0.15f, 0.18f, 0.19f}, 16, Surface::Cloth, true));
+    const std::vector<float> sleeveRadii = {0.1f, 0.12f, 0.15f, 0.18f, 0.19f};
+    // Loose cloth: the sleeve gathers into soft folds along its length.
+    std::vector<glm::vec3> folded;
+    std::vector<float> foldedRadii;
+    for (std::size_t i = 0; i + 1 < sleevePath.size(); ++i)
+        for (int k = 0; k < 5; ++k) {
+            const float t = static_cast<float>(k) / 5.0f;
+            folded.push_back(sleevePath[i] + (sleevePath[i + 1] - sleevePath[i]) * t);
+            const float fold = 1.0f + 0.07f * std::sin(static_cast<float>(folded.size()) * 2.3f);
+            foldedRadii.push_back((sleeveRadii[i] + (sleeveRadii[i + 1] - sleeveRadii[i]) * t) * fold);
+        }
+    folded.push_back(sleevePath.back());
+    foldedRadii.push_back(sleeveRadii.back());
+    arm.append(makeTube(folded, foldedRadii, 16, Surface::Cloth, true));
     const glm::vec3 cuffAxis = glm::normalize(sleevePath[1] - sleevePath[0]);
     arm.append(makeTorus(0.105f, 0.03f, 18, 8, Surface::Cloth),
                glm::translate(glm::mat4(1.0f), sleevePath[0] + cuffAxis * 0.03f) * alignYTo(cuffAxis));
@@ -355,14 +385,15 @@ MeshData makeBoulder(const Noise& noise, std::uint32_t id, float radius) {
 } // namespace
 
 glm::vec3 portalTorchSpot(int side) {
-    return {(side ? 1.0f : -1.0f) * (archRadius + archRing + 1.1f), 3.7f, 0.0f};
+    return {(side ? 1.0f : -1.0f) * (archRadius + archRing + 0.75f), 3.6f, 0.0f};
 }
 
 MeshData makePortal(std::uint32_t seed) {
     MeshData portal;
     // The wall face: rows of small cells, leaving out those wholly inside the arch (the ring covers
     // the ragged edge).
-    const float cell = 0.2f, left = -7.0f, right = 7.0f, bottom = -0.6f, top = 10.4f;
+    const float cell = 0.2f, left = -portalHalfWidth, right = portalHalfWidth, bottom = -0.6f,
+                top = portalTop;
     const int columns = static_cast<int>((right - left) / cell + 0.5f),
               rows = static_cast<int>((top - bottom) / cell + 0.5f);
     for (int r = 0; r < rows; ++r) {
@@ -412,25 +443,50 @@ MeshData makePortal(std::uint32_t seed) {
     }
     portal.append(keystone, at(0.0f, archSpring + archRadius + archRing * 0.5f, ringProud + 0.1f));
 
-    // Rubble heaped in the opening, highest at the back, spilling out a little at the front.
+    // The arch came down: clumps of brickwork still mortared together, heaped in the opening up to
+    // the crown and spilling out at the foot; a brick face behind them shuts off the view.
     const Noise noise(seed);
     Sequence random(seed ^ 0xb01de5U);
     std::uint32_t id = 0;
-    for (int layer = 0; layer < 8; ++layer) {
-        const float y = 0.25f + 0.72f * static_cast<float>(layer);
+    const glm::vec3 back(0.0f, 0.0f, 1.0f);
+    const std::uint32_t first = portal.addVertex({-3.0f, -0.2f, -2.6f}, back, brickUv(-3.0f, -0.2f));
+    portal.addVertex({3.0f, -0.2f, -2.6f}, back, brickUv(3.0f, -0.2f));
+    portal.addVertex({3.0f, 6.0f, -2.6f}, back, brickUv(3.0f, 6.0f));
+    portal.addVertex({-3.0f, 6.0f, -2.6f}, back, brickUv(-3.0f, 6.0f));
+    portal.addTriangle(first, first + 1, first + 2);
+    portal.addTriangle(first, first + 2, first + 3);
+    for (int layer = 0; layer < 11; ++layer) {
+        const float y = 0.15f + 0.5f * static_cast<float>(layer);
         const float halfWidth =
             y <= archSpring
                 ? archRadius
-                : std::sqrt(std::max(archRadius * archRadius - (y - archSpring) * (y - archSpring), 0.2f));
-        const int count = 3 + static_cast<int>(halfWidth * 2.2f);
+                : std::sqrt(std::max(archRadius * archRadius - (y - archSpring) * (y - archSpring), 0.15f));
+        const int count = 3 + static_cast<int>(halfWidth * 2.6f);
+        const float front = 1.0f - 0.32f * static_cast<float>(layer);
         for (int i = 0; i < count; ++i) {
-            const float radius = random.range(0.35f, 0.75f);
-            const float x = random.range(-halfWidth + radius * 0.5f, halfWidth - radius * 0.5f);
-            const float front = 0.5f - 0.22f * static_cast<float>(layer);
-            const float z = random.range(-2.5f, front);
-            portal.append(makeBoulder(noise, id++, radius),
-                          at(x, y + random.range(-0.1f, 0.1f), z) * turn(random.range(0.0f, 6.28f), yAxis));
+            const glm::vec3 size(random.range(0.5f, 1.1f), random.range(0.3f, 0.6f),
+                                 random.range(0.4f, 0.9f));
+            const float x = random.range(-halfWidth + 0.2f, halfWidth - 0.2f);
+            const float z = random.range(-2.3f, front);
+            MeshData clump = makeBox(size, Surface::Rock);
+            // Brick courses across each face, as if broken off the wall.
+            for (std::size_t v = 0; v < clump.positions.size(); ++v) {
+                const glm::vec3 q = clump.positions[v] + glm::vec3(x * 1.7f, y, z * 1.3f);
+                const glm::vec3 n = glm::abs(clump.normals[v]);
+                clump.uvs[v] = n.z > 0.5f   ? brickUv(q.x, q.y)
+                               : n.y > 0.5f ? brickUv(q.x, q.z)
+                                            : brickUv(q.z, q.y);
+            }
+            portal.append(clump, at(x, y + random.range(-0.1f, 0.1f), z) *
+                                     turn(random.range(-0.7f, 0.7f), yAxis) *
+                                     turn(random.range(-0.45f, 0.45f), xAxis) *
+                                     turn(random.range(-0.45f, 0.45f), zAxis));
         }
+        // A few rounder stones from the fill behind the brickwork.
+        if (layer % 3 == 0)
+            portal.append(
+                makeBoulder(noise, id++, random.range(0.4f, 0.6f)),
+                at(random.range(-halfWidth * 0.8f, halfWidth * 0.8f), y + 0.2f, random.range(-1.5f, front)));
     }
     return portal;
 }

@@ -9,6 +9,10 @@
 // A golden key lying flat, its shaft along +X, its centroid at the origin. Two designs: 1 and 2.
 MeshData makeKey(int design);
 
+// A carved stone pedestal standing on y = 0 with its flat top at pedestalHeight.
+MeshData makePedestal();
+const float pedestalHeight = 1.2f;
+
 // The door leaf with its iron fittings: 2.8 wide, 4.8 high, bottom at y = 0, facing +Z.
 MeshData makeDoor();
 // The timber frame around the door, a glow behind its gaps and a wall of rough stone blocks that
@@ -28,5 +32,8 @@ glm::vec3 armLampPoint();
 // +Z, floor at y = 0, centred on x = 0. Texture coordinates tile the brick picture every brickTile metres.
 MeshData makePortal(std::uint32_t seed);
 const float brickTile = 1.6f;
+// The wall's extent: it reaches into the rock all round.
+const float portalHalfWidth = 8.0f;
+const float portalTop = 12.0f;
 // Where the two torches beside the arch hang, in the portal's coordinates (walls face +Z).
 glm::vec3 portalTorchSpot(int side);
