@@ -39,7 +39,8 @@ int lookupInt(const INIReader& reader, const char* section, const char* key, int
 
 float lookupFloat(const INIReader& reader, const char* section, const char* key, float fallback) {
     const double value = reader.GetReal(section, key, fallback);
-    if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+    // "nan" and "inf" convert, but no camera value means anything then.
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
         return fallback;
     }
     return static_cast<float>(value);

@@ -79,6 +79,8 @@ TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
         {"real with trailing text", "[camera]\nfov = 90deg\n", fov, text(90.0f)},
         {"comma gives the default", "[camera]\nfov = ,5\n", fov, text(60.0f)},
         {"beyond float range gives the default", "[camera]\nfar = 1e300\n", farPlane, text(100.0f)},
+        {"nan gives the default", "[camera]\nfov = nan\n", fov, text(60.0f)},
+        {"infinity gives the default", "[camera]\nfar = -inf\n", farPlane, text(100.0f)},
         {"title as written", "[window]\ntitle = Cave Run\n", title, "Cave Run"},
         {"upper-case section and key", "[Window]\nWidth = 1024\n", width, "1024"},
         {"upper-case everywhere", "[CAMERA]\nFOV = 45\n", fov, text(45.0f)},
