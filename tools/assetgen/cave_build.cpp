@@ -40,6 +40,25 @@ float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3
 // Stalactites hang from the halls' ceilings above head height; stalagmites stand close to the walls.
 void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
                std::vector<RockFeature>& out) {
+    // Pillars: a cone up from the floor and one down from the roof, overlapping into an hourglass.
+    for (const glm::vec2& xz : plan.pillars) {
+        const float floorY = bare.floorHeight(xz.x, xz.y);
+        const glm::vec3 from(xz.x, floorY + 3.0f, xz.y);
+        const float up = marchToWall(bare, from, glm::vec3(0, 1, 0), 30.0f);
+        if (up < 0.0f)
+            continue;
+        const float ceilingY = from.y + up;
+        RockFeature rising, hanging;
+        rising.kind = hanging.kind = RockFeature::Kind::Spike;
+        rising.a = glm::vec3(xz.x, floorY - 0.5f, xz.y);
+        rising.b = glm::vec3(xz.x + 0.3f, ceilingY - 1.0f, xz.y - 0.2f);
+        rising.radius = 1.7f;
+        hanging.a = glm::vec3(xz.x, ceilingY + 1.5f, xz.y);
+        hanging.b = glm::vec3(xz.x - 0.2f, floorY + 1.0f, xz.y + 0.3f);
+        hanging.radius = 1.9f;
+        out.push_back(rising);
+        out.push_back(hanging);
+    }
     for (const int index : plan.spikeChambers) {
         const Chamber& chamber = plan.layout.chambers[index];
         Sequence random(seed ^ mixBits(static_cast<std::uint32_t>(index) + 101U));

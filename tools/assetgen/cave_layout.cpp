@@ -62,6 +62,7 @@ CavePlan makeCavePlan() {
     plan.doorX = 130.0f;
     plan.doorZ = 40.0f;
     plan.spikeChambers = {0, 1, 2, 3, 4, 5, 7};
+    plan.pillars = {{35.0f, 12.0f}, {49.0f, 11.0f}, {80.0f, 3.5f}};
 
     // By hand only where a torch tells a story: the start, the two keys, the door. The tool adds
     // more along the way wherever it would be too dark.

@@ -24,6 +24,7 @@ struct CavePlan {
     float portalX = 0.0f;      // the bricked entrance stands across the first passage here, facing +x
     std::vector<TorchSpot> torches;
     std::vector<int> spikeChambers; // halls that get stalactites and stalagmites
+    std::vector<glm::vec2> pillars; // where a stalactite and a stalagmite have grown together
 };
 
 CavePlan makeCavePlan();
