@@ -1,6 +1,7 @@
 // Small renders through the game's own shader files on the real driver: do the lights, the
 // bloom split, the debug views, the sprites, the map marker and the bloom passes do their job?
 #include "framework/shader.h"
+#include "world/cave_map.h"
 
 #include "support/gl_context.h"
 
@@ -461,11 +462,13 @@ bool isMarker(const glm::vec4& pixel) {
     return pixel.r > 0.8f && pixel.g < 0.5f && pixel.b < 0.2f;
 }
 
+// The world point that lands on the middle of the map.
+const glm::vec3 mapCentre(caveMap::minX + 0.5f * caveMap::size, 1.7f, caveMap::minZ + 0.5f * caveMap::size);
+
 TEST_F(Minimap, ThePlayerIsADotWithAViewConeOnTheMap) {
     GLuint grey = solidTexture(128, 128, 128, 255);
-    // World origin is the middle of the default mapped square; looking along -z (right = +x)
-    // points down the map's v axis.
-    render(grey, glm::vec3(0.0f, 1.7f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    // Looking along -z (right = +x) points down the map's v axis.
+    render(grey, mapCentre, glm::vec3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(isMarker(target.at(scene, 30, 20)));
     glm::vec4 map = target.at(scene, 30, 35);
     EXPECT_NEAR(map.r, std::pow(128.0f / 255.0f, 2.2f), 0.01f); // plain map above the dot
@@ -474,19 +477,25 @@ TEST_F(Minimap, ThePlayerIsADotWithAViewConeOnTheMap) {
     EXPECT_FALSE(isMarker(target.at(scene, 40, 20)));
 
     // Turned to look along +x (right = +z): the cone now points along +u.
-    render(grey, glm::vec3(0.0f, 1.7f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    render(grey, mapCentre, glm::vec3(0.0f, 0.0f, 1.0f));
     EXPECT_GT(target.at(scene, 39, 20).r, map.r + 0.1f);
     EXPECT_NEAR(target.at(scene, 30, 11).r, map.r, 0.01f);
 
+    // A quarter of the map to the east and north moves the dot a quarter of the way along u and v.
+    render(grey, mapCentre + glm::vec3(0.25f * caveMap::size, 0.0f, 0.25f * caveMap::size),
+           glm::vec3(1, 0, 0));
+    EXPECT_TRUE(isMarker(target.at(scene, 45, 30)));
+    EXPECT_FALSE(isMarker(target.at(scene, 30, 20)));
+
     // Far outside the mapped area the dot waits at the edge.
-    render(grey, glm::vec3(1000.0f, 0.0f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    render(grey, mapCentre + glm::vec3(1000.0f, 0.0f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(isMarker(target.at(scene, 59, 20)));
     glDeleteTextures(1, &grey);
 }
 
 TEST_F(Minimap, TransparentPartsOfTheMapLeaveTheSceneAsItWas) {
     GLuint clear = solidTexture(255, 255, 255, 0);
-    render(clear, glm::vec3(0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    render(clear, mapCentre, glm::vec3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(target.at(scene, 5, 35), glm::vec4(0.3f, 0.3f, 0.3f, 1.0f));
     EXPECT_TRUE(isMarker(target.at(scene, 30, 20)));
     glDeleteTextures(1, &clear);
