@@ -244,6 +244,38 @@ TEST_F(LevelAssetsTest, ArmHoldsItsLanternAtTheLampPointInTheLowerRightOfTheView
     EXPECT_LT(lowest, -1.0f);
 }
 
+TEST_F(LevelAssetsTest, EntranceBricksRunLevelAndTheirNormalMapFacesOut) {
+    // The normal shader takes +u along the vertex tangent and +v along cross(normal, tangent). On the
+    // wall's face (towards the start, +x) the courses must run level, u along the wall and v up it.
+    const ModelMesh& wall = entrance->meshes.front();
+    ASSERT_FALSE(wall.tangents.empty());
+    int faces = 0;
+    for (std::size_t i = 0; i + 2 < wall.indices.size(); i += 3) {
+        const std::uint32_t a = wall.indices[i], b = wall.indices[i + 1], c = wall.indices[i + 2];
+        // The flat face of the wall, in its plane eight metres behind the start.
+        const bool onFace = std::fabs(wall.positions[a].x + 8.0f) < 1e-3f &&
+                            std::fabs(wall.positions[b].x + 8.0f) < 1e-3f &&
+                            std::fabs(wall.positions[c].x + 8.0f) < 1e-3f;
+        if (!onFace || wall.normals[a].x < 0.99f)
+            continue;
+        ++faces;
+        // Texture scale: one picture per tile of the brick pattern, the same across and up.
+        const glm::vec3 e1 = wall.positions[b] - wall.positions[a],
+                        e2 = wall.positions[c] - wall.positions[a];
+        const glm::vec2 d1 = wall.uvs[b] - wall.uvs[a], d2 = wall.uvs[c] - wall.uvs[a];
+        const float det = d1.x * d2.y - d1.y * d2.x;
+        ASSERT_GT(std::fabs(det), 1e-8f);
+        const glm::vec3 alongU = (e1 * d2.y - e2 * d1.y) / det, alongV = (e2 * d1.x - e1 * d2.x) / det;
+        EXPECT_NEAR(glm::length(alongU), 1.6f, 0.01f);
+        EXPECT_NEAR(glm::length(alongV), 1.6f, 0.01f);
+        EXPECT_GT(alongV.y / glm::length(alongV), 0.99f) << "v runs up the wall";
+        const glm::vec3 tangent = glm::normalize(wall.tangents[a]);
+        EXPECT_GT(glm::dot(tangent, glm::normalize(alongU)), 0.99f);
+        EXPECT_GT(glm::dot(glm::cross(wall.normals[a], tangent), glm::normalize(alongV)), 0.99f);
+    }
+    EXPECT_GT(faces, 20);
+}
+
 TEST_F(LevelAssetsTest, LampShinesFromBeyondTheDoor) {
     const PointLight* lamp = light("Lamp");
     ASSERT_NE(lamp, nullptr);

@@ -220,17 +220,21 @@ MeshData makeArm() {
                at(flame.x, flame.y + 0.33f, flame.z) * turn(quarterTurn, xAxis));
     addRod(arm, flame + glm::vec3(0, -0.5f, 0), flame + glm::vec3(0, -0.22f, 0), 0.03f, 10, Surface::Iron);
 
-    // Hand closed round the grip: palm, four curled fingers, thumb over them.
+    // Hand closed round the grip: the back of the hand, four curled fingers with their knuckles, and
+    // the thumb laid across the front of them.
     const glm::vec3 grip = flame + glm::vec3(0.0f, -0.37f, 0.0f);
-    arm.append(makeEllipsoid({0.075f, 0.1f, 0.085f}, 14, 10, Surface::Skin),
-               at(grip.x + 0.05f, grip.y - 0.01f, grip.z + 0.04f));
+    arm.append(makeEllipsoid({0.085f, 0.12f, 0.1f}, 14, 10, Surface::Skin),
+               at(grip.x + 0.06f, grip.y - 0.01f, grip.z + 0.05f) * turn(-0.25f, zAxis));
     for (int i = 0; i < 4; ++i) {
-        const float y = grip.y + 0.06f - 0.042f * static_cast<float>(i);
-        arm.append(makeEllipsoid({0.03f, 0.022f, 0.06f}, 10, 6, Surface::Skin),
-                   at(grip.x - 0.03f, y, grip.z - 0.01f));
+        const float y = grip.y + 0.075f - 0.05f * static_cast<float>(i);
+        const float reach = 0.075f - 0.006f * static_cast<float>(i * i);
+        arm.append(makeEllipsoid({0.04f, 0.027f, reach}, 10, 6, Surface::Skin),
+                   at(grip.x - 0.035f, y, grip.z + 0.005f) * turn(0.15f, yAxis));
+        arm.append(makeEllipsoid(glm::vec3(0.03f), 8, 6, Surface::Skin),
+                   at(grip.x + 0.005f, y, grip.z - 0.055f));
     }
-    arm.append(makeEllipsoid({0.028f, 0.07f, 0.028f}, 10, 6, Surface::Skin),
-               at(grip.x - 0.02f, grip.y + 0.05f, grip.z + 0.06f) * turn(0.5f, zAxis));
+    arm.append(makeEllipsoid({0.032f, 0.085f, 0.032f}, 10, 6, Surface::Skin),
+               at(grip.x - 0.04f, grip.y + 0.03f, grip.z + 0.075f) * turn(-0.9f, xAxis) * turn(0.3f, zAxis));
     // Wrist and a wide sleeve running back and down out of sight, with a turned-back cuff.
     const glm::vec3 wrist = grip + glm::vec3(0.09f, -0.1f, 0.1f);
     arm.append(
