@@ -2,7 +2,6 @@
 #include "framework/shader.h"
 #include "render/bloom.h"
 #include "support/gl_context.h"
-#include "support/gl_driver_pin.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@ class BloomTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(context.ok());
-        pinGlDriver();
         blurProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur.frag");
         composeProgram = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

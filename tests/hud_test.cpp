@@ -7,7 +7,6 @@
 #include "render/menu_screens.h"
 #include "render/text.h"
 #include "support/gl_context.h"
-#include "support/gl_driver_pin.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -23,7 +22,6 @@ class HudOnContextTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(context.ok());
-        pinGlDriver();
         ASSERT_EQ(FT_Init_FreeType(&library), 0);
         ASSERT_EQ(FT_New_Face(library, PELLIX_SOURCE_DIR "/assets/fonts/calibril.ttf", 0, &face), 0);
         FT_Set_Pixel_Sizes(face, 0, 48);
