@@ -18,16 +18,19 @@ void main() {
     float life = clamp(particleColor.a, 0.0, 1.0);
     float radius = length(spriteCoord);
     // Gaussian-like puff cut off smoothly before the quad's edge, so neighbours melt together.
-    float body = exp(-3.0 * radius * radius) * (1.0 - smoothstep(0.7, 1.0, radius));
+    float body = exp(-4.0 * radius * radius) * (1.0 - smoothstep(0.7, 1.0, radius));
     float alpha = life * body;
-    // Blended fragments still write depth: drop the invisible rim so it hides nothing behind.
-    if (alpha < 0.02) {
+    // Blended fragments still write depth: drop the faint rim, or it would hide the puffs
+    // behind it and ring each one with a dark halo. Older puffs keep less of themselves, so
+    // the flame tapers as it rises.
+    if (body < mix(0.7, 0.3, life)) {
         discard;
     }
 
     vec3 hue = mix(EMBER_COLOR, particleColor.rgb, life);
     hue = mix(hue, CORE_COLOR, (1.0 - smoothstep(0.0, 0.4, radius)) * life * 0.4);
-    vec3 color = hue * FLAME_INTENSITY * (0.35 + 0.65 * life) * (0.5 + 0.5 * body);
+    // Even brightness across the puff: darkening the rim would shade each puff like a ball.
+    vec3 color = hue * FLAME_INTENSITY * (0.35 + 0.65 * life);
     sceneColor = vec4(color, alpha);
 
     float luminance = dot(color, vec3(0.2126, 0.7152, 0.0722));
