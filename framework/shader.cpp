@@ -170,37 +170,68 @@ GLint Shader::getUniformLocation(const std::string& name) {
     return location;
 }
 
-void Shader::setUniform(const std::string& name, const glm::mat3& value) {
-    GLint location = getUniformLocation(name);
+GLint Shader::getUniformLocation(const char* name) {
+    lookupKey.assign(name);
+    return getUniformLocation(lookupKey);
+}
+
+void Shader::applyUniform(GLint location, const glm::mat3& value) {
     if (location != -1) {
         glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(value));
     }
 }
 
-void Shader::setUniform(const std::string& name, const glm::mat4& value) {
-    GLint location = getUniformLocation(name);
+void Shader::applyUniform(GLint location, const glm::mat4& value) {
     if (location != -1) {
         glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
     }
 }
 
-void Shader::setUniform(const std::string& name, const glm::vec3& value) {
-    GLint location = getUniformLocation(name);
+void Shader::applyUniform(GLint location, const glm::vec3& value) {
     if (location != -1) {
         glUniform3f(location, value.x, value.y, value.z);
     }
 }
 
-void Shader::setUniform(const std::string& name, int value) {
-    GLint location = getUniformLocation(name);
+void Shader::applyUniform(GLint location, int value) {
     if (location != -1) {
         glUniform1i(location, value);
     }
 }
 
-void Shader::setUniform(const std::string& name, float value) {
-    GLint location = getUniformLocation(name);
+void Shader::applyUniform(GLint location, float value) {
     if (location != -1) {
         glUniform1f(location, value);
     }
+}
+
+void Shader::setUniform(const std::string& name, const glm::mat3& value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const std::string& name, const glm::mat4& value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const std::string& name, const glm::vec3& value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const std::string& name, int value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const std::string& name, float value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const char* name, const glm::mat3& value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const char* name, const glm::mat4& value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const char* name, const glm::vec3& value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const char* name, int value) {
+    applyUniform(getUniformLocation(name), value);
+}
+void Shader::setUniform(const char* name, float value) {
+    applyUniform(getUniformLocation(name), value);
 }

@@ -33,6 +33,8 @@ public:
 
     // Location cache: each name is asked of the driver once; -1 (missing) is cached too.
     GLint getUniformLocation(const std::string& name);
+    // The same for a literal name, without building a string for every call in the frame loop.
+    GLint getUniformLocation(const char* name);
 
     // Act on the current program (callers use() first); a missing uniform is skipped silently.
     void setUniform(const std::string& name, const glm::mat3& value);
@@ -40,8 +42,19 @@ public:
     void setUniform(const std::string& name, const glm::vec3& value);
     void setUniform(const std::string& name, int value);
     void setUniform(const std::string& name, float value);
+    void setUniform(const char* name, const glm::mat3& value);
+    void setUniform(const char* name, const glm::mat4& value);
+    void setUniform(const char* name, const glm::vec3& value);
+    void setUniform(const char* name, int value);
+    void setUniform(const char* name, float value);
 
 private:
+    static void applyUniform(GLint location, const glm::mat3& value);
+    static void applyUniform(GLint location, const glm::mat4& value);
+    static void applyUniform(GLint location, const glm::vec3& value);
+    static void applyUniform(GLint location, int value);
+    static void applyUniform(GLint location, float value);
+
     GLuint compileStage(const std::string& text, GLenum stageType) const;
     GLuint linkProgram(GLuint vertexStage, GLuint fragmentStage) const;
 
@@ -50,4 +63,5 @@ private:
     std::string fragmentText;
     bool builtFromMemory = false;
     std::unordered_map<std::string, GLint> uniformLocations;
+    std::string lookupKey; // reused for literal names: keeps its capacity between calls
 };
