@@ -91,6 +91,9 @@ TEST(ShaderUniforms, EachNameIsAskedOfTheDriverOnceAndMissingOnesAreSkippedSilen
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(lookups.count(), 7); // seven distinct names, the missing ones included
     EXPECT_EQ(shader.getUniformLocation("noSuchUniform"), -1);
+    // Names built at run time share the cache with literal ones.
+    shader.setUniform(std::string("fl") + "ag", 3);
+    EXPECT_NE(shader.getUniformLocation(std::string("materialCoefficients")), -1);
     EXPECT_EQ(lookups.count(), 7);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
