@@ -441,7 +441,7 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     ledge.a = ledgeFrom + ledgeDirection * (toWall - 0.2f);
     ledge.a.y = ledgeFloor + 1.5f - 1.25f; // top 1.5 above the floor
     ledge.b = glm::vec3(1.25f);
-    ledge.radius = 0.12f;
+    ledge.radius = 0.35f;
     ledge.yaw = plan.ledgeHeading * degrees;
     plan.layout.features.push_back(ledge);
 
@@ -457,12 +457,13 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     // The first key on its pedestal, the second on its ledge.
     const float pedestalTop = pedestalFloor + pedestalHeight;
     MeshData key1, key2;
-    key1.append(makeKey(1), glm::translate(glm::mat4(1.0f), glm::vec3(plan.pedestal.x, pedestalTop + 0.031f,
-                                                                      plan.pedestal.y)) *
-                                glm::rotate(glm::mat4(1.0f), 0.6f, glm::vec3(0, 1, 0)));
+    key1.append(makeKey(1),
+                glm::translate(glm::mat4(1.0f),
+                               glm::vec3(plan.pedestal.x, pedestalTop + 0.031f * keyScale, plan.pedestal.y)) *
+                    glm::rotate(glm::mat4(1.0f), 0.6f, glm::vec3(0, 1, 0)));
     const glm::vec3 ledgeTop = ledge.a + glm::vec3(0.0f, 1.25f, 0.0f) - ledgeDirection * 0.55f;
     key2.append(makeKey(2),
-                glm::translate(glm::mat4(1.0f), ledgeTop + glm::vec3(0.0f, 0.031f, 0.0f)) *
+                glm::translate(glm::mat4(1.0f), ledgeTop + glm::vec3(0.0f, 0.031f * keyScale, 0.0f)) *
                     glm::rotate(glm::mat4(1.0f), -plan.ledgeHeading * degrees + 1.2f, glm::vec3(0, 1, 0)));
     const glm::vec3 key1Centre = key1.cornerCentroid(), key2Centre = key2.cornerCentroid();
     build.cave.meshes.push_back({"Key_1", std::move(key1)});

@@ -254,7 +254,7 @@ float CaveField::featureDistance(const glm::vec3& p) const {
             const glm::vec3 q = glm::abs(local) - (size - glm::vec3(feature.radius));
             d = glm::length(glm::max(q, glm::vec3(0.0f))) +
                 std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f) - feature.radius +
-                0.2f * noise.gradient(p * 1.7f);
+                0.3f * noise.gradient(p * 1.4f) + 0.1f * noise.gradient(p * 4.1f);
             d = std::max(d, local.y - feature.b.y);
             break;
         }

@@ -66,6 +66,6 @@ CavePlan makeCavePlan() {
 
     // By hand only where a torch tells a story: the start, the two keys, the door. The tool adds
     // more along the way wherever it would be too dark.
-    plan.torches = {{{4, 2}, 90}, {{64, -36}, 0}, {{72, 50}, 100}, {{118, 37}, -90}, {{118, 43}, 90}};
+    plan.torches = {{{4, 2}, 90}, {{64, -36}, 0}, {{76, 46}, 100}, {{118, 37}, -90}, {{118, 43}, 90}};
     return plan;
 }

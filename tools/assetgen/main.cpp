@@ -6,6 +6,8 @@
 //       draws the level from the eye (X, Y, Z) looking along YAW and PITCH (degrees) as the game
 //       does and writes a PNG; meshes from ROOT/assets/meshes. Needs a display (xvfb-run -a).
 //       "normals" shows the surface normals instead of the lit picture.
+//   assetgen --previews ROOT OUT_DIR
+//       the four pictures of the README (start, first key, second key, door) into OUT_DIR.
 #include "generate.h"
 #include "preview.h"
 
@@ -17,7 +19,8 @@ namespace {
 
 int usage() {
     std::printf("Usage: assetgen OUT_DIR\n"
-                "       assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]\n");
+                "       assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]\n"
+                "       assetgen --previews ROOT OUT_DIR\n");
     return 2;
 }
 
@@ -63,6 +66,16 @@ int preview(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--preview")
         return preview(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "--previews") {
+        if (argc != 4)
+            return usage();
+        std::string error;
+        if (!renderStandardPreviews(argv[2], argv[3], error)) {
+            std::printf("assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-')
         return usage();
     std::string error;

@@ -15,8 +15,13 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -59,6 +64,139 @@ private:
 
 } // namespace
 
+namespace {
+
+// The level loaded once, drawn as often as asked.
+class PreviewScene {
+public:
+    PreviewScene(const std::string& root, int width, int height, std::string& error)
+        : width(width), height(height) {
+        windowWidth = width;
+        windowHeight = height;
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        procedural = Shader::create("assets/shaders/procedural.vert", "assets/shaders/procedural.frag");
+        normal = Shader::create("assets/shaders/normal.vert", "assets/shaders/normal.frag");
+        particles = Shader::create("assets/shaders/particles.vert", "assets/shaders/particles.frag");
+        blur = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur.frag");
+        compose = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
+        auto brick = Texture::create("assets/textures/brick.dds");
+        auto brickNormals = Texture::create("assets/textures/brick_n.dds");
+        auto caveMaterial = Material::create(procedural, proceduralCoefficients, 1.0f);
+        auto entranceMaterial = TextureMaterial::create(normal, brickCoefficients, 8.0f, brick, brickNormals);
+        const std::filesystem::path meshes = std::filesystem::path(root) / "assets/meshes";
+        // The game's order: cave, character, entrance.
+        cave =
+            std::make_unique<Model>((meshes / "cave_system_with_door.dae").string(), caveMaterial, particles);
+        character = std::make_unique<Model>((meshes / "tobolt.dae").string(), caveMaterial, particles);
+        entrance = std::make_unique<Model>((meshes / "entrance_1.dae").string(), entranceMaterial, particles);
+        if (cave->meshes.empty() || character->meshes.empty() || entrance->meshes.empty())
+            error = "Could not import the meshes under " + meshes.string();
+        bloom = std::make_unique<Bloom>(width, height, *blur, *compose);
+    }
+    ~PreviewScene() {
+        bloom.reset();
+        cave.reset();
+        character.reset();
+        entrance.reset();
+        sceneEmitters.clear();
+        sceneLights.clear();
+    }
+    PreviewScene(const PreviewScene&) = delete;
+    PreviewScene& operator=(const PreviewScene&) = delete;
+
+    const Model& caveModel() const { return *cave; }
+
+    Image draw(const PreviewView& view) {
+        Camera camera(60.0f, static_cast<float>(width) / static_cast<float>(height), 0.1f, 100.0f);
+        camera.setYaw(view.yaw);
+        camera.setPitch(view.pitch);
+        camera.update(0.0f, 0, 0, view.eye);
+        camera.setMoving(view.walking);
+        RendererSettings renderer;
+        renderer.drawNormals = view.showNormals;
+        renderer.drawTexcoords = false;
+        renderer.normalMapping = true;
+        for (Shader* program : {procedural.get(), particles.get(), normal.get()})
+            setCameraUniforms(*program, camera, false, width, height, renderer);
+
+        // A first pass puts the lantern's flame on the arm; then the flames grow to full height.
+        bloom->bindSceneTarget();
+        cave->draw(camera);
+        for (int i = 0; i < 90; ++i)
+            updateEmitters(1.0f / 60.0f);
+        bloom->bindSceneTarget();
+        cave->draw(camera);
+        entrance->draw(camera);
+        character->draw(camera);
+        bloom->bindWindowTarget();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        bloom->blur();
+        bloom->compose(composeExposure);
+        glFinish();
+
+        Image picture(width, height);
+        std::vector<unsigned char> rows(static_cast<std::size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        // The window's first row is its bottom one.
+        for (int y = 0; y < height; ++y)
+            std::copy_n(&rows[static_cast<std::size_t>(height - 1 - y) * width * 4],
+                        static_cast<std::size_t>(width) * 4, picture.at(0, y));
+        return picture;
+    }
+
+private:
+    int width, height;
+    std::shared_ptr<Shader> procedural, normal, particles, blur, compose;
+    std::unique_ptr<Model> cave, character, entrance;
+    std::unique_ptr<Bloom> bloom;
+};
+
+struct RouteStop {
+    std::string kind;
+    glm::vec3 floor{0.0f};
+};
+
+// The route file the tool writes: "kind x y z" lines, '#' comments.
+bool readRouteStops(const std::string& path, std::vector<RouteStop>& stops, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = "Could not read " + path;
+        return false;
+    }
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        RouteStop stop;
+        if (!(fields >> stop.kind >> stop.floor.x >> stop.floor.y >> stop.floor.z)) {
+            error = "Could not read the route line \"" + line + "\" in " + path;
+            return false;
+        }
+        stops.push_back(stop);
+    }
+    return true;
+}
+
+// Standing at a route stop, or a few steps further from what it looks at, looking at it.
+PreviewView lookFrom(const glm::vec3& stop, float stepBack, const glm::vec3& target) {
+    glm::vec3 away = stop - target;
+    away.y = 0.0f;
+    const float length = glm::length(away);
+    const glm::vec3 floor = stop + (length > 0.0f ? away / length * stepBack : glm::vec3(0.0f));
+    PreviewView view;
+    view.eye = floor + glm::vec3(0.0f, 3.1f, 0.0f);
+    const glm::vec3 look = target - view.eye;
+    view.yaw = glm::degrees(std::atan2(look.z, look.x));
+    view.pitch = glm::degrees(std::atan2(look.y, glm::length(glm::vec2(look.x, look.z))));
+    return view;
+}
+
+} // namespace
+
 bool renderPreview(const std::string& root, const PreviewView& view, const std::string& outPath,
                    std::string& error) {
     HiddenWindow window(view.width, view.height);
@@ -66,74 +204,53 @@ bool renderPreview(const std::string& root, const PreviewView& view, const std::
         error = "No OpenGL 4.3 context (run under Xvfb: xvfb-run -a assetgen --preview ...)";
         return false;
     }
-    windowWidth = view.width;
-    windowHeight = view.height;
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    {
-        auto procedural = Shader::create("assets/shaders/procedural.vert", "assets/shaders/procedural.frag");
-        auto normal = Shader::create("assets/shaders/normal.vert", "assets/shaders/normal.frag");
-        auto particles = Shader::create("assets/shaders/particles.vert", "assets/shaders/particles.frag");
-        auto blur = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur.frag");
-        auto compose = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
-        auto brick = Texture::create("assets/textures/brick.dds");
-        auto brickNormals = Texture::create("assets/textures/brick_n.dds");
-        auto caveMaterial = Material::create(procedural, proceduralCoefficients, 1.0f);
-        auto entranceMaterial = TextureMaterial::create(normal, brickCoefficients, 8.0f, brick, brickNormals);
+    PreviewScene scene(root, view.width, view.height, error);
+    if (!error.empty())
+        return false;
+    return writePng(scene.draw(view), outPath, error);
+}
 
-        const std::filesystem::path meshes = std::filesystem::path(root) / "assets/meshes";
-        Model cave((meshes / "cave_system_with_door.dae").string(), caveMaterial, particles);
-        Model character((meshes / "tobolt.dae").string(), caveMaterial, particles);
-        Model entrance((meshes / "entrance_1.dae").string(), entranceMaterial, particles);
-        if (cave.meshes.empty() || character.meshes.empty() || entrance.meshes.empty()) {
-            error = "Could not import the meshes under " + meshes.string();
-            sceneEmitters.clear();
-            sceneLights.clear();
+bool renderStandardPreviews(const std::string& root, const std::string& outDir, std::string& error) {
+    std::vector<RouteStop> route;
+    if (!readRouteStops((std::filesystem::path(root) / "tests/data/route.txt").string(), route, error))
+        return false;
+    std::map<std::string, glm::vec3> stops;
+    for (const RouteStop& stop : route)
+        stops[stop.kind] = stop.floor;
+    for (const char* kind : {"start", "key1", "key2", "door"})
+        if (!stops.count(kind)) {
+            error = std::string("The route has no ") + kind + " waypoint";
             return false;
         }
-
-        Camera camera(60.0f, static_cast<float>(view.width) / static_cast<float>(view.height), 0.1f, 100.0f);
-        camera.setYaw(view.yaw);
-        camera.setPitch(view.pitch);
-        camera.update(0.0f, 0, 0, view.eye);
-        if (view.walking) {
-            camera.setMoving(true);
-        }
-        RendererSettings renderer;
-        renderer.drawNormals = view.showNormals;
-        renderer.drawTexcoords = false;
-        renderer.normalMapping = true;
-        for (Shader* program : {procedural.get(), particles.get(), normal.get()})
-            setCameraUniforms(*program, camera, false, view.width, view.height, renderer);
-
-        Bloom bloom(view.width, view.height, *blur, *compose);
-        // A first pass puts the lantern's flame on the arm; then the flames grow to full height.
-        bloom.bindSceneTarget();
-        cave.draw(camera);
-        for (int i = 0; i < 90; ++i)
-            updateEmitters(1.0f / 60.0f);
-        bloom.bindSceneTarget();
-        cave.draw(camera);
-        entrance.draw(camera);
-        character.draw(camera);
-        bloom.bindWindowTarget();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        bloom.blur();
-        bloom.compose(composeExposure);
-        glFinish();
-
-        Image picture(view.width, view.height);
-        std::vector<unsigned char> rows(static_cast<std::size_t>(view.width) * view.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, view.width, view.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (int y = 0; y < view.height; ++y)
-            std::copy_n(&rows[static_cast<std::size_t>(view.height - 1 - y) * view.width * 4],
-                        static_cast<std::size_t>(view.width) * 4, picture.at(0, y));
-        sceneEmitters.clear();
-        sceneLights.clear();
-        if (!writePng(picture, outPath, error))
+    const int width = 960, height = 600;
+    HiddenWindow window(width, height);
+    if (!window.ok()) {
+        error = "No OpenGL 4.3 context (run under Xvfb: xvfb-run -a assetgen --previews ...)";
+        return false;
+    }
+    PreviewScene scene(root, width, height, error);
+    if (!error.empty())
+        return false;
+    std::error_code code;
+    std::filesystem::create_directories(outDir, code);
+    PreviewView start;
+    start.eye = stops["start"] + glm::vec3(0.0f, 3.1f, 0.0f); // the game's first view: yaw 0, pitch 0
+    const Model& cave = scene.caveModel();
+    const std::pair<const char*, PreviewView> shots[] = {
+        {"start", start},
+        {"key1", lookFrom(stops["key1"], 1.0f, cave.key1Position)},
+        {"key2", lookFrom(stops["key2"], 1.0f, cave.key2Position)},
+        {"door", lookFrom(stops["door"], 4.0f, cave.doorPosition)},
+    };
+    for (const auto& [name, view] : shots) {
+        PreviewView sized = view;
+        sized.width = width;
+        sized.height = height;
+        const std::string path =
+            (std::filesystem::path(outDir) / (std::string("preview_") + name + ".png")).string();
+        if (!writePng(scene.draw(sized), path, error))
             return false;
+        std::printf("Wrote %s\n", path.c_str());
     }
     return true;
 }

@@ -21,3 +21,8 @@ struct PreviewView {
 // when something fails.
 bool renderPreview(const std::string& root, const PreviewView& view, const std::string& outPath,
                    std::string& error);
+
+// The four pictures of the README: the start as the game opens, and each key and the door as the
+// player sees them from their route waypoints (ROOT/tests/data/route.txt). Writes
+// OUT_DIR/preview_start.png, preview_key1.png, preview_key2.png and preview_door.png.
+bool renderStandardPreviews(const std::string& root, const std::string& outDir, std::string& error);

@@ -70,8 +70,9 @@ MeshData makeKey(int design) {
         addBox(key, {0.74f, -0.055f, 0.0f}, {0.06f, 0.11f, 0.035f}, Surface::Gold);
         addBox(key, {0.7f, 0.055f, 0.0f}, {0.06f, 0.11f, 0.035f}, Surface::Gold);
     }
+    // Big enough to catch the eye across a hall.
     MeshData flat;
-    flat.append(key, turn(-quarterTurn, xAxis));
+    flat.append(key, glm::scale(glm::mat4(1.0f), glm::vec3(keyScale)) * turn(-quarterTurn, xAxis));
     centre(flat);
     return flat;
 }

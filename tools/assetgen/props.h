@@ -7,7 +7,9 @@
 // Hand-built objects of the level, each in its own coordinates (+Y up).
 
 // A golden key lying flat, its shaft along +X, its centroid at the origin. Two designs: 1 and 2.
+// About 1.25 long; it reaches keyScale * 0.031 below its centroid.
 MeshData makeKey(int design);
+const float keyScale = 1.4f;
 
 // A carved stone pedestal standing on y = 0 with its flat top at pedestalHeight.
 MeshData makePedestal();
