@@ -35,10 +35,12 @@ public:
     ~TextureMaterial() override;
 
     static std::shared_ptr<TextureMaterial> create(std::shared_ptr<Shader> shader, glm::vec3 coefficients,
-                                                   float specularAlpha, std::shared_ptr<Texture> diffuseTexture,
+                                                   float specularAlpha,
+                                                   std::shared_ptr<Texture> diffuseTexture,
                                                    std::shared_ptr<Texture> normalTexture);
     static std::shared_ptr<TextureMaterial> create(std::shared_ptr<Shader> shader, glm::vec3 coefficients,
-                                                   float specularAlpha, std::shared_ptr<Texture> diffuseTexture);
+                                                   float specularAlpha,
+                                                   std::shared_ptr<Texture> diffuseTexture);
 
     void setUniforms() override;
 
