@@ -184,6 +184,11 @@ struct Game {
     std::array<PromptLines, 3> prompts{};
     std::size_t promptCount = 0;
 
+    // The states the run went through, for the summary of a script: the first ones and the latest.
+    std::array<GameState, 16> statePath{};
+    std::size_t statePathLength = 0;
+    bool statePathCut = false;
+
     // --benchmark
     std::unique_ptr<FrameBenchmark> benchmark;
     bool firstFrameDrawn = false;
@@ -247,6 +252,7 @@ void playingFrame(GLFWwindow* window) {
     // Jumps start only from the ground.
     const bool onGround = g.physics->isGrounded(g.playerBody, playerHalfHeight, playerRadius);
     camera.updatePlayer(dt, inputState, g.playerBody, onGround);
+    const glm::vec3 walk = g.playerBody.getLinearVelocity();
     applyInteractionRules(sessionState, inputState);
     const glm::vec3 eye = g.playerBody.getPosition() + glm::vec3(0.0f, playerHalfHeight, 0.0f);
     // The captured cursor is unbounded; cut towards zero and kept within the int range.
@@ -283,7 +289,13 @@ void playingFrame(GLFWwindow* window) {
     passes.end(FramePass::Text);
 
     Stopwatch physicsWatch;
-    g.timing.runPhysicsSteps([&g](float step) { g.physics->step(step); });
+    // The walk the controller chose holds for every step of the frame. Set only before the first,
+    // friction would eat into it step by step, and a slow frame of many steps walks the player short.
+    g.timing.runPhysicsSteps([&g, &walk](float step) {
+        const glm::vec3 velocity = g.playerBody.getLinearVelocity();
+        g.playerBody.setLinearVelocity(glm::vec3(walk.x, velocity.y, walk.z));
+        g.physics->step(step);
+    });
     g.timing.countFrame(dt);
     simulationMs += physicsWatch.milliseconds();
 
@@ -353,6 +365,31 @@ void endScreenFrame(GLFWwindow* window, bool won) {
     applyEndScreenRules(sessionState, inputState);
 }
 
+void noteState(GameState state) {
+    Game& g = game;
+    if (g.statePathLength > 0 && g.statePath[g.statePathLength - 1] == state) {
+        return;
+    }
+    if (g.statePathLength == g.statePath.size()) {
+        // Keep the beginning, let the end follow the run.
+        g.statePathCut = true;
+        g.statePath[g.statePathLength - 1] = state;
+        return;
+    }
+    g.statePath[g.statePathLength++] = state;
+}
+
+std::string statePathText() {
+    std::string text;
+    for (std::size_t i = 0; i < game.statePathLength; ++i) {
+        if (i > 0) {
+            text += game.statePathCut && i + 1 == game.statePathLength ? " > ... > " : " > ";
+        }
+        text += gameStateName(static_cast<int>(game.statePath[i]));
+    }
+    return text;
+}
+
 void noteFrameStart() {
     if (!game.benchmark) {
         return;
@@ -403,12 +440,14 @@ const char* gameStateName(int state) {
     return "Unknown";
 }
 
-std::string scriptSummary(bool finished, int state, float playTime, int keyCount) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s: state %s, play time %.1f s, keys %d/2",
-                  finished ? "Script finished" : "Script stopped before its end", gameStateName(state),
-                  static_cast<double>(playTime), keyCount);
-    return line;
+std::string scriptSummary(const ScriptOutcome& outcome) {
+    char line[256];
+    std::snprintf(
+        line, sizeof line, "%s: state %s, play time %.1f s, keys %d/2, player at (%.1f, %.1f, %.1f), states ",
+        outcome.finished ? "Script finished" : "Script stopped before its end", gameStateName(outcome.state),
+        static_cast<double>(outcome.playTime), outcome.keyCount, static_cast<double>(outcome.playerX),
+        static_cast<double>(outcome.playerY), static_cast<double>(outcome.playerZ));
+    return line + outcome.statePath;
 }
 
 std::string resolveFixedAssetPath(const std::string& fixedPath) {
@@ -563,6 +602,7 @@ void runStateFrame(GLFWwindow* window) {
         return;
     }
     noteFrameStart();
+    noteState(sessionState.gameState);
 
     // A minimised window has no pixels to draw and no sensible projection: the world waits.
     const bool hasArea = windowWidth > 0 && windowHeight > 0;
@@ -593,6 +633,7 @@ void runStateFrame(GLFWwindow* window) {
     inputState.quitClicked = false;
     inputState.backClicked = false;
     inputState.interactHeldBefore = inputState.interactHeld;
+    noteState(sessionState.gameState);
 
     if (game.benchmark && !game.firstFrameDrawn) {
         game.benchmark->recordStartup(millisecondsSinceProgramStart());
@@ -604,9 +645,19 @@ void releaseGame() {
     Game& g = game;
     if (g.firstFrameDrawn) {
         if (g.demo.hasScript()) {
-            std::cout << scriptSummary(g.demo.scriptFinished(), static_cast<int>(sessionState.gameState),
-                                       sessionState.elapsedTime, sessionState.keyCount)
-                      << std::endl;
+            ScriptOutcome outcome;
+            outcome.finished = g.demo.scriptFinished();
+            outcome.state = static_cast<int>(sessionState.gameState);
+            outcome.playTime = sessionState.elapsedTime;
+            outcome.keyCount = sessionState.keyCount;
+            if (g.playerBody.valid()) {
+                const glm::vec3 position = g.playerBody.getPosition();
+                outcome.playerX = position.x;
+                outcome.playerY = position.y;
+                outcome.playerZ = position.z;
+            }
+            outcome.statePath = statePathText();
+            std::cout << scriptSummary(outcome) << std::endl;
         }
         if (g.benchmark) {
             std::cout << g.benchmark->report() << std::endl;

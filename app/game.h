@@ -31,8 +31,18 @@ void releaseGame();
 
 // "Title", "Playing", "Won", "Lost", "Quit".
 const char* gameStateName(int state);
-// The line a finished script leaves: "Script finished: state Won, play time 83.4 s, keys 2/2".
-std::string scriptSummary(bool finished, int state, float playTime, int keyCount);
+// The line a script leaves when the game ends: where the run stands and the states it went through.
+// "Script finished: state Won, play time 83.4 s, keys 2/2, player at (125.9, 3.7, 41.2),
+// states Title > Playing > Won"
+struct ScriptOutcome {
+    bool finished = false; // every event was fed; false when the window closed first
+    int state = 0;
+    float playTime = 0.0f;
+    int keyCount = 0;
+    float playerX = 0.0f, playerY = 0.0f, playerZ = 0.0f; // centre of the player's body
+    std::string statePath;
+};
+std::string scriptSummary(const ScriptOutcome& outcome);
 
 // The fonts and meshes are opened by fixed paths relative to the working directory. When such a
 // path does not exist, the same file is looked up with the asset search (the path without its

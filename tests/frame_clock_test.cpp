@@ -121,10 +121,15 @@ TEST(FixedAssetPathTest, ExistingPathIsKeptMissingOneIsSearchedAndUnknownOneStay
     EXPECT_EQ(resolveFixedAssetPath(missing), missing);
 }
 
-TEST(ScriptSummaryTest, NamesStatePlayTimeAndKeys) {
-    EXPECT_EQ(scriptSummary(true, 2, 83.44f, 2), "Script finished: state Won, play time 83.4 s, keys 2/2");
-    EXPECT_EQ(scriptSummary(false, 4, 0.0f, 0),
-              "Script stopped before its end: state Quit, play time 0.0 s, keys 0/2");
+TEST(ScriptSummaryTest, NamesStatePlayTimeKeysPlaceAndThePathThere) {
+    ScriptOutcome won{true, 2, 83.44f, 2, 125.94f, 3.71f, -41.25f, "Title > Playing > Won"};
+    EXPECT_EQ(scriptSummary(won),
+              "Script finished: state Won, play time 83.4 s, keys 2/2, player at (125.9, 3.7, "
+              "-41.2), states Title > Playing > Won");
+    ScriptOutcome quit{false, 4, 0.0f, 0, 0.0f, 1.7f, 0.0f, "Title > Quit"};
+    EXPECT_EQ(scriptSummary(quit),
+              "Script stopped before its end: state Quit, play time 0.0 s, keys 0/2, player at "
+              "(0.0, 1.7, 0.0), states Title > Quit");
     EXPECT_STREQ(gameStateName(3), "Lost");
     EXPECT_STREQ(gameStateName(17), "Unknown");
 }

@@ -1,0 +1,336 @@
+// The whole game, end to end: the real executable in a project tree of its own, driven by input
+// scripts with a fixed frame time so every run plays out the same way.
+
+#include "render/menu_screens.h"
+#include "support/game_sandbox.h"
+#include "support/ppm_image.h"
+#include "support/process.h"
+#include "support/route_script.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string timeUpLine = "::: Time's up! The cave has collapsed... poor Tobolt :::";
+
+int countLines(const std::string& text, const std::string& line) {
+    const auto lines = splitLines(text);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::string lastLine(const std::string& text) {
+    const auto lines = splitLines(text);
+    return lines.empty() ? std::string() : lines.back();
+}
+
+std::vector<RouteWaypoint> levelRoute() {
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    EXPECT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
+    return route;
+}
+
+// The route of the shipped level, walked at `secondsPerFrame` per frame.
+RouteWalk levelWalk(double secondsPerFrame) {
+    RouteWalk walk;
+    walk.secondsPerFrame = secondsPerFrame;
+    walk.targets = levelTargets(projectAssetPath("meshes/cave_system_with_door.dae"));
+    EXPECT_EQ(walk.targets.size(), 3u) << "the door and both keys";
+    return walk;
+}
+
+// The play time in a summary line, or -1.
+double summaryPlayTime(const std::string& summary) {
+    const std::string marker = "play time ";
+    const auto at = summary.find(marker);
+    return at == std::string::npos ? -1.0 : std::atof(summary.c_str() + at + marker.size());
+}
+
+// The "player at (x, y, z)" of a summary line.
+bool summaryPlayerPosition(const std::string& summary, double position[3]) {
+    const auto at = summary.find("player at (");
+    return at != std::string::npos && std::sscanf(summary.c_str() + at, "player at (%lf, %lf, %lf)",
+                                                  &position[0], &position[1], &position[2]) == 3;
+}
+
+std::size_t waypointIndex(const std::vector<RouteWaypoint>& route, const std::string& kind) {
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        if (route[i].kind == kind) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "the route has no " << kind;
+    return 0;
+}
+
+// Where a key looked at by RouteWalk::lookAtLastTarget shows: below the middle, left of the arm.
+PixelRegion keyRegion(const RgbImage& image) {
+    return {image.width * 3 / 10, image.height * 55 / 100, image.width * 7 / 10, image.height * 95 / 100};
+}
+
+RgbImage readPicture(const std::string& path) {
+    RgbImage image;
+    std::string error;
+    EXPECT_TRUE(readPpm(path, image, error)) << error;
+    return image;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool hasLineStartingWith(const std::string& text, const std::string& prefix) {
+    for (const std::string& line : splitLines(text)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class GameEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "these tests need an X display (./test.sh uses xvfb-run)";
+    }
+};
+
+// --- Refused and failed starts ------------------------------------------------------------------
+
+struct MissingFontCase {
+    const char* file;
+    const char* line;
+};
+
+class MissingFontTest : public ::testing::TestWithParam<MissingFontCase> {};
+
+TEST_P(MissingFontTest, EndsAtOnceWithItsLineAndStatusMinusOne) {
+    GameSandbox game;
+    game.linkAllAssets();
+    game.removeAsset(std::string("fonts/") + GetParam().file);
+    const ProcessResult result = game.run({});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 255);
+    EXPECT_EQ(lastLine(result.output), GetParam().line) << result.output;
+    EXPECT_FALSE(hasLineStartingWith(result.output, "Read shader: ")) << "fonts come before every shader";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameEndToEnd, MissingFontTest,
+    ::testing::Values(MissingFontCase{"calibril.ttf", "ERROR::FREETYPE: Failed to load standard font"},
+                      MissingFontCase{"edo.ttf", "ERROR::FREETYPE: Failed to load title font"}));
+
+TEST_F(GameEndToEnd, MissingShaderFileStopsWithItsName) {
+    GameSandbox game;
+    game.linkAllAssets();
+    game.removeAsset("shaders/bloom_final.frag");
+    const ProcessResult result = game.run({});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 1);
+    const auto lines = splitLines(result.output);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Read shader: assets/shaders/bloom_final.vert");
+    EXPECT_EQ(lines.back(), "Could not find shader file: assets/shaders/bloom_final.frag");
+}
+
+TEST_F(GameEndToEnd, FontFoundTwiceByTheAssetSearchIsReportedAsAmbiguous) {
+    // Started from a folder where the fixed font path leads nowhere, the search takes over and meets
+    // two copies of the font: one beside the game and the project's own.
+    GameSandbox game;
+    game.linkAllAssets();
+    const std::string nearest =
+        game.copyProjectAsset("fonts/calibril.ttf", "build/game/bin/assets/fonts/calibril.ttf");
+    const std::string elsewhere = game.tree.makeDirectory("build");
+    ASSERT_FALSE(fs::exists(fs::path(elsewhere) / "../../../assets/fonts/calibril.ttf"));
+    const ProcessResult result = game.run({}, elsewhere);
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 1);
+    const std::vector<std::string> expectedTail = {
+        "Ambiguous asset file path: 'assets/fonts/calibril.ttf'Found this path at multiple locations. Don't "
+        "know which one shall be used. Candidates are:",
+        "  - " + nearest,
+        "  - " + game.tree.path("assets/fonts/calibril.ttf"),
+        "Remove all duplicates to fix this!",
+    };
+    const auto lines = splitLines(result.output);
+    ASSERT_GE(lines.size(), expectedTail.size()) << result.output;
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expectedTail.size()), lines.end()),
+              expectedTail);
+}
+
+TEST_F(GameEndToEnd, LevelMeshThePhysicsCannotTakeStopsWithTheCookingLine) {
+    GameSandbox game;
+    game.linkAllAssets();
+    game.replaceAsset("meshes/cave_system_with_door.dae",
+                      std::string(PELLIX_SOURCE_DIR) + "/tests/data/cave_lines_only.dae");
+    const ProcessResult result = game.run({});
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(lastLine(result.output), "Failed to cook triangle mesh.");
+}
+
+TEST_F(GameEndToEnd, MalformedScriptIsRefusedBeforeAWindowOpens) {
+    GameSandbox game;
+    game.linkAllAssets();
+    const std::string script = game.tree.write("demo.txt", "click 10 10\nwait 1\npress Q\n");
+    const ProcessResult result = game.run({"--input_script", script});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 2);
+    const std::vector<std::string> expected = {
+        "::: WELCOME TO TOBOLT PELLIX - Orrindel :::",
+        script + ":3: unknown key 'Q' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)",
+    };
+    EXPECT_EQ(splitLines(result.output), expected);
+
+    const ProcessResult missing = game.run({"--input_script", game.tree.path("no_such_demo.txt")});
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_EQ(lastLine(missing.output), game.tree.path("no_such_demo.txt") + ":0: cannot open the script");
+}
+
+// --- Playing -----------------------------------------------------------------------------------
+
+TEST_F(GameEndToEnd, WaitingOnAfterStartLosesOnceWhenTheTimeRunsOut) {
+    GameSandbox game;
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const std::string script = game.tree.write("lose.txt", clickLine(clicks.start) + "wait 185\n");
+    // A quarter second per frame keeps the 180 s run short; it is also the longest frame counted.
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(countLines(result.output, timeUpLine), 1) << result.output;
+    const std::string summary = lastLine(result.output);
+    EXPECT_EQ(summary.rfind("Script finished: state Lost, play time 180.0 s, keys 0/2, player at (", 0), 0u)
+        << summary;
+    EXPECT_TRUE(endsWith(summary, "states Title > Playing > Lost")) << summary;
+}
+
+TEST_F(GameEndToEnd, WalkingTheRouteWinsThenMenuLeadsToTheTitleAndQuitEnds) {
+    GameSandbox game;
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const RouteWalk walk = levelWalk(0.25);
+    const std::string script =
+        game.tree.write("win.txt", clickLine(clicks.start) + routeScript(levelRoute(), walk) + "frames 2\n" +
+                                       clickLine(clicks.menu) + "frames 2\n" + clickLine(clicks.quit));
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(countLines(result.output, timeUpLine), 0);
+    const std::string summary = lastLine(result.output);
+    EXPECT_EQ(summary.rfind("Script finished: state Quit, play time ", 0), 0u) << summary;
+    EXPECT_NE(summary.find(" s, keys 2/2, "), std::string::npos) << summary;
+    EXPECT_TRUE(endsWith(summary, "states Title > Playing > Won > Title > Quit")) << summary;
+    EXPECT_GT(summaryPlayTime(summary), 60.0) << summary;
+    EXPECT_LT(summaryPlayTime(summary), 120.0) << summary;
+}
+
+// Flames are seeded from the clock, so two runs never draw exactly the same picture: these bounds
+// leave room for the flickering flames and nothing else.
+constexpr double maxMeanDifference = 3.0;
+constexpr double maxDifferingFraction = 0.03;
+constexpr int differingThreshold = 40;
+
+TEST_F(GameEndToEnd, HeadlessRunWritesTheLitCaveOnEveryPlayingFrame) {
+    GameSandbox game(240, 150);
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const std::string picturePath = game.gameFolder + "/view.ppm";
+    const std::vector<std::string> headless = {"--run_headless", "--filename", "view", "--fixed_dt", "0.25"};
+    auto withScript = [&](const std::string& script) {
+        std::vector<std::string> arguments = headless;
+        arguments.push_back("--input_script");
+        arguments.push_back(script);
+        return arguments;
+    };
+
+    // The title screen writes nothing.
+    ProcessResult result = game.run(withScript(game.tree.write("title.txt", "frames 4\n")));
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_FALSE(fs::exists(picturePath));
+
+    result = game.run(withScript(game.tree.write("look.txt", clickLine(clicks.start) + "frames 3\n")));
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    std::ifstream file(picturePath);
+    std::string magic;
+    file >> magic;
+    EXPECT_EQ(magic, "P3") << "plain-text PPM";
+    const RgbImage picture = readPicture(picturePath);
+    ASSERT_EQ(picture.width, game.width);
+    ASSERT_EQ(picture.height, game.height);
+
+    const ImageLight light = measureLight(picture, wholeImage(picture));
+    EXPECT_GT(light.meanLuminance, 8.0) << "lit";
+    EXPECT_GT(light.luminanceSpread, 20.0) << "not uniform";
+    EXPECT_GT(light.flamePixels, 40u) << "flames in view";
+
+    const std::string reference = std::string(PELLIX_SOURCE_DIR) + "/tests/data/headless_start_240x150.ppm";
+    if (std::getenv("PELLIX_UPDATE_REFERENCES")) {
+        ASSERT_TRUE(writeBinaryPpm(reference, picture));
+    }
+    const ImageDifference difference =
+        compareImages(picture, readPicture(reference), wholeImage(picture), differingThreshold);
+    EXPECT_LT(difference.meanAbsolute, maxMeanDifference);
+    EXPECT_LT(difference.fractionDiffering, maxDifferingFraction);
+}
+
+TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {
+    const std::vector<RouteWaypoint> route = levelRoute();
+    RouteWalk toFirstKey = levelWalk(0.25);
+    toFirstKey.lastWaypoint = waypointIndex(route, "key1");
+    toFirstKey.interact = false;
+    toFirstKey.lookAtLastTarget = true;
+    const std::string lookAtFirstKey = routeScript(route, toFirstKey) + "frames 3\n";
+
+    GameSandbox game(240, 150);
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    auto play = [&](const std::string& name, const std::string& script) {
+        const ProcessResult result = game.run({"--run_headless", "--filename", name, "--fixed_dt", "0.25",
+                                               "--input_script", game.tree.write(name + ".txt", script)});
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        return lastLine(result.output);
+    };
+
+    // A first escape, walked up to the first key: the key lies there.
+    const std::string first = play("first", clickLine(clicks.start) + lookAtFirstKey);
+    // The same with the key taken, to show the view tells the two apart.
+    const std::string taken = play("taken", clickLine(clicks.start) + lookAtFirstKey + "tap E\nframes 3\n");
+    EXPECT_NE(taken.find("keys 1/2"), std::string::npos) << taken;
+    // A whole escape, back to the title, and the same walk in the new one.
+    const std::string again =
+        play("again", clickLine(clicks.start) + routeScript(route, levelWalk(0.25)) + "frames 2\n" +
+                          clickLine(clicks.menu) + "frames 2\n" + clickLine(clicks.start) + lookAtFirstKey);
+
+    EXPECT_TRUE(endsWith(again, "states Title > Playing > Won > Title > Playing")) << again;
+    EXPECT_NE(again.find("keys 0/2"), std::string::npos) << again;
+    EXPECT_EQ(summaryPlayTime(again), summaryPlayTime(first)) << "the clock started over";
+    double firstPosition[3] = {};
+    double againPosition[3] = {};
+    ASSERT_TRUE(summaryPlayerPosition(first, firstPosition)) << first;
+    ASSERT_TRUE(summaryPlayerPosition(again, againPosition)) << again;
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(againPosition[axis], firstPosition[axis], 0.3) << "walked from the start, axis " << axis;
+    }
+
+    const RgbImage firstView = readPicture(game.gameFolder + "/first.ppm");
+    const RgbImage takenView = readPicture(game.gameFolder + "/taken.ppm");
+    const RgbImage againView = readPicture(game.gameFolder + "/again.ppm");
+    // No flame burns there: what tells the views apart is the key, besides a touch of shading where
+    // the two walks ended a hair apart.
+    const ImageDifference keyGone = compareImages(firstView, takenView, keyRegion(firstView), 30);
+    ASSERT_GT(keyGone.fractionDiffering, 0.01) << "the key shows in the view";
+    const ImageDifference fresh = compareImages(firstView, againView, keyRegion(firstView), 30);
+    EXPECT_LT(fresh.fractionDiffering, keyGone.fractionDiffering / 4) << "the key is drawn again";
+}
+
+} // namespace

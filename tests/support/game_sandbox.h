@@ -1,0 +1,41 @@
+#pragma once
+
+#include "support/process.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+// A project tree of its own for runs of the real game: the root marker, the game three folders down
+// (so its fixed "../../../assets" paths reach the tree's assets), a small window, and links to the
+// project's asset files, one copy of each so the asset search never meets a duplicate.
+class GameSandbox {
+public:
+    explicit GameSandbox(int width = 320, int height = 200);
+    // Unlinks the asset links first: removing the tree must never touch the project's own files.
+    ~GameSandbox();
+    GameSandbox(const GameSandbox&) = delete;
+    GameSandbox& operator=(const GameSandbox&) = delete;
+
+    // Shaders, fonts, meshes and textures file by file, and the camera and renderer settings.
+    void linkAllAssets();
+    // `relative` is below assets/, e.g. "fonts/edo.ttf".
+    void removeAsset(const std::string& relative);
+    // Puts a copy of `source` in place of the asset.
+    void replaceAsset(const std::string& relative, const std::string& source);
+    // Copies a project asset to `destination` (relative to the tree's root); returns its full path.
+    std::string copyProjectAsset(const std::string& relative, const std::string& destination);
+
+    // Runs the game to its end; the working directory is the game's folder unless another is given.
+    ProcessResult run(const std::vector<std::string>& arguments, const std::string& workingDirectory = "",
+                      std::chrono::milliseconds timeout = std::chrono::minutes(8)) const;
+
+    TempTree tree;
+    std::string game;       // the executable's copy
+    std::string gameFolder; // where it lives and, by default, runs
+    int width;
+    int height;
+};
+
+// The project's own asset folder.
+std::string projectAssetPath(const std::string& relative);

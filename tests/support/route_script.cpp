@@ -1,0 +1,173 @@
+#include "support/route_script.h"
+
+#include "render/menu_screens.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+bool inside(double x, double bottomUpY, float left, float bottom, float width, float height) {
+    return insideButton(x, bottomUpY, left, bottom, width, height);
+}
+
+} // namespace
+
+ScreenClicks screenClicks(int width, int height) {
+    const MenuScreens screens(nullptr, nullptr, nullptr, nullptr);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float buttonWidth = screens.getButtonWidth();
+    const float buttonHeight = screens.getButtonHeight();
+    const TitleButtonPositions title = screens.getTitleButtonPositions(w, h);
+    const EndButtonPosition end = screens.getEndButtonPosition(w, h);
+    const double centreX = title.x + buttonWidth * 0.5;
+
+    ScreenClicks clicks;
+    // The scripts count y from the top; the layout counts it from the bottom.
+    clicks.start = {centreX, h - (title.startY + buttonHeight * 0.5)};
+    // In low windows the two title buttons overlap and Start wins there: aim at Quit's top part.
+    double quitBottomUp = title.quitY + buttonHeight * 0.5;
+    if (inside(centreX, quitBottomUp, title.x, title.startY, buttonWidth, buttonHeight)) {
+        quitBottomUp = title.quitY + buttonHeight * 0.95;
+    }
+    clicks.quit = {centreX, h - quitBottomUp};
+    clicks.menu = {end.x + buttonWidth * 0.5, h - (end.menuY + buttonHeight * 0.5)};
+    return clicks;
+}
+
+std::string clickLine(const WindowPoint& point) {
+    char line[64];
+    std::snprintf(line, sizeof line, "click %.1f %.1f\n", point.x, point.y);
+    return line;
+}
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+void collectTargets(const aiNode& node, const aiMatrix4x4& parent, const aiScene& scene,
+                    std::map<std::string, glm::vec3>& targets) {
+    const aiMatrix4x4 world = parent * node.mTransformation;
+    const std::string name = node.mName.C_Str();
+    const char* kind = name == "Door"    ? "door"
+                       : name == "Key_1" ? "key1"
+                       : name == "Key_2" ? "key2"
+                                         : nullptr;
+    for (unsigned i = 0; kind && i < node.mNumMeshes; ++i) {
+        const aiMesh& mesh = *scene.mMeshes[node.mMeshes[i]];
+        aiVector3D sum(0.0f, 0.0f, 0.0f);
+        for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+            sum += world * mesh.mVertices[v];
+        }
+        if (mesh.mNumVertices > 0) {
+            sum /= static_cast<float>(mesh.mNumVertices);
+            targets[kind] = glm::vec3(sum.x, sum.y, sum.z);
+        }
+    }
+    for (unsigned i = 0; i < node.mNumChildren; ++i) {
+        collectTargets(*node.mChildren[i], world, scene, targets);
+    }
+}
+
+// A scripted walker that knows where it should be.
+class Walker {
+public:
+    Walker(const RouteWalk& walk, double x, double z) : walk(walk), x(x), z(z), yaw(walk.startYaw) {}
+
+    // Turns towards (tx, tz) and walks until `keep` metres short of it; returns the frames walked.
+    long walkTowards(double tx, double tz, double keep) {
+        const double dx = tx - x;
+        const double dz = tz - z;
+        const double stepLength = walk.walkSpeed * walk.secondsPerFrame;
+        const long frames = std::max(0L, std::lround((std::hypot(dx, dz) - keep) / stepLength));
+        if (frames == 0) {
+            return 0;
+        }
+        const long pixels =
+            std::lround(std::remainder(std::atan2(dz, dx) * 180.0 / pi - yaw, 360.0) / walk.degreesPerPixel);
+        yaw += static_cast<double>(pixels) * walk.degreesPerPixel;
+        // The controller steers with the view of the previous frame: turn, then walk.
+        script << "mouse " << pixels << " 0\nframes 1\npress W\nframes " << frames << "\nrelease W\n";
+        const double walked = static_cast<double>(frames) * stepLength;
+        x += std::cos(yaw * pi / 180.0) * walked;
+        z += std::sin(yaw * pi / 180.0) * walked;
+        return frames;
+    }
+
+    // Tilts the view from an eye at height `eyeY` to the point (tx, ty, tz).
+    void lookAt(double tx, double ty, double tz, double eyeY) {
+        const double down = std::atan2(eyeY - ty, std::hypot(tx - x, tz - z)) * 180.0 / pi;
+        // Moving the cursor down looks down.
+        script << "mouse 0 " << std::lround(down / walk.degreesPerPixel) << "\n";
+    }
+
+    // Walks the same frames backwards, facing the same way.
+    void backUp(long frames, double toX, double toZ) {
+        if (frames > 0) {
+            script << "press S\nframes " << frames << "\nrelease S\n";
+        }
+        x = toX;
+        z = toZ;
+    }
+
+    const RouteWalk& walk;
+    double x;
+    double z;
+    double yaw;
+    std::ostringstream script;
+};
+
+} // namespace
+
+std::map<std::string, glm::vec3> levelTargets(const std::string& colladaPath) {
+    std::map<std::string, glm::vec3> targets;
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(colladaPath, aiProcess_CalcTangentSpace | aiProcess_Triangulate |
+                                                              aiProcess_FlipUVs);
+    if (scene && scene->mRootNode) {
+        collectTargets(*scene->mRootNode, aiMatrix4x4(), *scene, targets);
+    }
+    return targets;
+}
+
+std::string routeScript(const std::vector<RouteWaypoint>& route, const RouteWalk& walk) {
+    if (route.empty()) {
+        return {};
+    }
+    Walker walker(walk, route.front().floor.x, route.front().floor.z);
+    // The first playing frame only takes the cursor's place; turning starts after it.
+    walker.script << "frames 2\n";
+    const std::size_t last = std::min(walk.lastWaypoint, route.size() - 1);
+    for (std::size_t i = 1; i <= last; ++i) {
+        const RouteWaypoint& waypoint = route[i];
+        walker.walkTowards(waypoint.floor.x, waypoint.floor.z, 0.0);
+        const auto target = walk.targets.find(waypoint.kind);
+        if (walk.lookAtLastTarget && i == last && target != walk.targets.end()) {
+            walker.walkTowards(target->second.x, target->second.z, walk.lookDistance);
+            walker.lookAt(target->second.x, target->second.y + walk.lookAbove, target->second.z,
+                          waypoint.floor.y + walk.eyeAboveFloor);
+            break;
+        }
+        if (!walk.interact || target == walk.targets.end()) {
+            continue;
+        }
+        const double fromX = walker.x;
+        const double fromZ = walker.z;
+        const long frames = walker.walkTowards(target->second.x, target->second.z, walk.approachDistance);
+        // The reach test of one frame is used by the next, so E comes two frames after arriving.
+        if (waypoint.kind == "door") {
+            walker.script << "frames 2\npress E\nframes 3\nrelease E\n";
+        } else {
+            walker.script << "frames 2\ntap E\nframes 2\n";
+            walker.backUp(frames, fromX, fromZ);
+        }
+    }
+    return walker.script.str();
+}
