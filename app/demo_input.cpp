@@ -36,22 +36,23 @@ bool DemoInput::openRecording(const std::string& path, std::string& error) {
 }
 
 DemoInput::KeyHandler DemoInput::installKeyHandler(KeyHandler key) {
+    keyHandler = key;
+    installedKeyHandler = key;
     if (isRecording()) {
         recordingInput = this;
-        keyHandler = key;
-        return recordingKeyHandler;
+        installedKeyHandler = recordingKeyHandler;
     }
-    keyHandler = key;
-    return key;
+    return installedKeyHandler;
 }
 
 DemoInput::MouseButtonHandler DemoInput::installMouseButtonHandler(MouseButtonHandler mouseButton) {
     mouseButtonHandler = mouseButton;
+    installedMouseButtonHandler = mouseButton;
     if (isRecording()) {
         recordingInput = this;
-        return recordingMouseButtonHandler;
+        installedMouseButtonHandler = recordingMouseButtonHandler;
     }
-    return mouseButton;
+    return installedMouseButtonHandler;
 }
 
 void DemoInput::recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
@@ -105,10 +106,11 @@ void DemoInput::feed(GLFWwindow* window, double now) {
         switch (action.kind) {
         case ScriptAction::Kind::KeyDown:
         case ScriptAction::Kind::KeyUp:
-            if (keyHandler) {
+            if (installedKeyHandler) {
                 const int scancode = glfwGetKeyScancode(action.key);
-                keyHandler(window, action.key, scancode,
-                           action.kind == ScriptAction::Kind::KeyDown ? GLFW_PRESS : GLFW_RELEASE, 0);
+                installedKeyHandler(window, action.key, scancode,
+                                    action.kind == ScriptAction::Kind::KeyDown ? GLFW_PRESS : GLFW_RELEASE,
+                                    0);
             }
             break;
         case ScriptAction::Kind::Mouse: {
@@ -121,9 +123,9 @@ void DemoInput::feed(GLFWwindow* window, double now) {
         }
         case ScriptAction::Kind::Click:
             glfwSetCursorPos(window, action.x, action.y);
-            if (mouseButtonHandler) {
-                mouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-                mouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+            if (installedMouseButtonHandler) {
+                installedMouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+                installedMouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
             }
             break;
         }

@@ -62,6 +62,9 @@ private:
     std::optional<ScriptPlayer> player;
     std::vector<ScriptAction> actions;
     ScriptRecorder recorder;
+    // What the window calls (and the script feeds), and where the recording wrappers pass events on.
+    KeyHandler installedKeyHandler = nullptr;
+    MouseButtonHandler installedMouseButtonHandler = nullptr;
     KeyHandler keyHandler = nullptr;
     MouseButtonHandler mouseButtonHandler = nullptr;
     // Events noted inside event polling wait here until the frame's time is known.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,34 @@ TEST_F(GameEndToEnd, WalkingTheRouteWinsThenMenuLeadsToTheTitleAndQuitEnds) {
     EXPECT_TRUE(endsWith(summary, "states Title > Playing > Won > Title > Quit")) << summary;
     EXPECT_GT(summaryPlayTime(summary), 60.0) << summary;
     EXPECT_LT(summaryPlayTime(summary), 120.0) << summary;
+}
+
+TEST_F(GameEndToEnd, RecordedInputReplaysToTheSameEnd) {
+    GameSandbox game;
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    // Everything a player does: click, turn and look down, walk, jump, strafe, toggle the map, press E.
+    const std::string played = game.tree.write(
+        "played.txt", clickLine(clicks.start) + "frames 2\nmouse 350 0\nframes 1\npress W\nframes 6\n"
+                                                "mouse -120 45\ntap SPACE\nframes 3\nrelease W\npress D\n"
+                                                "wait 0.5\nrelease D\ntap M\nframes 2\ntap E\n");
+    const std::string recording = game.tree.path("recorded.txt");
+    // The scripted events reach the same handlers as a player's, so they are recorded like them.
+    const ProcessResult original =
+        game.run({"--input_script", played, "--record_input", recording, "--fixed_dt", "0.05"});
+    ASSERT_EQ(original.exitStatus, 0) << original.output << original.errors;
+    const ProcessResult replay = game.run({"--input_script", recording, "--fixed_dt", "0.05"});
+    ASSERT_EQ(replay.exitStatus, 0) << replay.output << replay.errors;
+
+    const std::string originalEnd = lastLine(original.output);
+    const std::string replayEnd = lastLine(replay.output);
+    EXPECT_EQ(originalEnd.rfind("Script finished: state Playing", 0), 0u) << originalEnd;
+    double start[3] = {};
+    double end[3] = {};
+    ASSERT_TRUE(summaryPlayerPosition(originalEnd, end)) << originalEnd;
+    EXPECT_GT(std::hypot(end[0] - start[0], end[2] - start[2]), 1.0) << "the player walked";
+    // Both end on the frame of the last event, E let go, in mid-jump.
+    EXPECT_EQ(replayEnd, originalEnd);
 }
 
 // Flames are seeded from the clock, so two runs never draw exactly the same picture: these bounds
