@@ -276,6 +276,70 @@ TEST_F(LevelAssetsTest, EntranceBricksRunLevelAndTheirNormalMapFacesOut) {
     EXPECT_GT(faces, 20);
 }
 
+// Closest distance from a point to a triangle (Ericson's region test).
+float pointTriangleDistance(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    const glm::vec3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f)
+        return glm::length(ap);
+    const glm::vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3)
+        return glm::length(bp);
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+        return glm::length(p - (a + ab * (d1 / (d1 - d3))));
+    const glm::vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6)
+        return glm::length(cp);
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+        return glm::length(p - (a + ac * (d2 / (d2 - d6))));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return glm::length(p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))));
+    const float denominator = 1.0f / (va + vb + vc);
+    return glm::length(p - (a + ab * (vb * denominator) + ac * (vc * denominator)));
+}
+
+TEST_F(LevelAssetsTest, TorchFlamesBurnInTheOpenNotInTheRock) {
+    const ModelMesh* rock = find(*cave, "Cave");
+    ASSERT_NE(rock, nullptr);
+    int torches = 0;
+    for (const PointLight& l : sceneLights) {
+        if (l.name.rfind("Torch", 0) != 0)
+            continue;
+        ++torches;
+        float nearest = 1e9f;
+        // Straight up from the flame, where its particles rise, the roof is well above.
+        float roof = 1e9f;
+        for (std::size_t i = 0; i + 2 < rock->indices.size(); i += 3) {
+            const glm::vec3 a = rock->positions[rock->indices[i]], b = rock->positions[rock->indices[i + 1]],
+                            c = rock->positions[rock->indices[i + 2]];
+            nearest = std::min(nearest, pointTriangleDistance(l.position, a, b, c));
+            // Vertical ray against the triangle, in the ground plan.
+            const glm::vec2 p(l.position.x, l.position.z), a2(a.x, a.z), b2(b.x, b.z), c2(c.x, c.z);
+            const float area = (b2.x - a2.x) * (c2.y - a2.y) - (c2.x - a2.x) * (b2.y - a2.y);
+            if (std::fabs(area) < 1e-9f)
+                continue;
+            const float w1 = ((b2.x - p.x) * (c2.y - p.y) - (c2.x - p.x) * (b2.y - p.y)) / area;
+            const float w2 = ((c2.x - p.x) * (a2.y - p.y) - (a2.x - p.x) * (c2.y - p.y)) / area;
+            const float w3 = 1.0f - w1 - w2;
+            if (w1 < 0.0f || w2 < 0.0f || w3 < 0.0f)
+                continue;
+            const float y = w1 * a.y + w2 * b.y + w3 * c.y;
+            if (y > l.position.y)
+                roof = std::min(roof, y - l.position.y);
+        }
+        EXPECT_GT(nearest, 0.2f) << l.name << " at " << l.position.x << " " << l.position.y << " "
+                                 << l.position.z;
+        EXPECT_GT(roof, 1.0f) << l.name << " at " << l.position.x << " " << l.position.y << " "
+                              << l.position.z;
+    }
+    EXPECT_GE(torches, 10);
+}
+
 TEST_F(LevelAssetsTest, LampShinesFromBeyondTheDoor) {
     const PointLight* lamp = light("Lamp");
     ASSERT_NE(lamp, nullptr);

@@ -88,11 +88,11 @@ void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
             const float angle = random.range(0.0f, 6.2831853f);
             const glm::vec3 direction(std::cos(angle), 0.0f, std::sin(angle));
             const glm::vec3 from(chamber.centre.x, chamber.floorY + 0.9f, chamber.centre.y);
-            const float out_ = marchToWall(bare, from, direction, 30.0f);
-            if (out_ < 0.0f)
+            const float toWall = marchToWall(bare, from, direction, 30.0f);
+            if (toWall < 0.0f)
                 continue;
             const float radius = random.range(0.35f, 0.65f);
-            const glm::vec3 base = from + direction * std::max(out_ - 0.6f - radius, 0.0f);
+            const glm::vec3 base = from + direction * std::max(toWall - 0.6f - radius, 0.0f);
             // Keep clear of the pedestal, the start and the bricked entrance.
             const glm::vec2 xz(base.x, base.z);
             if (glm::length(xz - plan.pedestal) < 5.0f || glm::length(xz - plan.start) < 7.0f ||
@@ -112,7 +112,8 @@ SampleGrid sampleField(const CaveField& field) {
     SampleGrid grid;
     grid.cellSize = cellSize;
     const glm::vec3 lo = field.boundsMin(), hi = field.boundsMax();
-    // Offset a quarter cell from the half-metre lattice: flat floors never lie on a grid plane.
+    // A quarter metre off the half-metre lattice and 0.52 apart, the sample planes never meet a
+    // half-metre level, where the flat floors lie.
     grid.origin = glm::vec3(std::floor(lo.x), std::floor(lo.y) + 0.25f, std::floor(lo.z));
     grid.nx = static_cast<int>(std::ceil((hi.x - grid.origin.x) / cellSize)) + 1;
     grid.ny = static_cast<int>(std::ceil((hi.y - grid.origin.y) / cellSize)) + 1;
@@ -131,8 +132,8 @@ SampleGrid sampleField(const CaveField& field) {
     return grid;
 }
 
-// Rock texture coordinates: u carries how open the rock around the point is (crevices are dark and
-// damp), v a slow noise the shader may use for streaks.
+// Rock texture coordinates: the fraction of u carries how open the rock is around the point (low in
+// crevices), v a slow streak noise; the rock shader is free to use them.
 void finishRock(MeshData& rock, const CaveField& field, const Noise& noise) {
     for (std::size_t i = 0; i < rock.positions.size(); ++i) {
         const glm::vec3 p = rock.positions[i];
@@ -429,7 +430,7 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     pedestal.kind = RockFeature::Kind::Column;
     // Stands in for the carved pedestal while planning the way; hidden inside it.
     pedestal.a = glm::vec3(plan.pedestal.x, pedestalFloor - 1.0f, plan.pedestal.y);
-    pedestal.b = glm::vec3(0.45f, 1.9f, 0.0f);
+    pedestal.b = glm::vec3(0.35f, 1.9f, 0.0f);
     plan.layout.features.push_back(pedestal);
     const glm::vec3 ledgeDirection(std::cos(plan.ledgeHeading * degrees), 0.0f,
                                    std::sin(plan.ledgeHeading * degrees));
@@ -535,13 +536,21 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
     // Where a torch hangs on the wall met from a floor point along a direction, if any.
     const auto findWall = [&](const glm::vec2& xz, const glm::vec3& direction, float limit,
                               glm::mat4& place) {
-        const glm::vec3 from(xz.x, field.floorHeight(xz.x, xz.y) + 3.0f, xz.y);
-        const float distance = marchToWall(field, from, direction, limit);
-        if (distance < 0.0f)
-            return false;
-        const glm::vec3 wall = from + direction * distance;
-        place = placeOnWall(wall - direction * 0.04f, field.airNormal(wall));
-        return true;
+        // The flame must burn in the open, clear of the rock over it: try a few heights on the wall.
+        for (const float height : {3.0f, 2.6f, 3.4f, 2.2f}) {
+            const glm::vec3 from(xz.x, field.floorHeight(xz.x, xz.y) + height, xz.y);
+            const float distance = marchToWall(field, from, direction, limit);
+            if (distance < 0.0f)
+                continue;
+            const glm::vec3 wall = from + direction * distance;
+            place = placeOnWall(wall - direction * 0.04f, field.airNormal(wall));
+            const glm::vec3 flame = transformPoint(place, torchFlameOffset());
+            if (field.distance(flame) < -0.3f &&
+                field.distance(flame + glm::vec3(0.0f, 0.5f, 0.0f)) < -0.15f &&
+                field.distance(flame + glm::vec3(0.0f, 1.1f, 0.0f)) < -0.1f)
+                return true;
+        }
+        return false;
     };
     const auto hang = [&](const glm::mat4& place) {
         brackets.append(bracket, place);
@@ -549,13 +558,19 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
                                      transformPoint(place, torchFlameOffset()), torchColour, torchReach});
     };
     for (const TorchSpot& spot : plan.torches) {
-        glm::mat4 place(1.0f);
-        if (findWall(spot.from,
-                     glm::vec3(std::cos(spot.heading * degrees), 0.0f, std::sin(spot.heading * degrees)),
-                     25.0f, place))
-            hang(place);
-        else if (verbose)
-            std::printf("Warning: torch %d finds no wall.\n", torchNumber + 1);
+        // Swing the aim a little where the wall straight ahead overhangs.
+        bool hung = false;
+        for (const float swing : {0.0f, 15.0f, -15.0f, 30.0f, -30.0f, 45.0f, -45.0f, 60.0f, -60.0f}) {
+            const float heading = (spot.heading + swing) * degrees;
+            glm::mat4 place(1.0f);
+            if (findWall(spot.from, glm::vec3(std::cos(heading), 0.0f, std::sin(heading)), 25.0f, place)) {
+                hang(place);
+                hung = true;
+                break;
+            }
+        }
+        if (!hung && verbose)
+            std::printf("Warning: no open wall for the torch at (%.1f, %.1f).\n", spot.from.x, spot.from.y);
     }
     const auto brightness = [&](const glm::vec3& eye) {
         float brightest = 0.0f;
