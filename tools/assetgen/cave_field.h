@@ -58,7 +58,6 @@ public:
 
     glm::vec3 boundsMin() const { return lower; }
     glm::vec3 boundsMax() const { return upper; }
-    void addFeature(const RockFeature& feature) { features.push_back(feature); }
 
 private:
     struct Segment {

@@ -28,10 +28,6 @@ std::uint32_t Noise::hash(int x, int y, int z) const {
     return h;
 }
 
-float Noise::lattice(int x, int y, int z, std::uint32_t channel) const {
-    return hashUnit(hash(x, y, z) ^ mixBits(channel + 0x9e3779b9U));
-}
-
 namespace {
 
 // The twelve edge directions of a cube: evenly spread, no preferred axis.

@@ -14,8 +14,6 @@ public:
     float gradient(const glm::vec3& p) const;
     // Sum of octaves, each at twice the frequency and half the amplitude of the one before.
     float fractal(const glm::vec3& p, int octaves) const;
-    // Uniform value in [0, 1) for an integer lattice point and a channel.
-    float lattice(int x, int y, int z, std::uint32_t channel) const;
 
 private:
     std::uint32_t hash(int x, int y, int z) const;
