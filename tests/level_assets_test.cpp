@@ -340,6 +340,112 @@ TEST_F(LevelAssetsTest, TorchFlamesBurnInTheOpenNotInTheRock) {
     EXPECT_GE(torches, 10);
 }
 
+// The rock's triangles binned on the ground plan, for casting short rays.
+class RockRays {
+public:
+    explicit RockRays(const ModelMesh& rock) : rock(rock) {
+        glm::vec2 low(1e9f), high(-1e9f);
+        for (const glm::vec3& p : rock.positions) {
+            low = glm::min(low, glm::vec2(p.x, p.z));
+            high = glm::max(high, glm::vec2(p.x, p.z));
+        }
+        origin = low;
+        columns = static_cast<int>((high.x - low.x) / binSize) + 1;
+        rows = static_cast<int>((high.y - low.y) / binSize) + 1;
+        bins.resize(static_cast<std::size_t>(columns) * rows);
+        for (std::size_t i = 0; i + 2 < rock.indices.size(); i += 3) {
+            glm::vec2 a(1e9f), b(-1e9f);
+            for (int k = 0; k < 3; ++k) {
+                const glm::vec3& p = rock.positions[rock.indices[i + k]];
+                a = glm::min(a, glm::vec2(p.x, p.z));
+                b = glm::max(b, glm::vec2(p.x, p.z));
+            }
+            for (int r = bin(a.y - origin.y); r <= bin(b.y - origin.y); ++r)
+                for (int c = bin(a.x - origin.x); c <= bin(b.x - origin.x); ++c)
+                    bins[static_cast<std::size_t>(r) * columns + c].push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    // Distance to the first rock along a ray, or `limit` when none is nearer.
+    float cast(const glm::vec3& from, const glm::vec3& direction, float limit) const {
+        const glm::vec3 to = from + direction * limit;
+        float nearest = limit;
+        std::set<std::uint32_t> seen;
+        for (int r = bin(std::min(from.z, to.z) - origin.y); r <= bin(std::max(from.z, to.z) - origin.y); ++r)
+            for (int c = bin(std::min(from.x, to.x) - origin.x); c <= bin(std::max(from.x, to.x) - origin.x);
+                 ++c) {
+                if (r < 0 || c < 0 || r >= rows || c >= columns)
+                    continue;
+                for (const std::uint32_t i : bins[static_cast<std::size_t>(r) * columns + c]) {
+                    if (!seen.insert(i).second)
+                        continue;
+                    // Moller-Trumbore.
+                    const glm::vec3 a = rock.positions[rock.indices[i]],
+                                    b = rock.positions[rock.indices[i + 1]],
+                                    c3 = rock.positions[rock.indices[i + 2]];
+                    const glm::vec3 e1 = b - a, e2 = c3 - a, q = glm::cross(direction, e2);
+                    const float det = glm::dot(e1, q);
+                    if (std::fabs(det) < 1e-9f)
+                        continue;
+                    const glm::vec3 s = from - a;
+                    const float u = glm::dot(s, q) / det;
+                    const glm::vec3 w = glm::cross(s, e1);
+                    const float v = glm::dot(direction, w) / det;
+                    const float t = glm::dot(e2, w) / det;
+                    if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f && t > 0.0f)
+                        nearest = std::min(nearest, t);
+                }
+            }
+        return nearest;
+    }
+
+private:
+    static constexpr float binSize = 2.0f;
+    static int bin(float offset) { return static_cast<int>(std::floor(offset / binSize)); }
+    const ModelMesh& rock;
+    glm::vec2 origin{0.0f};
+    int columns = 0, rows = 0;
+    std::vector<std::vector<std::uint32_t>> bins;
+};
+
+TEST_F(LevelAssetsTest, PassagesAlongTheRouteAreAtLeastThreeWideAndSixHigh) {
+    const ModelMesh* rock = find(*cave, "Cave");
+    ASSERT_NE(rock, nullptr);
+    const RockRays rays(*rock);
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    ASSERT_TRUE(readRoute(root + "/tests/data/route.txt", route, error)) << error;
+    float narrowest = 1e9f, lowest = 1e9f;
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        const glm::vec3 a = route[i - 1].floor, b = route[i].floor;
+        const glm::vec2 along(b.x - a.x, b.z - a.z);
+        if (glm::length(along) < 1e-3f)
+            continue;
+        const glm::vec2 direction = glm::normalize(along);
+        const glm::vec3 side(direction.y, 0.0f, -direction.x);
+        const int steps = std::max(1, static_cast<int>(glm::length(along)));
+        for (int s = 0; s <= steps; ++s) {
+            const glm::vec3 floor = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
+            // Across the way from ankle to head height; the player's 3.4 stand well inside the roof.
+            for (const float h : {0.5f, 1.7f, 3.0f}) {
+                const glm::vec3 from = floor + glm::vec3(0.0f, h, 0.0f);
+                const float width = rays.cast(from, side, 4.0f) + rays.cast(from, -side, 4.0f);
+                narrowest = std::min(narrowest, width);
+                EXPECT_GE(width, 3.0f)
+                    << "narrow at (" << floor.x << ", " << floor.z << "), " << h << " above the floor";
+            }
+            // Floor to roof through a point a metre up (between waypoints the floor may curve away from
+            // the straight line joining them).
+            const glm::vec3 through = floor + glm::vec3(0.0f, 1.0f, 0.0f);
+            const float height = rays.cast(through, glm::vec3(0.0f, -1.0f, 0.0f), 2.0f) +
+                                 rays.cast(through, glm::vec3(0.0f, 1.0f, 0.0f), 8.0f);
+            lowest = std::min(lowest, height);
+            EXPECT_GE(height, 6.0f) << "low at (" << floor.x << ", " << floor.z << ")";
+        }
+    }
+    EXPECT_LT(narrowest, 8.0f) << "the rays should meet walls somewhere";
+    EXPECT_LT(lowest, 10.0f);
+}
+
 TEST_F(LevelAssetsTest, LampShinesFromBeyondTheDoor) {
     const PointLight* lamp = light("Lamp");
     ASSERT_NE(lamp, nullptr);

@@ -37,6 +37,15 @@ float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3
     return -1.0f;
 }
 
+// Whether a ground-plan point lies within `margin` of the floor of any passage.
+bool nearPassage(const CavePlan& plan, const glm::vec2& xz, float margin) {
+    for (const Tunnel& tunnel : plan.layout.tunnels)
+        for (const glm::vec3& p : tunnelCentreLine(tunnel, 0.5f))
+            if (glm::length(glm::vec2(p.x, p.z) - xz) < tunnel.floorWidth * 0.5f + margin)
+                return true;
+    return false;
+}
+
 // Stalactites hang from the halls' ceilings above head height; stalagmites stand close to the walls.
 void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
                std::vector<RockFeature>& out) {
@@ -93,10 +102,10 @@ void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
                 continue;
             const float radius = random.range(0.35f, 0.65f);
             const glm::vec3 base = from + direction * std::max(toWall - 0.6f - radius, 0.0f);
-            // Keep clear of the pedestal, the start and the bricked entrance.
+            // Keep clear of the pedestal, the start, the ledge and the mouths of the passages.
             const glm::vec2 xz(base.x, base.z);
             if (glm::length(xz - plan.pedestal) < 5.0f || glm::length(xz - plan.start) < 7.0f ||
-                glm::length(xz - plan.ledgeFrom) < 4.0f)
+                glm::length(xz - plan.ledgeFrom) < 4.0f || nearPassage(plan, xz, 2.5f))
                 continue;
             RockFeature spike;
             spike.kind = RockFeature::Kind::Spike;
@@ -639,6 +648,40 @@ CaveBuild buildCave(std::uint32_t seed, bool verbose) {
                 build.floorPoints.emplace_back(c.x, walk.floorY[i], c.y);
         }
 
+    if (verbose) {
+        // The narrowest and lowest places along the way.
+        float narrowest = 1e9f, lowest = 1e9f;
+        glm::vec3 narrowAt(0.0f), lowAt(0.0f);
+        for (std::size_t i = 1; i < build.route.size(); ++i) {
+            const glm::vec3 a = build.route[i - 1].floor, b = build.route[i].floor;
+            const glm::vec2 along = glm::normalize(glm::vec2(b.x - a.x, b.z - a.z));
+            const glm::vec3 side(along.y, 0.0f, -along.x);
+            const int steps = std::max(1, static_cast<int>(glm::length(b - a) * 2.0f));
+            for (int s = 0; s <= steps; ++s) {
+                const glm::vec3 p = a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps));
+                for (const float h : {0.5f, 1.7f, 3.4f}) {
+                    const glm::vec3 q = p + glm::vec3(0.0f, h, 0.0f);
+                    const auto reach = [&](const glm::vec3& direction) {
+                        const float d = marchToWall(field, q, direction, 30.0f);
+                        return d < 0.0f ? 30.0f : d;
+                    };
+                    const float width = reach(side) + reach(-side);
+                    if (width < narrowest) {
+                        narrowest = width;
+                        narrowAt = q;
+                    }
+                }
+                const float height =
+                    marchToWall(field, p + glm::vec3(0.0f, 0.2f, 0.0f), glm::vec3(0, 1, 0), 40.0f) + 0.2f;
+                if (height < lowest) {
+                    lowest = height;
+                    lowAt = p;
+                }
+            }
+        }
+        std::printf("Way: narrowest %.2f m near (%.1f, %.1f, %.1f), lowest %.2f m near (%.1f, %.1f)\n",
+                    narrowest, narrowAt.x, narrowAt.y, narrowAt.z, lowest, lowAt.x, lowAt.z);
+    }
     build.map = drawMap(field);
     if (verbose) {
         std::size_t triangles = 0;
