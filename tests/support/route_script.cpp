@@ -11,14 +11,6 @@
 #include <cstdio>
 #include <sstream>
 
-namespace {
-
-bool inside(double x, double bottomUpY, float left, float bottom, float width, float height) {
-    return insideButton(x, bottomUpY, left, bottom, width, height);
-}
-
-} // namespace
-
 ScreenClicks screenClicks(int width, int height) {
     const MenuScreens screens(nullptr, nullptr, nullptr, nullptr);
     const float w = static_cast<float>(width);
@@ -32,10 +24,15 @@ ScreenClicks screenClicks(int width, int height) {
     ScreenClicks clicks;
     // The scripts count y from the top; the layout counts it from the bottom.
     clicks.start = {centreX, h - (title.startY + buttonHeight * 0.5)};
-    // In low windows the two title buttons overlap and Start wins there: aim at Quit's top part.
-    double quitBottomUp = title.quitY + buttonHeight * 0.5;
-    if (inside(centreX, quitBottomUp, title.x, title.startY, buttonWidth, buttonHeight)) {
-        quitBottomUp = title.quitY + buttonHeight * 0.95;
+    // In low windows the two title buttons overlap and Start wins there: aim at the part of Quit
+    // that Start leaves free, below or above it depending on the height.
+    const double quitLow = title.quitY;
+    const double quitHigh = title.quitY + buttonHeight;
+    const double startLow = title.startY;
+    const double startHigh = title.startY + buttonHeight;
+    double quitBottomUp = (quitLow + quitHigh) * 0.5;
+    if (quitHigh >= startLow && quitLow <= startHigh) {
+        quitBottomUp = quitLow < startLow ? (quitLow + startLow) * 0.5 : (startHigh + quitHigh) * 0.5;
     }
     clicks.quit = {centreX, h - quitBottomUp};
     clicks.menu = {end.x + buttonWidth * 0.5, h - (end.menuY + buttonHeight * 0.5)};
