@@ -218,11 +218,8 @@ TEST_F(GameEndToEnd, WaitingOnAfterStartLosesOnceWhenTheTimeRunsOut) {
 TEST_F(GameEndToEnd, WalkingTheRouteWinsThenMenuLeadsToTheTitleAndQuitEnds) {
     GameSandbox game;
     game.linkAllAssets();
-    const ScreenClicks clicks = screenClicks(game.width, game.height);
-    const RouteWalk walk = levelWalk(0.25);
     const std::string script =
-        game.tree.write("win.txt", clickLine(clicks.start) + routeScript(levelRoute(), walk) + "frames 2\n" +
-                                       clickLine(clicks.menu) + "frames 2\n" + clickLine(clicks.quit));
+        game.tree.write("win.txt", escapeDemo(game.width, game.height, levelRoute(), levelWalk(0.25)));
     const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
     ASSERT_TRUE(result.exited) << result.output << result.errors;
     EXPECT_EQ(result.exitStatus, 0);
@@ -261,6 +258,19 @@ TEST_F(GameEndToEnd, RecordedInputReplaysToTheSameEnd) {
     EXPECT_GT(std::hypot(end[0] - start[0], end[2] - start[2]), 1.0) << "the player walked";
     // Both end on the frame of the last event, E let go, in mid-jump.
     EXPECT_EQ(replayEnd, originalEnd);
+}
+
+TEST(EscapeDemo, ShippedDemoWalksTheCurrentRoute) {
+    // The benchmark's demo for the default window; PELLIX_UPDATE_REFERENCES=1 writes it afresh.
+    const std::string path = std::string(PELLIX_SOURCE_DIR) + "/tests/data/demo_escape_2600x1600.txt";
+    const std::string expected = escapeDemo(2600, 1600, levelRoute(), levelWalk(0.25));
+    if (std::getenv("PELLIX_UPDATE_REFERENCES")) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << expected;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream shipped;
+    shipped << file.rdbuf();
+    EXPECT_EQ(shipped.str(), expected) << "regenerate with PELLIX_UPDATE_REFERENCES=1";
 }
 
 // Flames are seeded from the clock, so two runs never draw exactly the same picture: these bounds

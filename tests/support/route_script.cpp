@@ -168,3 +168,15 @@ std::string routeScript(const std::vector<RouteWaypoint>& route, const RouteWalk
     }
     return walker.script.str();
 }
+
+std::string escapeDemo(int width, int height, const std::vector<RouteWaypoint>& route,
+                       const RouteWalk& walk) {
+    const ScreenClicks clicks = screenClicks(width, height);
+    char header[200];
+    std::snprintf(header, sizeof header,
+                  "# Tobolt Pellix: a whole escape for a %d x %d window, walked at %g s per frame "
+                  "(--fixed_dt %g).\n# Written from tests/data/route.txt by the end-to-end tests.\n",
+                  width, height, walk.secondsPerFrame, walk.secondsPerFrame);
+    return header + clickLine(clicks.start) + routeScript(route, walk) + "frames 2\n" +
+           clickLine(clicks.menu) + "frames 2\n" + clickLine(clicks.quit);
+}

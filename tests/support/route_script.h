@@ -61,3 +61,7 @@ struct RouteWalk {
 // turns with mouse motion, then holds W for a whole number of frames. Positions are dead-reckoned
 // from the whole frames actually walked, so rounding never adds up along the route.
 std::string routeScript(const std::vector<RouteWaypoint>& route, const RouteWalk& walk);
+
+// A whole escape as a demo: Start, the walk with both keys and the door, then Menu on the won screen
+// and Quit on the title screen, for a window of the given size.
+std::string escapeDemo(int width, int height, const std::vector<RouteWaypoint>& route, const RouteWalk& walk);
