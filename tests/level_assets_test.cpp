@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -550,15 +550,34 @@ TEST_F(LevelAssetsTest, TexturesLoadWithFullMipChainsAndOpaquePicturesHaveNoHole
     }
 }
 
+// The number written after `after` (skipping blanks and an opening "vec2("), or NaN.
+float numberAfter(const std::string& text, std::size_t& at, const std::string& after) {
+    at = text.find(after, at);
+    if (at == std::string::npos)
+        return std::nanf("");
+    at += after.size();
+    while (at < text.size() && (std::isspace(static_cast<unsigned char>(text[at])) || text[at] == '='))
+        ++at;
+    if (text.compare(at, 5, "vec2(") == 0)
+        at += 5;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str() + at, &end);
+    if (end == text.c_str() + at)
+        return std::nanf("");
+    at = static_cast<std::size_t>(end - text.c_str());
+    return value;
+}
+
 TEST_F(LevelAssetsTest, MapShaderUsesTheMappingOfTheMapPicture) {
     const std::string shader = readFile(root + "/assets/shaders/hudMap.frag");
-    const std::regex block(
-        R"(mapWorldMin\s*=\s*vec2\(\s*([-0-9.]+)\s*,\s*([-0-9.]+)\s*\)\s*;[\s\S]*?mapWorldSize\s*=\s*([-0-9.]+)\s*;)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(shader, match, block)) << "the marked placement block of hudMap.frag";
-    EXPECT_FLOAT_EQ(std::stof(match[1]), caveMap::minX);
-    EXPECT_FLOAT_EQ(std::stof(match[2]), caveMap::minZ);
-    EXPECT_FLOAT_EQ(std::stof(match[3]), caveMap::size);
+    std::size_t at = shader.find("Minimap placement");
+    ASSERT_NE(at, std::string::npos) << "the marked placement block of hudMap.frag";
+    const float minX = numberAfter(shader, at, "mapWorldMin");
+    const float minZ = numberAfter(shader, at, ",");
+    const float size = numberAfter(shader, at, "mapWorldSize");
+    EXPECT_FLOAT_EQ(minX, caveMap::minX);
+    EXPECT_FLOAT_EQ(minZ, caveMap::minZ);
+    EXPECT_FLOAT_EQ(size, caveMap::size);
 }
 
 TEST_F(LevelAssetsTest, MapShowsTheCaveWhereItIsAndLetsTheSceneThroughElsewhere) {
