@@ -243,9 +243,12 @@ protected:
 };
 
 const Light leftLamp{glm::vec3(12.0f, 10.0f, 8.0f), glm::vec3(-0.9f, 0.0f, 0.3f), 2.5f};
+// Dark rock blooms only in a glare like this one, right beside the light.
+const Light hotLamp{leftLamp.color * 2.5f, leftLamp.position, leftLamp.reach};
 
 TEST_P(LitWall, IsBrighterNearTheLightAndOnlyTheBrightestPartReachesTheBloom) {
-    render({leftLamp}, 1);
+    // The white test texture blooms under the ordinary lamp; the dark cave rock needs a glare.
+    render({std::string(GetParam()) == "procedural" ? hotLamp : leftLamp}, 1);
     float nearLight = target->columnsLuminance(scene, 0, 5);
     float farFromIt = target->columnsLuminance(scene, 42, 47);
     EXPECT_GT(nearLight, 3.0f * farFromIt);
@@ -287,6 +290,17 @@ TEST_P(LitWall, ALightAddsNothingBeyondItsReach) {
         }
     }
     EXPECT_GT(target->columnsLuminance(scene, 0, 3), target->columnsLuminance(unlit, 0, 3));
+}
+
+// The only ambient light is the faint fill: a wall facing away from a light gets nothing from it,
+// so the torches light pools and the rest of the cave stays dark.
+TEST_P(LitWall, ALightBehindTheWallLeavesItInTheFaintFill) {
+    render({}, 0);
+    std::vector<glm::vec4> unlit = scene;
+    render({Light{leftLamp.color, glm::vec3(0.0f, 0.0f, -2.0f), 3.0f}}, 1);
+    EXPECT_EQ(scene, unlit);
+    render({Light{leftLamp.color, glm::vec3(0.0f, 0.0f, 2.0f), 3.0f}}, 1);
+    EXPECT_GT(target->columnsLuminance(scene, 20, 27), 2.0f * target->columnsLuminance(unlit, 20, 27));
 }
 
 // The array holds 64 lights; a larger count must not read past it (Mesa hides such reads, so
@@ -368,23 +382,17 @@ TEST_P(NormalMappedWall, TheNormalMapTurnsTheSurfaceAndTheSwitchTurnsItOff) {
 
 INSTANTIATE_TEST_SUITE_P(NormalMapping, NormalMappedWall, testing::Values("normal"));
 
-TEST(ParticleSprite, IsARoundFlameThatBloomsWhileFreshAndDimsAndReddensAsItFades) {
-    GlContext context;
-    ASSERT_TRUE(context.ok());
-    auto program = loadProgram("particles");
-    FloatTarget target(32, 32, 2);
-    ASSERT_TRUE(target.complete());
-    const std::vector<float> corners = {-0.04f, -0.04f, 0, 0.04f, -0.04f, 0,
-                                        -0.04f, 0.04f,  0, 0.04f, 0.04f,  0};
-    VertexArray quad(corners, {3});
-    GLuint instances = 0;
-    glBindVertexArray(quad.id());
-    glGenBuffers(1, &instances);
-    glBindBuffer(GL_ARRAY_BUFFER, instances);
-    glm::vec4 freshCentre(0.0f);
-    for (float alpha : {1.0f, 0.3f}) {
-        const float instance[7] = {0.0f, 0.0f, 0.0f, 1.0f, 193.0f / 255.0f, 16.0f / 255.0f, alpha};
-        glBufferData(GL_ARRAY_BUFFER, sizeof(instance), instance, GL_STREAM_DRAW);
+// One flame particle of the game's colour, scaled up so its sprite fills most of a 32 x 32 target.
+class ParticleSprite : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(context.ok());
+        program = loadProgram("particles");
+        ASSERT_TRUE(target.complete());
+        glBindVertexArray(quad.id());
+        glGenBuffers(1, &instances);
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
+        glBufferData(GL_ARRAY_BUFFER, 7 * sizeof(float), nullptr, GL_STREAM_DRAW);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
         glVertexAttribDivisor(1, 1);
@@ -392,37 +400,94 @@ TEST(ParticleSprite, IsARoundFlameThatBloomsWhileFreshAndDimsAndReddensAsItFades
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
                               reinterpret_cast<const void*>(3 * sizeof(float)));
         glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
+    void TearDown() override {
+        glDisable(GL_BLEND);
+        glDeleteBuffers(1, &instances);
+    }
 
+    // `life` is the share of its life left (the instance alpha). Blended, the sprite lands on a black
+    // target as the game's flames do, with nothing behind them yet.
+    void render(float life, bool blended) {
+        const float instance[7] = {0.0f, 0.0f, 0.0f, 1.0f, 193.0f / 255.0f, 16.0f / 255.0f, life};
+        glBindBuffer(GL_ARRAY_BUFFER, instances);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(instance), instance);
         target.clear();
+        if (blended) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
         program->use();
-        // Scaled so one sprite fills most of the target.
         program->setUniform("viewProjMatrix", glm::scale(glm::mat4(1.0f), glm::vec3(9.0f)));
         program->setUniform("cameraRight", glm::vec3(1, 0, 0));
         program->setUniform("cameraUp", glm::vec3(0, 1, 0));
         glBindVertexArray(quad.id());
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
-        std::vector<glm::vec4> scene = target.read(0);
-        std::vector<glm::vec4> bright = target.read(1);
-
-        glm::vec4 centre = target.at(scene, 16, 16);
-        EXPECT_NEAR(centre.a, alpha, 0.05f);
-        EXPECT_GT(centre.r, centre.b); // a warm flame, not white
-        if (alpha == 1.0f) {
-            EXPECT_GT(luminance(centre), brightThreshold);
-            EXPECT_GT(luminance(target.at(bright, 16, 16)), 0.0f);
-            freshCentre = centre;
-        } else {
-            EXPECT_LT(luminance(centre), luminance(freshCentre));
-            EXPECT_LT(centre.g / centre.r, freshCentre.g / freshCentre.r); // embers are redder
-        }
-        // The quad's corners are outside the round sprite: nothing written there.
-        EXPECT_EQ(target.at(scene, 5, 5), glm::vec4(0.0f));
-        EXPECT_EQ(target.at(scene, 26, 26), glm::vec4(0.0f));
-        // Round: equally far right and up from the centre look the same.
-        EXPECT_NEAR(luminance(target.at(scene, 22, 16)), luminance(target.at(scene, 16, 22)), 0.05f);
+        glBindVertexArray(0);
+        scene = target.read(0);
+        bright = target.read(1);
     }
-    glDeleteBuffers(1, &instances);
+
+    float luminanceAt(int x, int y) const { return luminance(target.at(scene, x, y)); }
+
+    GlContext context;
+    std::shared_ptr<Shader> program;
+    FloatTarget target{32, 32, 2};
+    VertexArray quad{{-0.04f, -0.04f, 0, 0.04f, -0.04f, 0, -0.04f, 0.04f, 0, 0.04f, 0.04f, 0}, {3}};
+    GLuint instances = 0;
+    std::vector<glm::vec4> scene;
+    std::vector<glm::vec4> bright;
+};
+
+TEST_F(ParticleSprite, AFreshPuffIsAHotTranslucentTongueThatBlooms) {
+    render(1.0f, false);
+    glm::vec4 centre = target.at(scene, 16, 16);
+    EXPECT_GT(luminance(centre), brightThreshold);
+    EXPECT_GT(luminance(target.at(bright, 16, 16)), 0.0f);
+    EXPECT_GT(centre.r, centre.b); // a warm flame, not white
+    // Only faintly opaque: many overlapping puffs build the flame's body.
+    EXPECT_GT(centre.a, 0.1f);
+    EXPECT_LT(centre.a, 0.6f);
+    // The quad's corners are outside the sprite: nothing written there.
+    EXPECT_EQ(target.at(scene, 5, 5), glm::vec4(0.0f));
+    EXPECT_EQ(target.at(scene, 26, 26), glm::vec4(0.0f));
+    // Even left and right, but taller than wide: a tongue of fire.
+    EXPECT_NEAR(luminanceAt(20, 16), luminanceAt(11, 16), 0.05f);
+    EXPECT_GT(luminanceAt(16, 20), luminanceAt(20, 16));
+    EXPECT_GT(luminanceAt(16, 26), 0.0f);
+    EXPECT_EQ(target.at(scene, 26, 16), glm::vec4(0.0f));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ParticleSprite, AsItAgesAPuffDimsAndReddens) {
+    render(1.0f, false);
+    const glm::vec4 fresh = target.at(scene, 16, 16);
+    render(0.6f, false);
+    const glm::vec4 older = target.at(scene, 16, 16);
+    EXPECT_GT(older.a, 0.0f);
+    EXPECT_GT(older.r, older.b);
+    EXPECT_LT(luminance(older), luminance(fresh));
+    EXPECT_LT(older.g / older.r, fresh.g / fresh.r);
+}
+
+// Puffs write depth before the rock behind them is drawn: a faint fragment would stay as a dark
+// smudge in front of the lit wall, so every fragment left must be at least about as bright as it.
+TEST_F(ParticleSprite, NoFaintFragmentIsLeftToDarkenTheWallBehind) {
+    for (float life : {1.0f, 0.75f, 0.5f}) {
+        SCOPED_TRACE("life " + std::to_string(life));
+        render(life, true);
+        int drawn = 0;
+        for (const glm::vec4& pixel : scene) {
+            if (pixel != glm::vec4(0.0f)) {
+                ++drawn;
+                EXPECT_GE(luminance(pixel), 0.2f);
+            }
+        }
+        EXPECT_GT(drawn, 10);
+    }
 }
 
 // The minimap, 60 x 40 pixels, placed by the same ortho projection as the game's HUD.

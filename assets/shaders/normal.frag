@@ -117,7 +117,7 @@ void main() {
         vec3 halfway = normalize(l + viewDirection);
         float specular = pow(max(dot(n, halfway), 0.0), shininess) * smoothstep(0.0, 0.15, nDotL);
 
-        color += radiance * ((ka + kd * diffuse) * albedo + ks * specular);
+        color += radiance * (kd * diffuse * albedo + ks * specular);
     }
 
     sceneColor = vec4(color, 1.0);

@@ -1,39 +1,95 @@
 #version 430 core
-// A soft round flame puff: hot and yellow while young, deep orange as it fades (the instance
-// alpha is the life left), brighter than 1.0 at its heart so that it blooms. Drawn
-// alpha-blended into both targets.
+// A soft flame puff. Heat sets both hue and brightness, as in a real flame: a young puff burns
+// white-yellow at its heart and orange towards its edge, and cools through orange to a deep red
+// as its life (the instance alpha) runs out. Each puff is only faintly opaque; where dozens
+// overlap near the wick they build a glowing body well above 1.0, so the flame blooms.
+//
+// Puffs write depth and are drawn before the rock, so whatever a fragment leaves is final: a
+// faint fragment would sit as a dark smudge in front of the lit wall. The faint rim is therefore
+// thinned out at random over a narrow band and the survivors drawn at a floor brightness: the
+// edge stays soft and the rock shows through between them.
 
 const float BRIGHT_THRESHOLD = 1.0;
-const float FLAME_INTENSITY = 2.6;
-const vec3 EMBER_COLOR = vec3(1.0, 0.32, 0.05);
-const vec3 CORE_COLOR = vec3(1.0, 0.92, 0.7);
+// Opacity at the heart of a newborn puff.
+const float PUFF_OPACITY = 0.34;
+// Scene luminance a kept fragment has at least: about that of rock close to a torch.
+const float MIN_VISIBLE = 0.22;
+// The rim is thinned from this share of MIN_VISIBLE up to all of it.
+const float THIN_FROM = 0.2;
+// Below this share of its life a puff is a spark (or gone: the vertex stage drops the rest).
+const float SPARK_LIFE = 0.3;
+
+const vec3 EMBER_COLOR = vec3(0.55, 0.045, 0.006);
+const vec3 RED_COLOR = vec3(1.0, 0.22, 0.025);
+const vec3 ORANGE_COLOR = vec3(1.0, 0.47, 0.08);
+const vec3 CORE_COLOR = vec3(1.0, 0.92, 0.74);
+const vec3 SPARK_COLOR = vec3(2.6, 0.9, 0.18);
 
 in vec2 spriteCoord;
 in vec4 particleColor;
+flat in float particleSeed;
 
 layout(location = 0) out vec4 sceneColor;
 layout(location = 1) out vec4 brightColor;
 
+// Hotter is yellower, then whiter, and much brighter. The instance colour is the flame's own tint
+// between orange and the white core.
+vec3 flameColor(float heat, vec3 tint) {
+    vec3 hue;
+    if (heat < 0.3) {
+        hue = mix(EMBER_COLOR, RED_COLOR, heat / 0.3);
+    } else if (heat < 0.55) {
+        hue = mix(RED_COLOR, ORANGE_COLOR, (heat - 0.3) / 0.25);
+    } else if (heat < 0.78) {
+        hue = mix(ORANGE_COLOR, tint, (heat - 0.55) / 0.23);
+    } else {
+        hue = mix(tint, CORE_COLOR, (heat - 0.78) / 0.22);
+    }
+    return hue * mix(0.7, 7.0, heat * heat);
+}
+
+// Interleaved gradient noise, shifted per puff so overlapping puffs thin out different pixels.
+float ditherValue(vec2 pixel) {
+    pixel += vec2(97.0, 61.0) * particleSeed;
+    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+}
+
 void main() {
+    float r2 = dot(spriteCoord, spriteCoord);
     float life = clamp(particleColor.a, 0.0, 1.0);
-    float radius = length(spriteCoord);
-    // Gaussian-like puff cut off smoothly before the quad's edge, so neighbours melt together.
-    float body = exp(-4.0 * radius * radius) * (1.0 - smoothstep(0.7, 1.0, radius));
-    float alpha = life * body;
-    // Blended fragments still write depth: drop the faint rim, or it would hide the puffs
-    // behind it and ring each one with a dark halo. Older puffs keep less of themselves, so
-    // the flame tapers as it rises.
-    if (body < mix(0.7, 0.3, life)) {
+    if (r2 >= 1.0) {
         discard;
     }
+    // Gaussian falling to exactly zero at the quad's inscribed circle.
+    float body = exp(-3.0 * r2) * (1.0 - r2);
+    if (life < SPARK_LIFE) {
+        // A spark: a hot point that glows on until the very end.
+        if (body < 0.35) {
+            discard;
+        }
+        vec3 spark = SPARK_COLOR * mix(0.6, 1.0, life / SPARK_LIFE);
+        sceneColor = vec4(spark, 1.0);
+        float sparkLuminance = dot(spark, vec3(0.2126, 0.7152, 0.0722));
+        brightColor = vec4(spark * (max(sparkLuminance - BRIGHT_THRESHOLD, 0.0) / sparkLuminance), 1.0);
+        return;
+    }
 
-    vec3 hue = mix(EMBER_COLOR, particleColor.rgb, life);
-    hue = mix(hue, CORE_COLOR, (1.0 - smoothstep(0.0, 0.4, radius)) * life * 0.4);
-    // Even brightness across the puff: darkening the rim would shade each puff like a ball.
-    vec3 color = hue * FLAME_INTENSITY * (0.35 + 0.65 * life);
-    sceneColor = vec4(color, alpha);
+    float heat = clamp(pow(life, 1.5) * (0.35 + 0.75 * body), 0.0, 1.0);
+    vec3 tint = max(clamp(particleColor.rgb, 0.0, 1.0), vec3(0.0, 0.0, 0.2));
+    vec3 color = flameColor(heat, tint);
+    float alpha = PUFF_OPACITY * body * smoothstep(0.0, 0.6, life);
 
     float luminance = dot(color, vec3(0.2126, 0.7152, 0.0722));
+    float visible = alpha * luminance;
+    if (visible < MIN_VISIBLE) {
+        float keep = smoothstep(THIN_FROM, 1.0, visible / MIN_VISIBLE);
+        if (ditherValue(gl_FragCoord.xy) >= keep) {
+            discard;
+        }
+        alpha = min(MIN_VISIBLE / max(luminance, 1e-4), 1.0);
+    }
+    sceneColor = vec4(color, alpha);
+
     float excess = max(luminance - BRIGHT_THRESHOLD, 0.0);
     brightColor = vec4(color * (excess / max(luminance, 1e-4)), alpha);
 }

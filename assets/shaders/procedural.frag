@@ -2,8 +2,8 @@
 // The cave and everything in it that has no texture. The integer part of u picks the surface
 // (see README.md in this folder); the patterns are built from world-space noise so the rock
 // reads as rock from any distance. Cost matters: the game also runs on a CPU rasteriser, so
-// every surface evaluates at most three noise octaves and lights out of reach are skipped
-// before any other work.
+// every surface evaluates at most three noise octaves (rock a fourth, only close to the eye)
+// and lights out of reach are skipped before any other work.
 
 const int MAX_POINT_LIGHTS = 64;
 // Scene colour above this luminance spills into the bloom.
@@ -110,38 +110,62 @@ vec3 bumpNormal(vec3 n, vec3 heightGradient) {
     return normalize(n - along);
 }
 
-Surface rockSurface(vec3 p, vec3 n) {
+Surface rockSurface(vec3 p, vec3 n, float viewDistance) {
+    // Broad forms and colour zones (about 2 m), knobs and hollows (about 0.6 m), grit (about
+    // 0.15 m) and, only close to the eye, crumbs (about 4 cm). All but the broad octave tilt the
+    // normal, so the torchlight rakes over bumps. Detail smaller than a couple of pixels would
+    // only shimmer, so the fine octaves fade out with distance, and the crumbs cost nothing there.
     vec4 broad = turnedNoise(TURN_A, p, 0.45, vec3(0.0));
-    vec4 fine = turnedNoise(TURN_B, p, 2.7, vec3(17.0, 3.0, 9.0));
-    vec4 grain = turnedNoise(TURN_A, p, 9.0, vec3(5.0, 11.0, 2.0));
+    vec4 knob = turnedNoise(TURN_B, p, 1.7, vec3(17.0, 3.0, 9.0));
+    vec4 grit = turnedNoise(TURN_A, p, 6.5, vec3(5.0, 11.0, 2.0));
+    float gritFade = 1.0 - smoothstep(9.0, 18.0, viewDistance);
+    float crumbFade = 1.0 - smoothstep(2.5, 5.0, viewDistance);
+    vec4 crumb = vec4(0.0);
+    if (crumbFade > 0.0) {
+        crumb = turnedNoise(TURN_B, p, 23.0, vec3(1.0, 7.0, 13.0)) * crumbFade;
+    }
+    grit *= gritFade;
 
-    // Sediment layers, slightly tilted and warped by the broad noise.
-    float strata = sin(dot(p, vec3(0.12, 1.0, 0.07)) * 5.0 + broad.x * 2.5);
-    // Thin dark veins where the fine noise crosses zero (only in parts of the rock, so they do
-    // not net the whole wall), shallow hollows where it dips.
-    float crack = (1.0 - smoothstep(0.0, 0.045, abs(fine.x))) * smoothstep(0.05, 0.45, broad.x);
-    float hollow = smoothstep(0.2, 0.9, -fine.x);
+    // Relief height: low places are hollows, where shadow and water gather; the high points are
+    // worn paler.
+    float height = 0.6 * knob.x + 0.25 * grit.x + 0.3 * broad.x;
+    float hollow = 1.0 - smoothstep(-0.6, -0.05, height);
+    float ridge = smoothstep(0.3, 0.7, height);
+    // Small pits and flecks in the stone's face.
+    float pits = smoothstep(0.45, 0.85, -grit.x - 0.6 * crumb.x);
+    float flecks = smoothstep(0.55, 0.85, crumb.x + 0.3 * grit.x);
 
-    vec3 warm = vec3(0.34, 0.28, 0.21);
-    vec3 cool = vec3(0.23, 0.23, 0.24);
-    vec3 albedo = mix(cool, warm, smoothstep(-0.4, 0.5, broad.x));
-    albedo *= 0.8 + 0.2 * strata;
-    albedo *= 1.0 - 0.25 * hollow;
-    albedo *= 1.0 - 0.45 * crack;
-    albedo *= 0.88 + 0.14 * grain.x;
+    // Layered colour: dark grey stone and brown earthy stone in broad zones, thin sediment beds,
+    // rust-red iron stains and here and there a cold green-grey mineral tint.
+    vec3 greyStone = vec3(0.175, 0.17, 0.165);
+    vec3 brownStone = vec3(0.25, 0.19, 0.14);
+    vec3 albedo = mix(greyStone, brownStone, smoothstep(-0.35, 0.45, broad.x + 0.35 * knob.x));
+    float beds = sin(dot(p, vec3(0.1, 1.0, 0.06)) * 6.0 + broad.x * 3.0 + knob.x * 0.8);
+    albedo *= 0.86 + 0.14 * beds;
+    float rust = smoothstep(0.3, 0.75, knob.x * 0.7 - broad.x * 0.6);
+    albedo = mix(albedo, vec3(0.24, 0.13, 0.085), 0.55 * rust);
+    float mineral = smoothstep(0.45, 0.8, broad.x * 0.8 + knob.x * 0.5 - beds * 0.15);
+    albedo = mix(albedo, vec3(0.12, 0.16, 0.15), 0.7 * mineral);
+    albedo *= 0.88 + 0.16 * grit.x + 0.2 * ridge;
+    albedo *= (1.0 - 0.25 * pits) * (1.0 + 0.2 * flecks);
+    albedo *= 1.0 - 0.4 * hollow;
 
-    // Damp where water collects: hollows, the low parts of the broad relief and upward faces.
-    float wet = clamp(smoothstep(0.0, 0.5, -broad.x) * 0.6 + hollow * 0.5 + smoothstep(0.55, 0.95, n.y) * 0.35,
-                      0.0, 1.0);
-    albedo *= 1.0 - 0.35 * wet;
+    // Damp: water stands in the deepest hollows and on level ground, and seeps down the walls in
+    // broad patches, where it only darkens the stone.
+    float up = smoothstep(0.55, 0.9, n.y);
+    float seep = smoothstep(0.0, 0.5, -broad.x);
+    float pool = smoothstep(0.35, 0.9, hollow) * (0.45 + 0.55 * up);
+    float wet = clamp(pool + up * seep * 0.7, 0.0, 1.0);
+    albedo *= 1.0 - 0.3 * max(wet, 0.6 * seep);
 
-    vec3 heightGradient = 0.08 * broad.yzw + 0.02 * fine.yzw + 0.004 * grain.yzw;
+    // Water fills the small bumps in, so wet rock is smoother and glossier.
+    vec3 detailGradient = 0.09 * knob.yzw + 0.022 * grit.yzw + 0.012 * crumb.yzw;
     Surface s;
     s.albedo = albedo;
-    s.normal = bumpNormal(n, heightGradient * (1.0 - 0.5 * wet));
+    s.normal = bumpNormal(n, 0.06 * broad.yzw + detailGradient * (1.0 - 0.6 * wet));
     s.specularColor = vec3(1.0);
-    s.shininess = specularAlpha * mix(10.0, 70.0, wet);
-    s.specularStrength = mix(0.5, 9.0, wet);
+    s.shininess = specularAlpha * mix(18.0, 80.0, wet);
+    s.specularStrength = mix(0.5, 6.0, wet * wet);
     s.wrap = 0.0;
     s.emission = vec3(0.0);
     return s;
@@ -269,7 +293,7 @@ vec3 shade(Surface s, vec3 p, vec3 viewDirection) {
         vec3 halfway = normalize(l + viewDirection);
         float specular = pow(max(dot(s.normal, halfway), 0.0), max(s.shininess, 1.0)) * smoothstep(0.0, 0.15, nDotL);
 
-        color += radiance * (ka * s.albedo + kd * diffuse * s.albedo + ks * s.specularStrength * specular * s.specularColor);
+        color += radiance * (kd * diffuse * s.albedo + ks * s.specularStrength * specular * s.specularColor);
     }
     return color;
 }
@@ -320,7 +344,7 @@ void main() {
     } else if (surface == SURFACE_FLAME) {
         s = flameSurface(p, n);
     } else {
-        s = rockSurface(p, n);
+        s = rockSurface(p, n, length(camera_world - p));
     }
 
     vec3 color = shade(s, p, normalize(camera_world - p));
