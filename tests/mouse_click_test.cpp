@@ -44,6 +44,16 @@ protected:
         // Away from the top-left corner, where other tests' windows usually appear.
         glfwSetWindowPos(window, 1200, 200);
         glfwShowWindow(window);
+        // xdotool places the pointer from the server's idea of where the window is; wait until the
+        // move has reached the server (glfwGetWindowPos asks it), or clicks land beside the window.
+        for (int wait = 0; wait < 100; ++wait) {
+            int x = 0, y = 0;
+            glfwGetWindowPos(window, &x, &y);
+            if (x == 1200 && y == 200 && glfwGetWindowAttrib(window, GLFW_VISIBLE)) {
+                break;
+            }
+            glfwWaitEventsTimeout(0.02);
+        }
         glfwSetMouseButtonCallback(window, countingCallback);
         glfwSetWindowUserPointer(window, &screens);
         glfwPollEvents();
