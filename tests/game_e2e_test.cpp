@@ -364,12 +364,12 @@ TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {
     const RgbImage firstView = readPicture(game.gameFolder + "/first.ppm");
     const RgbImage takenView = readPicture(game.gameFolder + "/taken.ppm");
     const RgbImage againView = readPicture(game.gameFolder + "/again.ppm");
-    // No flame burns there: what tells the views apart is the key, besides a touch of shading where
-    // the two walks ended a hair apart.
-    const ImageDifference keyGone = compareImages(firstView, takenView, keyRegion(firstView), 30);
-    ASSERT_GT(keyGone.fractionDiffering, 0.01) << "the key shows in the view";
-    const ImageDifference fresh = compareImages(firstView, againView, keyRegion(firstView), 30);
-    EXPECT_LT(fresh.fractionDiffering, keyGone.fractionDiffering / 4) << "the key is drawn again";
+    // No flame burns there, so what tells the views apart is the key. The two walks may end a hair
+    // apart, which shifts edges by a pixel: only differences beyond such a shift count.
+    const double keyGone = fractionUnmatched(firstView, takenView, keyRegion(firstView), 30, 1);
+    ASSERT_GT(keyGone, 0.01) << "the key shows in the view";
+    const double fresh = fractionUnmatched(firstView, againView, keyRegion(firstView), 30, 1);
+    EXPECT_LT(fresh, keyGone / 4) << "the key is drawn again";
 }
 
 } // namespace

@@ -112,6 +112,36 @@ ImageDifference compareImages(const RgbImage& a, const RgbImage& b, const PixelR
     return difference;
 }
 
+double fractionUnmatched(const RgbImage& a, const RgbImage& b, const PixelRegion& region, int threshold,
+                         int radius) {
+    if (a.width != b.width || a.height != b.height) {
+        return 1.0;
+    }
+    std::size_t unmatched = 0;
+    std::size_t count = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            const std::uint8_t* p = a.pixel(x, y);
+            bool matched = false;
+            for (int dy = -radius; dy <= radius && !matched; ++dy) {
+                for (int dx = -radius; dx <= radius && !matched; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) {
+                        continue;
+                    }
+                    const std::uint8_t* q = b.pixel(nx, ny);
+                    matched = std::abs(p[0] - q[0]) <= threshold && std::abs(p[1] - q[1]) <= threshold &&
+                              std::abs(p[2] - q[2]) <= threshold;
+                }
+            }
+            unmatched += matched ? 0 : 1;
+            ++count;
+        }
+    }
+    return count > 0 ? static_cast<double>(unmatched) / static_cast<double>(count) : 0.0;
+}
+
 ImageLight measureLight(const RgbImage& image, const PixelRegion& region) {
     ImageLight light;
     double sum = 0.0;

@@ -35,6 +35,11 @@ struct ImageDifference {
 // Both images must have the same size.
 ImageDifference compareImages(const RgbImage& a, const RgbImage& b, const PixelRegion& region, int threshold);
 
+// The share of pixels in `region` of `a` that no pixel of `b` within `radius` pixels matches within
+// `threshold` on every channel: differences that are more than a small shift of the picture.
+double fractionUnmatched(const RgbImage& a, const RgbImage& b, const PixelRegion& region, int threshold,
+                         int radius);
+
 struct ImageLight {
     double meanLuminance = 0.0;   // Rec. 709 weights, 0..255
     double luminanceSpread = 0.0; // standard deviation
