@@ -200,7 +200,8 @@ TEST_F(GameEndToEnd, MalformedScriptIsRefusedBeforeAWindowOpens) {
 // --- Playing -----------------------------------------------------------------------------------
 
 TEST_F(GameEndToEnd, WaitingOnAfterStartLosesOnceWhenTheTimeRunsOut) {
-    GameSandbox game;
+    // Hundreds of frames: a tiny window keeps the software rasteriser's share small.
+    GameSandbox game(128, 80);
     game.linkAllAssets();
     const ScreenClicks clicks = screenClicks(game.width, game.height);
     const std::string script = game.tree.write("lose.txt", clickLine(clicks.start) + "wait 185\n");
@@ -216,7 +217,7 @@ TEST_F(GameEndToEnd, WaitingOnAfterStartLosesOnceWhenTheTimeRunsOut) {
 }
 
 TEST_F(GameEndToEnd, WalkingTheRouteWinsThenMenuLeadsToTheTitleAndQuitEnds) {
-    GameSandbox game;
+    GameSandbox game(128, 80);
     game.linkAllAssets();
     const std::string script =
         game.tree.write("win.txt", escapeDemo(game.width, game.height, levelRoute(), levelWalk(0.25)));

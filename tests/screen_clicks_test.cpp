@@ -33,8 +33,8 @@ TEST_P(ScreenClicksTest, EachClickPressesItsButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenClicksTest,
-                         ::testing::Values(std::make_pair(240, 150), std::make_pair(320, 200),
-                                           std::make_pair(1280, 720), std::make_pair(800, 800),
-                                           std::make_pair(2600, 1600)));
+                         ::testing::Values(std::make_pair(128, 80), std::make_pair(240, 150),
+                                           std::make_pair(320, 200), std::make_pair(1280, 720),
+                                           std::make_pair(800, 800), std::make_pair(2600, 1600)));
 
 } // namespace
