@@ -8,6 +8,6 @@ root="$(cd "$(dirname "$0")" && pwd)"
 cd "$root/build/bin"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: running the game on a virtual screen (xvfb-run)."
-    exec xvfb-run -a -s "-screen 0 2600x1600x24" ./pellix "$@"
+    exec xvfb-run -a -s "-screen 0 2600x1600x24 -noreset" ./pellix "$@"
 fi
 exec ./pellix "$@"

@@ -22,6 +22,8 @@ fi
 run_ctest=(ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
     echo "No display found: running the tests on a virtual screen (xvfb-run)."
-    exec xvfb-run -a -s "-screen 0 1920x1200x24" "${run_ctest[@]}"
+    # -noreset: by default the X server resets when its last client leaves, and a test connecting
+    # during that moment fails with "Failed to open display".
+    exec xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "${run_ctest[@]}"
 fi
 exec "${run_ctest[@]}"
