@@ -128,7 +128,10 @@ TEST_P(MissingFontTest, EndsAtOnceWithItsLineAndStatusMinusOne) {
 INSTANTIATE_TEST_SUITE_P(
     GameEndToEnd, MissingFontTest,
     ::testing::Values(MissingFontCase{"calibril.ttf", "ERROR::FREETYPE: Failed to load standard font"},
-                      MissingFontCase{"edo.ttf", "ERROR::FREETYPE: Failed to load title font"}));
+                      MissingFontCase{"edo.ttf", "ERROR::FREETYPE: Failed to load title font"}),
+    [](const ::testing::TestParamInfo<MissingFontCase>& info) {
+        return info.index == 0 ? "Standard" : "Title";
+    });
 
 TEST_F(GameEndToEnd, MissingShaderFileStopsWithItsName) {
     GameSandbox game;
