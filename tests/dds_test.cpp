@@ -33,7 +33,7 @@ constexpr std::uint32_t rgbaFlags = 0x41; // uncompressed RGB with alpha
 
 // A DDS file as a texture tool writes it: magic, 124-byte header, optional DX10 header, then
 // `dataBytes` bytes of counting data.
-struct DdsSpec {
+struct DdsLayout {
     std::uint32_t width = 4;
     std::uint32_t height = 4;
     std::uint32_t pixelFlags = fourCcFlag;
@@ -43,28 +43,28 @@ struct DdsSpec {
     std::uint32_t dxgiFormat = 0; // non-zero: add a DX10 header with this format
 };
 
-Bytes makeDds(const DdsSpec& spec) {
-    std::size_t headerBytes = 128 + (spec.dxgiFormat != 0 ? 20 : 0);
-    Bytes bytes(headerBytes + spec.dataBytes, 0);
+Bytes makeDds(const DdsLayout& layout) {
+    std::size_t headerBytes = 128 + (layout.dxgiFormat != 0 ? 20 : 0);
+    Bytes bytes(headerBytes + layout.dataBytes, 0);
     std::memcpy(bytes.data(), "DDS ", 4);
     putWord(bytes, 4, 124);
     putWord(bytes, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000); // caps, height, width, pixel format, linear size
-    putWord(bytes, 12, spec.height);
-    putWord(bytes, 16, spec.width);
-    putWord(bytes, 20, spec.pitch);
+    putWord(bytes, 12, layout.height);
+    putWord(bytes, 16, layout.width);
+    putWord(bytes, 20, layout.pitch);
     putWord(bytes, 76, 32);
-    putWord(bytes, 80, spec.pixelFlags);
-    putWord(bytes, 84, spec.dxgiFormat != 0 ? code("DX10") : spec.fourCc);
-    if ((spec.pixelFlags & fourCcFlag) == 0) {
+    putWord(bytes, 80, layout.pixelFlags);
+    putWord(bytes, 84, layout.dxgiFormat != 0 ? code("DX10") : layout.fourCc);
+    if ((layout.pixelFlags & fourCcFlag) == 0) {
         putWord(bytes, 88, 32);
     }
     putWord(bytes, 108, 0x1000);
-    if (spec.dxgiFormat != 0) {
-        putWord(bytes, 128, spec.dxgiFormat);
+    if (layout.dxgiFormat != 0) {
+        putWord(bytes, 128, layout.dxgiFormat);
         putWord(bytes, 132, 3); // 2D
         putWord(bytes, 140, 1); // one array element
     }
-    for (std::size_t i = 0; i < spec.dataBytes; ++i) {
+    for (std::size_t i = 0; i < layout.dataBytes; ++i) {
         bytes[headerBytes + i] = static_cast<std::uint8_t>(i * 7 + 1);
     }
     return bytes;
@@ -112,9 +112,9 @@ struct DecodeCase {
     const char* ownWords;         // for our own refusal lines: words the line must hold
 };
 
-DdsSpec spec(std::uint32_t width, std::uint32_t height, const char* fourCc, std::uint32_t pitch,
-             std::size_t data) {
-    DdsSpec s;
+DdsLayout ddsLayout(std::uint32_t width, std::uint32_t height, const char* fourCc, std::uint32_t pitch,
+                    std::size_t data) {
+    DdsLayout s;
     s.width = width;
     s.height = height;
     s.fourCc = code(fourCc);
@@ -123,12 +123,12 @@ DdsSpec spec(std::uint32_t width, std::uint32_t height, const char* fourCc, std:
     return s;
 }
 
-DdsSpec withFlags(DdsSpec s, std::uint32_t flags) {
+DdsLayout withFlags(DdsLayout s, std::uint32_t flags) {
     s.pixelFlags = flags;
     return s;
 }
 
-DdsSpec withDxgi(DdsSpec s, std::uint32_t dxgi) {
+DdsLayout withDxgi(DdsLayout s, std::uint32_t dxgi) {
     s.dxgiFormat = dxgi;
     return s;
 }
@@ -136,46 +136,52 @@ DdsSpec withDxgi(DdsSpec s, std::uint32_t dxgi) {
 std::vector<DecodeCase> decodeCases() {
     const std::uint32_t huge = 0xFFFFFFFFu;
     return {
-        {"DXT1 6x10 rounds up to whole blocks", makeDds(spec(6, 10, "DXT1", 48, 48)), Line::None, 48, 0x83F1,
-         ""},
-        {"DXT3 8x8", makeDds(spec(8, 8, "DXT3", 64, 64)), Line::None, 64, 0x83F2, ""},
-        {"DXT5 5x3", makeDds(spec(5, 3, "DXT5", 32, 32)), Line::None, 32, 0x83F3, ""},
-        {"DXT5 1x1 is one block", makeDds(spec(1, 1, "DXT5", 16, 16)), Line::None, 16, 0x83F3, ""},
-        {"sRGB DXT5 goes up as linear DXT5",
-         makeDds(withFlags(spec(4, 4, "DXT5", 16, 16), fourCcFlag | srgbFlag)), Line::None, 16, 0x83F3, ""},
-        {"mipmaps after the top level are ignored", makeDds(spec(8, 8, "DXT1", 32, 32 + 8 + 8)), Line::None,
-         32, 0x83F1, ""},
-        {"a pitch larger than the top level is fine", makeDds(spec(4, 4, "DXT1", 4096, 8)), Line::None, 8,
+        {"DXT1 6x10 rounds up to whole blocks", makeDds(ddsLayout(6, 10, "DXT1", 48, 48)), Line::None, 48,
          0x83F1, ""},
-        {"DX10 BC1", makeDds(withDxgi(spec(4, 4, "DXT1", 8, 8), 71)), Line::OwnRefusal, 0, 0, "DX10"},
-        {"DX10 BC1 sRGB", makeDds(withDxgi(spec(4, 4, "DXT1", 8, 8), 72)), Line::OwnRefusal, 0, 0, "DX10"},
-        {"DX10 BC2", makeDds(withDxgi(spec(4, 4, "DXT3", 16, 16), 74)), Line::OwnRefusal, 0, 0, "DX10"},
-        {"DX10 BC2 sRGB", makeDds(withDxgi(spec(4, 4, "DXT3", 16, 16), 75)), Line::OwnRefusal, 0, 0, "DX10"},
-        {"DX10 BC3", makeDds(withDxgi(spec(4, 4, "DXT5", 16, 16), 77)), Line::OwnRefusal, 0, 0, "DX10"},
-        {"DX10 BC3 sRGB", makeDds(withDxgi(spec(4, 4, "DXT5", 16, 16), 78)), Line::OwnRefusal, 0, 0, "DX10"},
-        {"DX10 RGBA8", makeDds(withDxgi(spec(4, 4, "DXT1", 64, 64), 28)), Line::Unsupported, 0, 0, ""},
-        {"DX10 header cut short", truncated(makeDds(withDxgi(spec(4, 4, "DXT1", 8, 8), 71)), 140),
+        {"DXT3 8x8", makeDds(ddsLayout(8, 8, "DXT3", 64, 64)), Line::None, 64, 0x83F2, ""},
+        {"DXT5 5x3", makeDds(ddsLayout(5, 3, "DXT5", 32, 32)), Line::None, 32, 0x83F3, ""},
+        {"DXT5 1x1 is one block", makeDds(ddsLayout(1, 1, "DXT5", 16, 16)), Line::None, 16, 0x83F3, ""},
+        {"sRGB DXT5 goes up as linear DXT5",
+         makeDds(withFlags(ddsLayout(4, 4, "DXT5", 16, 16), fourCcFlag | srgbFlag)), Line::None, 16, 0x83F3,
+         ""},
+        {"mipmaps after the top level are ignored", makeDds(ddsLayout(8, 8, "DXT1", 32, 32 + 8 + 8)),
+         Line::None, 32, 0x83F1, ""},
+        {"a pitch larger than the top level is fine", makeDds(ddsLayout(4, 4, "DXT1", 4096, 8)), Line::None,
+         8, 0x83F1, ""},
+        {"DX10 BC1", makeDds(withDxgi(ddsLayout(4, 4, "DXT1", 8, 8), 71)), Line::OwnRefusal, 0, 0, "DX10"},
+        {"DX10 BC1 sRGB", makeDds(withDxgi(ddsLayout(4, 4, "DXT1", 8, 8), 72)), Line::OwnRefusal, 0, 0,
+         "DX10"},
+        {"DX10 BC2", makeDds(withDxgi(ddsLayout(4, 4, "DXT3", 16, 16), 74)), Line::OwnRefusal, 0, 0, "DX10"},
+        {"DX10 BC2 sRGB", makeDds(withDxgi(ddsLayout(4, 4, "DXT3", 16, 16), 75)), Line::OwnRefusal, 0, 0,
+         "DX10"},
+        {"DX10 BC3", makeDds(withDxgi(ddsLayout(4, 4, "DXT5", 16, 16), 77)), Line::OwnRefusal, 0, 0, "DX10"},
+        {"DX10 BC3 sRGB", makeDds(withDxgi(ddsLayout(4, 4, "DXT5", 16, 16), 78)), Line::OwnRefusal, 0, 0,
+         "DX10"},
+        {"DX10 RGBA8", makeDds(withDxgi(ddsLayout(4, 4, "DXT1", 64, 64), 28)), Line::Unsupported, 0, 0, ""},
+        {"DX10 header cut short", truncated(makeDds(withDxgi(ddsLayout(4, 4, "DXT1", 8, 8), 71)), 140),
          Line::FromPath, 0, 0, ""},
-        {"uncompressed RGBA", makeDds(withFlags(spec(4, 4, "\0\0\0\0", 16, 64), rgbaFlags)),
+        {"uncompressed RGBA", makeDds(withFlags(ddsLayout(4, 4, "\0\0\0\0", 16, 64), rgbaFlags)),
          Line::Unsupported, 0, 0, ""},
-        {"premultiplied DXT2", makeDds(spec(4, 4, "DXT2", 16, 16)), Line::Unsupported, 0, 0, ""},
+        {"premultiplied DXT2", makeDds(ddsLayout(4, 4, "DXT2", 16, 16)), Line::Unsupported, 0, 0, ""},
         {"KTX with DXT5 blocks", makeKtx(0x83F3, 4, 4), Line::None, 0, 0, ""},
         {"KTX with sRGB DXT1 blocks", makeKtx(0x8C4D, 4, 4), Line::None, 0, 0, ""},
         {"KTX with RGBA8", makeKtx(0x8058, 4, 4), Line::Unsupported, 0, 0, ""},
         {"KMG", makeKmg(), Line::None, 0, 0, ""},
-        {"block data one byte short", makeDds(spec(6, 10, "DXT1", 48, 47)), Line::OwnRefusal, 0, 0,
+        {"block data one byte short", makeDds(ddsLayout(6, 10, "DXT1", 48, 47)), Line::OwnRefusal, 0, 0,
          "ends after 47"},
-        {"no block data at all", makeDds(spec(8, 8, "DXT5", 64, 0)), Line::OwnRefusal, 0, 0, "ends after 0"},
-        {"pitch field smaller than the top level", makeDds(spec(6, 10, "DXT1", 47, 48)), Line::OwnRefusal, 0,
-         0, "announces 47"},
-        {"pitch field zero", makeDds(spec(4, 4, "DXT5", 0, 16)), Line::OwnRefusal, 0, 0, "announces 0"},
-        {"zero width", makeDds(spec(0, 4, "DXT1", 8, 8)), Line::FromPath, 0, 0, ""},
-        {"zero height", makeDds(spec(4, 0, "DXT1", 8, 8)), Line::FromPath, 0, 0, ""},
-        {"huge sides that overflow 32 bits", makeDds(spec(huge, huge, "DXT5", huge, 16)), Line::OwnRefusal, 0,
-         0, "announces 4294967295"},
-        {"huge width with an honest-looking pitch", makeDds(spec(65536, 4, "DXT1", 131072, 64)),
+        {"no block data at all", makeDds(ddsLayout(8, 8, "DXT5", 64, 0)), Line::OwnRefusal, 0, 0,
+         "ends after 0"},
+        {"pitch field smaller than the top level", makeDds(ddsLayout(6, 10, "DXT1", 47, 48)),
+         Line::OwnRefusal, 0, 0, "announces 47"},
+        {"pitch field zero", makeDds(ddsLayout(4, 4, "DXT5", 0, 16)), Line::OwnRefusal, 0, 0, "announces 0"},
+        {"zero width", makeDds(ddsLayout(0, 4, "DXT1", 8, 8)), Line::FromPath, 0, 0, ""},
+        {"zero height", makeDds(ddsLayout(4, 0, "DXT1", 8, 8)), Line::FromPath, 0, 0, ""},
+        {"huge sides that overflow 32 bits", makeDds(ddsLayout(huge, huge, "DXT5", huge, 16)),
+         Line::OwnRefusal, 0, 0, "announces 4294967295"},
+        {"huge width with an honest-looking pitch", makeDds(ddsLayout(65536, 4, "DXT1", 131072, 64)),
          Line::OwnRefusal, 0, 0, "needs 131072"},
-        {"header cut short", truncated(makeDds(spec(4, 4, "DXT1", 8, 8)), 100), Line::FromPath, 0, 0, ""},
+        {"header cut short", truncated(makeDds(ddsLayout(4, 4, "DXT1", 8, 8)), 100), Line::FromPath, 0, 0,
+         ""},
         {"magic alone", textBytes("DDS "), Line::FromPath, 0, 0, ""},
         {"empty file", Bytes{}, Line::FromPath, 0, 0, ""},
         {"arbitrary text", textBytes("this is not a texture, just some words in a file"), Line::FromPath, 0,
@@ -232,8 +238,12 @@ TEST(DdsDecode, TopLevelSizeCountsWholeBlocksWithoutOverflow) {
         std::uint64_t size;
     };
     const SizeCase cases[] = {
-        {6, 10, 8, 48}, {4, 4, 16, 16}, {1, 1, 8, 8},
-        {5, 5, 16, 64}, {0, 7, 8, 0},   {0xFFFFFFFFu, 0xFFFFFFFFu, 8, 0x40000000ull * 0x40000000ull * 8},
+        {6, 10, 8, 48},
+        {4, 4, 16, 16},
+        {1, 1, 8, 8},
+        {5, 5, 16, 64},
+        {0, 7, 8, 0},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 8, 0x40000000ull * 0x40000000ull * 8},
         {0xFFFFFFFFu, 0xFFFFFFFFu, 16, 0xFFFFFFFFFFFFFFFFull}, // saturates instead of wrapping to 0
     };
     for (const SizeCase& c : cases) {
@@ -247,9 +257,9 @@ TEST(DdsDecode, TopLevelSizeCountsWholeBlocksWithoutOverflow) {
 // taken from inside the file.
 TEST(DdsDecode, MutatedFilesNeverReadOutsideTheirBytes) {
     const std::vector<Bytes> seeds = {
-        makeDds(spec(6, 10, "DXT1", 48, 48)),
-        makeDds(spec(16, 8, "DXT5", 128, 128 + 32 + 16)),
-        makeDds(withDxgi(spec(4, 4, "DXT5", 16, 16), 77)),
+        makeDds(ddsLayout(6, 10, "DXT1", 48, 48)),
+        makeDds(ddsLayout(16, 8, "DXT5", 128, 128 + 32 + 16)),
+        makeDds(withDxgi(ddsLayout(4, 4, "DXT5", 16, 16), 77)),
         makeKtx(0x83F3, 8, 8),
     };
     std::mt19937 random(20240611u);
@@ -309,7 +319,7 @@ TEST(DdsLoad, FilesThatCannotBeReadGiveTheFromPathLine) {
 
 TEST(DdsLoad, AFileOnDiskLoadsItsTopLevelAndRefusalsWriteOneLine) {
     TempTree tree;
-    Bytes good = makeDds(spec(6, 10, "DXT1", 48, 48));
+    Bytes good = makeDds(ddsLayout(6, 10, "DXT1", 48, 48));
     std::string goodPath = tree.write("good.dds", std::string(good.begin(), good.end()));
     testing::internal::CaptureStdout();
     DdsImage image = loadDdsImage(goodPath);
@@ -318,7 +328,7 @@ TEST(DdsLoad, AFileOnDiskLoadsItsTopLevelAndRefusalsWriteOneLine) {
     EXPECT_EQ(image.width, 6u);
     EXPECT_EQ(image.height, 10u);
 
-    Bytes shortFile = makeDds(spec(8, 8, "DXT5", 64, 10));
+    Bytes shortFile = makeDds(ddsLayout(8, 8, "DXT5", 64, 10));
     std::string shortPath = tree.write("short.dds", std::string(shortFile.begin(), shortFile.end()));
     testing::internal::CaptureStdout();
     EXPECT_TRUE(loadDdsImage(shortPath).empty());
