@@ -262,13 +262,6 @@ Surface flameSurface(vec3 p, vec3 n) {
     return s;
 }
 
-// Smooth window on the reach times a soft inverse square: exactly zero at the reach.
-float lightFalloff(float distanceToLight, float reach) {
-    float x = distanceToLight / reach;
-    float x2 = x * x;
-    float window = clamp(1.0 - x2 * x2, 0.0, 1.0);
-    return window * window / (1.0 + 16.0 * x2);
-}
 
 vec3 shade(Surface s, vec3 p, vec3 viewDirection) {
     float ka = materialCoefficients.x;
@@ -276,24 +269,33 @@ vec3 shade(Surface s, vec3 p, vec3 viewDirection) {
     float ks = materialCoefficients.z;
     vec3 color = ka * AMBIENT_FILL * s.albedo + s.emission;
 
+    // Phong's mirror direction is the same for every light, so it is worked out once here; the
+    // software renderers this game also runs on pay for every instruction of the loop, light by light.
+    vec3 mirror = reflect(-viewDirection, s.normal);
+    float exponent = max(s.shininess, 1.0) * 0.25 * 1.442695;
+    // Wrapped diffuse and the specular weights do not change from light to light either.
+    vec3 diffuseWeight = (kd / (1.0 + s.wrap)) * s.albedo;
+    vec3 specularWeight = (ks * s.specularStrength) * s.specularColor;
     int count = min(numPointLights, MAX_POINT_LIGHTS);
     for (int i = 0; i < count; ++i) {
+        // No early exit: a light out of reach weighs exactly zero through its falloff, and on a
+        // software renderer the branch would cost more than the arithmetic it skips.
         vec3 toLight = pointLights[i].position - p;
-        float distanceSquared = dot(toLight, toLight);
+        float distanceSquared = max(dot(toLight, toLight), 1e-8);
+        float inverseDistance = inversesqrt(distanceSquared);
+        vec3 l = toLight * inverseDistance;
         float reach = pointLights[i].attenuation.x;
-        if (reach <= 0.0 || distanceSquared >= reach * reach) {
-            continue;
-        }
-        float distanceToLight = sqrt(distanceSquared);
-        vec3 l = toLight / max(distanceToLight, 1e-4);
-        vec3 radiance = pointLights[i].color * lightFalloff(distanceToLight, reach);
+        float x2 = reach > 0.0 ? distanceSquared / (reach * reach) : 1.0;
+        // Smooth window on the reach times a soft inverse square: exactly zero at the reach.
+        float window = clamp(1.0 - x2 * x2, 0.0, 1.0);
+        vec3 radiance = pointLights[i].color * (window * window / (1.0 + 16.0 * x2));
 
         float nDotL = dot(s.normal, l);
-        float diffuse = max((nDotL + s.wrap) / (1.0 + s.wrap), 0.0);
-        vec3 halfway = normalize(l + viewDirection);
-        float specular = pow(max(dot(s.normal, halfway), 0.0), max(s.shininess, 1.0)) * smoothstep(0.0, 0.15, nDotL);
+        float diffuse = max(nDotL + s.wrap, 0.0);
+        // x^n as exp(n (x - 1)): the same highlight where it shows (x near 1), without a logarithm.
+        float specular = exp2(exponent * (min(dot(mirror, l), 1.0) - 1.0)) * clamp(nDotL * 6.6667, 0.0, 1.0);
 
-        color += radiance * (kd * diffuse * s.albedo + ks * s.specularStrength * specular * s.specularColor);
+        color += radiance * (diffuse * diffuseWeight + specular * specularWeight);
     }
     return color;
 }
