@@ -246,12 +246,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const std::s
 }
 
 std::vector<std::string> gameEnvironment() {
-    const char* current = std::getenv("ASAN_OPTIONS");
-    std::string options = current ? current : "";
-    if (!options.empty()) {
-        options += ":";
-    }
-    return {"ASAN_OPTIONS=" + options + "detect_leaks=0"};
+    return {};
 }
 
 ProcessResult runInChild(const std::function<void()>& body, std::chrono::milliseconds timeout) {

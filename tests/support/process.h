@@ -85,9 +85,9 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const std::s
                          std::chrono::milliseconds timeout = std::chrono::seconds(120),
                          const std::vector<std::string>& environment = {});
 
-// Environment for running the real game. Mesa's software driver leaks a little for multisampled
-// windows and is unloaded before the sanitizer's leak check could name it in a suppression, so
-// the check is off for the game's process; our own code is leak-checked by the in-process tests.
+// Extra environment for running the real game: none. Sanitizer builds of the game keep Mesa's
+// software driver loaded, so the leak check runs in the game's process too and the suppressions
+// name only the driver stack.
 std::vector<std::string> gameEnvironment();
 // Runs `body` in a forked child to its end; for code that stops the process.
 ProcessResult runInChild(const std::function<void()>& body,
