@@ -153,7 +153,7 @@ void Text::loadGlyphs() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Text::renderText(std::shared_ptr<Shader> shader, std::string text, float x, float y, float scale,
+void Text::renderText(std::shared_ptr<Shader> shader, std::string_view text, float x, float y, float scale,
                       const glm::vec3& colour, int viewportHeight, int viewportWidth) {
     if (!shader) {
         return;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Shader;
 
@@ -58,9 +59,10 @@ public:
 
     static std::shared_ptr<Text> create(FT_Face face);
 
-    // (x, y) is the pen on the baseline in window pixels from the bottom-left corner. Leaves the
-    // program current, the blend function set and blending off; the depth state is untouched.
-    void renderText(std::shared_ptr<Shader> shader, std::string text, float x, float y, float scale,
+    // (x, y) is the pen on the baseline in window pixels from the bottom-left corner. The text is a
+    // view, so the HUD's lines cost no allocation per frame. Leaves the program current, the blend
+    // function set and blending off; the depth state is untouched.
+    void renderText(std::shared_ptr<Shader> shader, std::string_view text, float x, float y, float scale,
                     const glm::vec3& colour, int viewportHeight, int viewportWidth);
 
     const GlyphMap& glyphs() const { return glyphCache; }
