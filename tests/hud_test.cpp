@@ -7,6 +7,7 @@
 #include "render/menu_screens.h"
 #include "render/text.h"
 #include "support/gl_context.h"
+#include "support/hud_font.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -22,17 +23,10 @@ class HudOnContextTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(context.ok());
-        ASSERT_EQ(FT_Init_FreeType(&library), 0);
-        ASSERT_EQ(FT_New_Face(library, PELLIX_SOURCE_DIR "/assets/fonts/calibril.ttf", 0, &face), 0);
-        FT_Set_Pixel_Sizes(face, 0, 48);
-        text = Text::create(face);
+        ASSERT_TRUE(font.ok());
+        text = Text::create(font.face());
         textProgram = Shader::create("assets/shaders/text.vert", "assets/shaders/text.frag");
         sessionState = SessionState();
-    }
-
-    void TearDown() override {
-        text.reset();
-        FT_Done_FreeType(library);
     }
 
     glm::mat4 projectionInUse() const {
@@ -43,8 +37,7 @@ protected:
     }
 
     GlContext context{64, 64};
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    HudFont font;
     std::shared_ptr<Text> text;
     std::shared_ptr<Shader> textProgram;
 };

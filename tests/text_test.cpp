@@ -2,6 +2,7 @@
 #include "framework/shader.h"
 #include "render/text.h"
 #include "support/gl_context.h"
+#include "support/hud_font.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -81,16 +82,9 @@ class TextOnContextTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(context.ok());
-        ASSERT_EQ(FT_Init_FreeType(&library), 0);
-        ASSERT_EQ(FT_New_Face(library, PELLIX_SOURCE_DIR "/assets/fonts/calibril.ttf", 0, &face), 0);
-        FT_Set_Pixel_Sizes(face, 0, 48);
+        ASSERT_TRUE(font.ok());
+        face = font.face();
         shader = Shader::create("assets/shaders/text.vert", "assets/shaders/text.frag");
-    }
-
-    void TearDown() override {
-        if (library) {
-            FT_Done_FreeType(library);
-        }
     }
 
     // The quad left in the text's vertex buffer: the last glyph drawn.
@@ -115,7 +109,7 @@ protected:
     }
 
     GlContext context{64, 64};
-    FT_Library library = nullptr;
+    HudFont font;
     FT_Face face = nullptr;
     std::shared_ptr<Shader> shader;
 };
