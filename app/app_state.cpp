@@ -1,7 +1,9 @@
 #include "app/app_state.h"
 
-int windowWidth = 2600;
-int windowHeight = 1600;
+#include "render/camera.h"
+
+int windowWidth = defaultWindowWidth;
+int windowHeight = defaultWindowHeight;
 InputState inputState;
 SessionState sessionState;
 RendererSettings rendererSettings;

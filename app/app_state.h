@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/input.h"
-#include "app/session.h"
 #include "app/settings.h"
+#include "world/session.h"
 
 // The process-wide records of the game. Only the main thread touches them (callbacks run inside
 // glfwPollEvents), so they need no locks. Pure logic takes them by reference instead of reading

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/pass_timer.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -18,11 +20,6 @@ struct FrameStats {
 
 // Percentiles by the nearest-rank rule on the sorted samples; empty input gives all zeros.
 FrameStats computeFrameStats(std::vector<double> milliseconds);
-
-// The GPU passes of a playing frame, timed one by one on sample frames.
-enum class FramePass { Scene, Text, Minimap, Blur, Compose, Count };
-constexpr std::size_t framePassCount = static_cast<std::size_t>(FramePass::Count);
-using FramePassTimes = std::array<double, framePassCount>;
 
 // Milliseconds on a monotonic clock, counted from the start of the program.
 double millisecondsSinceProgramStart();
@@ -51,16 +48,4 @@ private:
     std::vector<double> uniformTimes;
     FramePassTimes passTotals{};
     std::size_t passSamples = 0;
-};
-
-// Measures one stretch of our own code.
-class Stopwatch {
-public:
-    Stopwatch() : started(std::chrono::steady_clock::now()) {}
-    double milliseconds() const {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point started;
 };

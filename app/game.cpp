@@ -5,30 +5,17 @@
 #include "app/demo_input.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
-#include "app/session.h"
 #include "framework/asset_locator.h"
 #include "framework/fatal.h"
 #include "framework/framework.h"
-#include "framework/material.h"
-#include "framework/screenshot.h"
-#include "framework/shader.h"
-#include "framework/texture.h"
-#include "render/bloom.h"
-#include "render/camera.h"
-#include "render/geometry.h"
-#include "render/hud.h"
 #include "render/menu_screens.h"
-#include "render/text.h"
-#include "world/model.h"
-#include "world/particles.h"
-#include "world/physics_environment.h"
-#include "world/player_body.h"
+#include "render/renderer.h"
+#include "world/frame_steps.h"
+#include "world/world.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <glm/gtc/quaternion.hpp>
 
 #include <array>
 #include <cstdio>
@@ -37,12 +24,8 @@
 
 namespace {
 
-constexpr float playerRadius = 0.3f;
-constexpr float playerHalfHeight = 1.4f;
-const glm::vec3 playerSpawn{0.0f, 2.0f, 0.0f};
-// A quarter turn about +z stands the capsule's own axis (its x axis) upright.
-constexpr float playerUpright = 1.5707964f;
-constexpr float composeExposure = 0.8f;
+// How far below the start point the level's floor may lie.
+constexpr float levelFloorSearchDepth = 50.0f;
 // In a benchmark run every tenth playing frame times its passes one by one.
 constexpr std::int64_t passSampleInterval = 10;
 
@@ -52,46 +35,29 @@ const char* const caveMeshPath = "../../../assets/meshes/cave_system_with_door.d
 const char* const characterMeshPath = "../../../assets/meshes/tobolt.dae";
 const char* const entranceMeshPath = "../../../assets/meshes/entrance_1.dae";
 
-const char* const textureFiles[10] = {
-    "assets/textures/wood_texture.dds",
-    "assets/textures/box.dds",
-    "assets/textures/key_1.dds",
-    "assets/textures/key_2.dds",
-    "assets/textures/lamp.dds",
-    "assets/textures/tiles_diffuse.dds",
-    "assets/textures/tobolt_basecolor.dds",
-    "assets/textures/brick.dds",
-    "assets/textures/brick_n.dds",
-    "assets/textures/cave_map_flipped.dds",
-};
+// The two font faces the texts are cut from.
+struct Fonts {
+    Fonts() = default;
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    ~Fonts() { release(); }
 
-const glm::vec3 white(1.0f, 1.0f, 1.0f);
-
-// Times the GPU passes of a benchmark sample frame: each pass is finished before and after it,
-// so its time is its own. Does nothing on ordinary frames.
-class PassTimer {
-public:
-    explicit PassTimer(bool active) : active(active) {}
-
-    void begin() {
-        if (active) {
-            glFinish();
-            started = std::chrono::steady_clock::now();
+    void release() {
+        if (standardFace) {
+            FT_Done_Face(standardFace);
+            standardFace = nullptr;
         }
-    }
-    void end(FramePass pass) {
-        if (active) {
-            glFinish();
-            times[static_cast<std::size_t>(pass)] +=
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (library) {
+            // Also frees the title face.
+            FT_Done_FreeType(library);
+            library = nullptr;
         }
+        titleFace = nullptr;
     }
-    const FramePassTimes& result() const { return times; }
 
-private:
-    bool active;
-    std::chrono::steady_clock::time_point started;
-    FramePassTimes times{};
+    FT_Library library = nullptr;
+    FT_Face standardFace = nullptr;
+    FT_Face titleFace = nullptr;
 };
 
 // Everything the game owns, declared in the order it is created.
@@ -99,90 +65,32 @@ struct Game {
     ~Game() {
         // Only reached with objects left after a fatal stop, while the context still exists.
         releaseObjects();
-        releaseFonts();
     }
 
-    void releaseFonts() {
-        if (standardFace) {
-            FT_Done_Face(standardFace);
-            standardFace = nullptr;
-        }
-        if (fontLibrary) {
-            // Also frees the title face.
-            FT_Done_FreeType(fontLibrary);
-            fontLibrary = nullptr;
-        }
-        titleFace = nullptr;
-    }
-
-    // In the reverse order of creation.
+    // The GL objects in the reverse order of creation, then the world.
     void releaseObjects() {
-        bloom.reset();
-        if (screens && window) {
+        if (renderer && window) {
             glfwSetWindowUserPointer(window, nullptr);
         }
-        screens.reset();
-        camera.reset();
-        entrance.reset();
-        character.reset();
-        cave.reset();
-        minimap.reset();
-        minimapMaterial.reset();
-        entranceMaterial.reset();
-        caveMaterial.reset();
-        for (auto texture = textures.rbegin(); texture != textures.rend(); ++texture) {
-            texture->reset();
-        }
-        for (auto program = programs.rbegin(); program != programs.rend(); ++program) {
-            program->reset();
-        }
-        playerBody = PlayerBody();
-        physics.reset();
-        for (auto text = texts.rbegin(); text != texts.rend(); ++text) {
-            text->reset();
-        }
+        renderer.reset();
+        world.reset();
     }
 
-    std::shared_ptr<Shader>& program(int number) { return programs[static_cast<std::size_t>(number - 1)]; }
-    std::shared_ptr<Text>& text(int number) { return texts[static_cast<std::size_t>(number - 1)]; }
-
-    FT_Library fontLibrary = nullptr;
-    FT_Face standardFace = nullptr;
-    FT_Face titleFace = nullptr;
-    // T1 time, T2 frame rate, T3 screen titles, T4 key count, T5 start, T6 menu, T7 quit, T8 prompts.
-    std::array<std::shared_ptr<Text>, 8> texts;
-    std::unique_ptr<PhysicsEnvironment> physics;
+    Fonts fonts;
+    // The renderer's texts are made before the world, its other GL objects after the framework.
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<World> world;
     bool frameworkReady = false;
-    // S1 texture_alt, S2 color, S3 text, S4 procedural, S5 normal, S6 particles, S7 hudMap,
-    // S8 bloom, S9 blur, S10 bloom_final.
-    std::array<std::shared_ptr<Shader>, 10> programs;
-    std::array<std::shared_ptr<Texture>, 10> textures; // X1 .. X10
-    std::shared_ptr<Material> caveMaterial;            // M1
-    std::shared_ptr<TextureMaterial> entranceMaterial; // M2
-    std::shared_ptr<TextureMaterial> minimapMaterial;  // M3
-    PlayerBody playerBody;                             // belongs to the physics world
-    std::unique_ptr<Geometry> minimap;
-    std::unique_ptr<Model> cave;
-    std::unique_ptr<Model> character;
-    std::unique_ptr<Model> entrance;
-    std::unique_ptr<Camera> camera;
-    std::unique_ptr<MenuScreens> screens;
-    std::unique_ptr<Bloom> bloom; // refers to S9 and S10, which outlive it
 
     // How this run goes.
     GLFWwindow* window = nullptr;
     CameraSettings cameraSettings;
-    bool headless = false;
-    std::string screenshotName = "screenshot";
+    PlayingView view;
     bool assembled = false;
     FrameClock clock{glfwGetTime};
     FrameTiming timing;
     DemoInput demo;
     bool scriptEndHandled = false;
-
-    // Prompts are drawn last, over the finished picture; the proximity tests note them here.
-    std::array<PromptLines, 3> prompts{};
-    std::size_t promptCount = 0;
 
     // The states the run went through, for the summary of a script: the first ones and the latest.
     std::array<GameState, 16> statePath{};
@@ -200,131 +108,27 @@ struct Game {
 
 Game game;
 
-// --- Frames ------------------------------------------------------------------------------------
-
-void drawNotedPrompts() {
-    if (game.promptCount == 0) {
-        return;
-    }
-    // The finished picture has written the depth of a full-window quad; text must not test against it.
-    const bool depthTestWasOn = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    glDisable(GL_DEPTH_TEST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (std::size_t i = 0; i < game.promptCount; ++i) {
-        const PromptLines& lines = game.prompts[i];
-        for (std::size_t line = 0; line < lines.count; ++line) {
-            game.text(8)->renderText(game.program(3), lines.texts[line], lines.x, lines.y, lines.scale, white,
-                                     windowHeight, windowWidth);
-        }
-    }
-    if (depthTestWasOn) {
-        glEnable(GL_DEPTH_TEST);
-    }
-}
-
-bool isNearTarget(ProximityTarget target) {
-    switch (target) {
-    case ProximityTarget::Door:
-        return game.cave->isNearDoor(*game.camera);
-    case ProximityTarget::Key1:
-        return game.cave->isNearKey1(*game.camera);
-    case ProximityTarget::Key2:
-        return game.cave->isNearKey2(*game.camera);
-    }
-    return false;
-}
+// --- Frames: each state steps the world, then draws it -----------------------------------------
 
 void playingFrame(GLFWwindow* window) {
     Game& g = game;
-    Camera& camera = *g.camera;
     const bool sampleFrame = g.benchmark && (g.timing.frameCount + 1) % passSampleInterval == 0;
     PassTimer passes(sampleFrame);
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-
-    // Update: nothing here draws.
-    Stopwatch simulationWatch;
-    const float dt = g.timing.beginPlayingFrame(g.clock.now());
-    advanceSessionClock(sessionState, dt, camera);
     glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
     g.demo.notePlayingCursor(g.clock.now(), inputState.cursorX, inputState.cursorY);
-    // Jumps start only from the ground.
-    const bool onGround = g.physics->isGrounded(g.playerBody, playerHalfHeight, playerRadius);
-    camera.updatePlayer(dt, inputState, g.playerBody, onGround);
-    const glm::vec3 walk = g.playerBody.getLinearVelocity();
-    applyInteractionRules(sessionState, inputState);
-    const glm::vec3 eye = g.playerBody.getPosition() + glm::vec3(0.0f, playerHalfHeight, 0.0f);
-    // The captured cursor is unbounded; cut towards zero and kept within the int range.
-    camera.update(dt, truncateTowardZero(inputState.cursorX), truncateTowardZero(inputState.cursorY), eye);
-    updateEmitters(dt);
-    double simulationMs = simulationWatch.milliseconds();
 
-    Stopwatch uniformWatch;
-    setCameraUniforms(*g.program(4), camera, false);
-    setCameraUniforms(*g.program(6), camera, false);
-    setCameraUniforms(*g.program(5), camera, false);
-    setCameraUniforms(*g.program(7), camera, true);
-    const double uniformMs = uniformWatch.milliseconds();
+    Stopwatch simulationWatch;
+    const PlayingStep step =
+        stepPlaying(*g.world, sessionState, inputState, g.timing, g.clock.now(), std::cout);
+    const double simulationMs = simulationWatch.milliseconds();
 
-    g.promptCount = 0;
-    storeProximity(sessionState, isNearTarget, [&g] {
-        if (g.promptCount < g.prompts.size()) {
-            g.prompts[g.promptCount++] = promptLines(sessionState, windowWidth, windowHeight);
-        }
-    });
-    hideCollectedKeys(sessionState, *g.cave);
-
-    // Draw the scene and the in-play HUD into the bloom target.
-    passes.begin();
-    g.bloom->bindSceneTarget();
-    g.cave->draw(camera);
-    g.entrance->draw(camera);
-    g.character->draw(camera);
-    passes.end(FramePass::Scene);
-
-    passes.begin();
-    drawTimeLeft(g.program(3), g.text(1));
-    drawKeyCounter(g.program(3), g.text(4));
-    passes.end(FramePass::Text);
-
-    Stopwatch physicsWatch;
-    // The walk the controller chose holds for every step of the frame. Set only before the first,
-    // friction would eat into it step by step, and a slow frame of many steps walks the player short.
-    g.timing.runPhysicsSteps([&g, &walk](float step) {
-        const glm::vec3 velocity = g.playerBody.getLinearVelocity();
-        g.playerBody.setLinearVelocity(glm::vec3(walk.x, velocity.y, walk.z));
-        g.physics->step(step);
-    });
-    g.timing.countFrame(dt);
-    simulationMs += physicsWatch.milliseconds();
-
-    passes.begin();
-    drawFrameRate(g.program(3), g.text(2), g.timing.framesPerSecond);
-    passes.end(FramePass::Text);
-    if (inputState.showMap) {
-        passes.begin();
-        // Blended, so the map's transparent parts show the cave behind it.
-        drawMinimapBlended([&g] { g.minimap->draw(); });
-        passes.end(FramePass::Minimap);
-    }
-
-    if (g.headless) {
-        drawNotedPrompts();
-        saveScreenshot(g.screenshotName, static_cast<std::uint32_t>(windowWidth),
-                       static_cast<std::uint32_t>(windowHeight));
-    } else {
-        passes.begin();
-        g.bloom->bindWindowTarget();
-        g.bloom->blur();
-        passes.end(FramePass::Blur);
-        passes.begin();
-        g.bloom->compose(composeExposure);
-        passes.end(FramePass::Compose);
-        passes.begin();
-        drawNotedPrompts();
-        passes.end(FramePass::Text);
-    }
+    g.view.width = windowWidth;
+    g.view.height = windowHeight;
+    g.view.showMap = inputState.showMap;
+    const double uniformMs =
+        g.renderer->drawPlaying(*g.world, sessionState, step, g.timing, g.view, rendererSettings, passes);
 
     if (g.benchmark) {
         if (sampleFrame) {
@@ -337,32 +141,17 @@ void playingFrame(GLFWwindow* window) {
     }
 }
 
-// The screens draw straight into the window.
-void beginScreenFrame() {
-    game.bloom->bindWindowTarget();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    game.demo.breakCursorChain();
-}
-
 void titleFrame() {
-    beginScreenFrame();
-    game.screens->drawTitleScreen(game.program(3), static_cast<float>(windowWidth),
-                                  static_cast<float>(windowHeight));
-    const WorldReset reset = applyTitleRules(sessionState, inputState, game.cameraSettings);
-    resetWorld(reset, *game.cave, game.playerBody, *game.camera);
+    game.demo.breakCursorChain();
+    stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
+    game.renderer->drawTitle(windowWidth, windowHeight);
 }
 
 void endScreenFrame(GLFWwindow* window, bool won) {
-    beginScreenFrame();
+    game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    const float width = static_cast<float>(windowWidth);
-    const float height = static_cast<float>(windowHeight);
-    if (won) {
-        game.screens->drawWonScreen(game.program(3), width, height);
-    } else {
-        game.screens->drawLostScreen(game.program(3), width, height);
-    }
-    applyEndScreenRules(sessionState, inputState);
+    stepEndScreen(sessionState, inputState);
+    game.renderer->drawEndScreen(won, windowWidth, windowHeight);
 }
 
 void noteState(GameState state) {
@@ -408,7 +197,7 @@ void noteFrameStart() {
 
 bool openFace(const char* fixedPath, FT_Face& face) {
     const std::string path = resolveFixedAssetPath(fixedPath);
-    if (FT_New_Face(game.fontLibrary, path.c_str(), 0, &face) != 0) {
+    if (FT_New_Face(game.fonts.library, path.c_str(), 0, &face) != 0) {
         face = nullptr;
         return false;
     }
@@ -417,8 +206,26 @@ bool openFace(const char* fixedPath, FT_Face& face) {
 
 // A level model on the physics: a mesh the physics cannot take ends the game with the reason.
 void addCollider(const Model& model) {
-    if (!game.physics->addStaticModel(model)) {
+    if (!game.world->physics.addStaticModel(model)) {
         fatalStop(PhysicsEnvironment::cookFailureMessage);
+    }
+}
+
+// The cave is the level: without it, or without its door and keys, there is nothing to play.
+void loadCave(Model& cave) {
+    const std::string path = resolveFixedAssetPath(caveMeshPath);
+    std::string error;
+    if (!cave.load(path, error)) {
+        fatalStop(levelLoadFailure(path, error));
+    }
+}
+
+// The character (the arm) and the entrance only dress the scene: the game goes on without them.
+void loadScenery(Model& model, const char* fixedPath) {
+    const std::string path = resolveFixedAssetPath(fixedPath);
+    std::string error;
+    if (!model.load(path, error)) {
+        std::cout << "Could not load '" << path << "': " << error << ". Going on without it." << std::endl;
     }
 }
 
@@ -481,8 +288,8 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     Game& g = game;
     g.window = window;
     g.cameraSettings = cameraSettings;
-    g.headless = options.runHeadless;
-    g.screenshotName = options.filenameGiven ? options.filename : "screenshot";
+    g.view.headless = options.runHeadless;
+    g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     if (options.fixedDtGiven) {
         g.clock = FrameClock::fixedStep(options.fixedDt);
     }
@@ -490,28 +297,23 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         g.benchmark = std::make_unique<FrameBenchmark>();
     }
 
-    if (FT_Init_FreeType(&g.fontLibrary) != 0) {
-        g.fontLibrary = nullptr;
+    if (FT_Init_FreeType(&g.fonts.library) != 0) {
+        g.fonts.library = nullptr;
         std::cout << "ERROR::FREETYPE: Could not init FreeType Library" << std::endl;
         return AssemblyResult::FontFailure;
     }
-    if (!openFace(standardFontPath, g.standardFace)) {
+    if (!openFace(standardFontPath, g.fonts.standardFace)) {
         std::cout << "ERROR::FREETYPE: Failed to load standard font" << std::endl;
         return AssemblyResult::FontFailure;
     }
-    if (!openFace(titleFontPath, g.titleFace)) {
+    if (!openFace(titleFontPath, g.fonts.titleFace)) {
         std::cout << "ERROR::FREETYPE: Failed to load title font" << std::endl;
         return AssemblyResult::FontFailure;
     }
-    FT_Set_Pixel_Sizes(g.standardFace, 0, 48);
-    FT_Set_Pixel_Sizes(g.titleFace, 0, 64);
-    const FT_Face faces[8] = {g.standardFace, g.standardFace, g.titleFace,    g.standardFace,
-                              g.standardFace, g.standardFace, g.standardFace, g.standardFace};
-    for (std::size_t i = 0; i < g.texts.size(); ++i) {
-        g.texts[i] = Text::create(faces[i]);
-    }
+    g.renderer = std::make_unique<Renderer>();
+    g.renderer->createTexts(g.fonts.standardFace, g.fonts.titleFace);
 
-    g.physics = std::make_unique<PhysicsEnvironment>();
+    g.world = std::make_unique<World>();
 
     if (!initFramework()) {
         return AssemblyResult::FrameworkFailure;
@@ -522,64 +324,34 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     glfwSetKeyCallback(window, g.demo.installKeyHandler(keyCallback));
     glfwSetMouseButtonCallback(window, g.demo.installMouseButtonHandler(mouseButtonCallback));
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+    applyRendererSettings(renderer);
 
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    if (renderer.depthTest) {
-        glEnable(GL_DEPTH_TEST);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    g.renderer->createPrograms();
+    g.renderer->createTextures();
+    g.renderer->createMaterials();
+
+    World& world = *g.world;
+    createPlayer(world);
+    applyLook(world.player, cameraSettings.look());
+    loadCave(world.cave);
+    addCollider(world.cave);
+    const std::string missing = missingLevelNodes(world.cave);
+    if (!missing.empty()) {
+        fatalStop(levelLoadFailure(resolveFixedAssetPath(caveMeshPath), "it has no node named " + missing));
     }
-    if (renderer.backfaceCulling) {
-        glEnable(GL_CULL_FACE);
+    loadScenery(world.character, characterMeshPath);
+    loadScenery(world.entrance, entranceMeshPath);
+    addCollider(world.entrance);
+    if (!world.physics.hasFloorBelow(tuning::playerSpawn, levelFloorSearchDepth)) {
+        fatalStop(
+            levelLoadFailure(resolveFixedAssetPath(caveMeshPath), "there is no floor under the start point"));
     }
-    if (renderer.wireframe) {
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    }
+    gatherLights(world);
+    g.renderer->uploadLevel(world, windowWidth, windowHeight);
 
-    // Every program must build, also the three that draw nothing.
-    const char* const programFiles[10] = {"texture_alt", "color",  "text",  "procedural", "normal",
-                                          "particles",   "hudMap", "bloom", "blur",       "bloom_final"};
-    for (std::size_t i = 0; i < g.programs.size(); ++i) {
-        const std::string base = std::string("assets/shaders/") + programFiles[i];
-        g.programs[i] = Shader::create((base + ".vert").c_str(), (base + ".frag").c_str());
-    }
-
-    for (std::size_t i = 0; i < g.textures.size(); ++i) {
-        g.textures[i] = Texture::create(textureFiles[i]);
-    }
-
-    g.caveMaterial = Material::create(g.program(4), glm::vec3(0.1f, 0.9f, 0.1f), 1.0f);
-    g.entranceMaterial = TextureMaterial::create(g.program(5), glm::vec3(0.1f, 0.7f, 0.3f), 8.0f,
-                                                 g.textures[7], g.textures[8]);
-    g.minimapMaterial =
-        TextureMaterial::create(g.program(7), glm::vec3(0.1f, 0.7f, 0.3f), 8.0f, g.textures[9]);
-
-    g.playerBody =
-        g.physics->createPlayer(playerSpawn, glm::angleAxis(playerUpright, glm::vec3(0.0f, 0.0f, 1.0f)),
-                                playerRadius, playerHalfHeight);
-
-    // Placed once, 20 pixels from the top-right corner of the window as it is now.
-    g.minimap =
-        std::make_unique<Geometry>(minimapModelMatrix(windowWidth, windowHeight),
-                                   createRectangleShape(minimapWidth, minimapHeight), g.minimapMaterial);
-
-    g.cave = std::make_unique<Model>(resolveFixedAssetPath(caveMeshPath), g.caveMaterial, g.program(6));
-    addCollider(*g.cave);
-    g.character =
-        std::make_unique<Model>(resolveFixedAssetPath(characterMeshPath), g.caveMaterial, g.program(6));
-    g.entrance =
-        std::make_unique<Model>(resolveFixedAssetPath(entranceMeshPath), g.entranceMaterial, g.program(6));
-    addCollider(*g.entrance);
-
-    g.camera = std::make_unique<Camera>(cameraSettings.fov,
-                                        static_cast<float>(windowWidth) / static_cast<float>(windowHeight),
-                                        cameraSettings.nearPlane, cameraSettings.farPlane);
-    g.camera->applyLookSettings(cameraSettings);
-
-    g.screens = std::make_unique<MenuScreens>(g.text(3), g.text(5), g.text(6), g.text(7));
-    glfwSetWindowUserPointer(window, g.screens.get());
-
-    g.bloom = std::make_unique<Bloom>(windowWidth, windowHeight, *g.program(9), *g.program(10));
+    g.renderer->createViews(windowWidth, windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
+                            cameraSettings.farPlane);
+    glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     g.assembled = true;
     return AssemblyResult::Success;
 }
@@ -628,11 +400,7 @@ void runStateFrame(GLFWwindow* window) {
         break;
     }
 
-    // A click is seen by exactly the frame whose events reported it.
-    inputState.startClicked = false;
-    inputState.quitClicked = false;
-    inputState.backClicked = false;
-    inputState.interactHeldBefore = inputState.interactHeld;
+    endFrameInput(inputState);
     noteState(sessionState.gameState);
 
     if (game.benchmark && !game.firstFrameDrawn) {
@@ -650,8 +418,8 @@ void releaseGame() {
             outcome.state = static_cast<int>(sessionState.gameState);
             outcome.playTime = sessionState.elapsedTime;
             outcome.keyCount = sessionState.keyCount;
-            if (g.playerBody.valid()) {
-                const glm::vec3 position = g.playerBody.getPosition();
+            if (g.world && g.world->playerBody.valid()) {
+                const glm::vec3 position = g.world->playerBody.getPosition();
                 outcome.playerX = position.x;
                 outcome.playerY = position.y;
                 outcome.playerZ = position.z;
@@ -664,18 +432,15 @@ void releaseGame() {
         }
     }
 
-    if (g.physics) {
-        g.physics->cleanup();
+    if (g.world) {
+        g.world->physics.cleanup();
     }
-    g.releaseFonts();
+    g.fonts.release();
     if (g.frameworkReady) {
         releaseFramework();
         g.frameworkReady = false;
     }
     g.releaseObjects();
-    // The flames hold GL buffers: they go while the context still exists.
-    sceneEmitters.clear();
-    sceneLights.clear();
     g.assembled = false;
     g.window = nullptr;
 }

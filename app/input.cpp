@@ -2,8 +2,9 @@
 
 #include "app/app_state.h"
 #include "app/settings.h"
+#include "render/menu_screens.h"
+#include "render/renderer.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 namespace {
@@ -100,16 +101,12 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
     case KeyResponse::None:
         break;
     case KeyResponse::PolygonModeLine:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        break;
     case KeyResponse::PolygonModeFill:
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        setWireframe(rendererSettings.wireframe);
         break;
     case KeyResponse::EnableCullFace:
-        glEnable(GL_CULL_FACE);
-        break;
     case KeyResponse::DisableCullFace:
-        glDisable(GL_CULL_FACE);
+        setBackfaceCulling(rendererSettings.backfaceCulling);
         break;
     case KeyResponse::CloseWindow:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -118,5 +115,22 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
 }
 
 void framebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
-    glViewport(0, 0, width, height);
+    setViewport(width, height);
+}
+
+void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
+        return;
+    }
+    glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
+    // Flip with the height the frames have been drawn at, before this click re-reads it.
+    inputState.cursorY = windowHeight - inputState.cursorY;
+
+    const auto* screens = static_cast<const MenuScreens*>(glfwGetWindowUserPointer(window));
+    if (!screens) {
+        return;
+    }
+    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    screens->applyClick(sessionState.gameState, inputState.cursorX, inputState.cursorY,
+                        static_cast<float>(windowWidth), static_cast<float>(windowHeight), inputState);
 }

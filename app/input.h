@@ -1,26 +1,9 @@
 #pragma once
 
-struct GLFWwindow;
-struct RendererSettings;
+#include "render/renderer_settings.h"
+#include "world/input_state.h"
 
-// Everything the window system's callbacks tell the game. The callbacks only set flags;
-// the frames read them.
-struct InputState {
-    bool moveForward = false;
-    bool moveLeft = false;
-    bool moveBackward = false;
-    bool moveRight = false;
-    bool jumpHeld = false;
-    bool jumpUsed = false;
-    bool interactHeld = false;
-    bool interactHeldBefore = false;
-    bool showMap = false;
-    bool startClicked = false;
-    bool quitClicked = false;
-    bool backClicked = false;
-    double cursorX = 0.0;
-    double cursorY = 0.0;
-};
+struct GLFWwindow;
 
 // What a key event asks of the window and the GL state once the flags are set.
 enum class KeyResponse {
@@ -39,3 +22,7 @@ KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key
 // Window-system callbacks on the process-wide inputState and rendererSettings.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
+// Reaches the screens through the window's user pointer. Acts on left presses only: writes the
+// bottom-up cursor into inputState (flipped with the height known before the click), re-reads
+// windowWidth/windowHeight, then hit-tests the current screen.
+void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers);

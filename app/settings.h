@@ -1,5 +1,9 @@
 #pragma once
 
+#include "render/camera.h"
+#include "render/renderer_settings.h"
+#include "world/player.h"
+
 #include <INIReader.h>
 
 #include <memory>
@@ -29,8 +33,8 @@ struct CommandLineOptions {
 };
 
 struct WindowSettings {
-    int width = 2600;
-    int height = 1600;
+    int width = defaultWindowWidth;
+    int height = defaultWindowHeight;
     int refreshRate = 60;
     bool fullscreen = false;
     std::string title = "Tobolt Pellix";
@@ -42,18 +46,10 @@ struct CameraSettings {
     float farPlane = 100.0f;
     float yaw = 0.0f;
     float pitch = 0.0f;
-    float sensitivity = 0.1f; // degrees of turn per pixel of mouse motion
+    float sensitivity = tuning::defaultSensitivity; // degrees of turn per pixel of mouse motion
     bool invertY = false;
-};
 
-// Five of these flags keep changing at run time through the keys (F1, F2, L, T, N).
-struct RendererSettings {
-    bool wireframe = false;
-    bool backfaceCulling = false;
-    bool drawNormals = false;
-    bool drawTexcoords = false;
-    bool depthTest = true;
-    bool normalMapping = true;
+    LookSettings look() const { return {yaw, pitch, sensitivity, invertY}; }
 };
 
 extern const char* const windowSettingsPath;

@@ -48,14 +48,18 @@ Geometry::~Geometry() {
 }
 
 void Geometry::draw() {
-    Shader& shader = material->getShader();
+    drawWithMaterial(*material, modelMatrix, vertexArray, static_cast<GLsizei>(indexCount));
+}
+
+void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray, GLsizei indexCount) {
+    Shader& shader = material.getShader();
     shader.use();
     shader.setUniform("modelMatrix", modelMatrix);
     shader.setUniform("normalMatrix", normalMatrixOf(modelMatrix));
-    material->setUniforms();
+    material.setUniforms();
 
     glBindVertexArray(vertexArray);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
 }
 

@@ -1,36 +1,9 @@
 #include "render/hud.h"
 
-#include "app/app_state.h"
 #include "framework/shader.h"
 #include "render/text.h"
 
 #include <glm/gtc/matrix_transform.hpp>
-
-#include <cmath>
-#include <limits>
-
-namespace {
-
-const glm::vec3 white(1.0f, 1.0f, 1.0f);
-
-void drawLine(const HudLine& line, const std::shared_ptr<Shader>& shader, Text& text) {
-    text.renderText(shader, line.text, line.x, line.y, line.scale, white, windowHeight, windowWidth);
-}
-
-} // namespace
-
-int truncateTowardZero(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
-    }
-    return static_cast<int>(value);
-}
 
 std::string timeLeftText(const SessionState& session) {
     return "Time:" + std::to_string(truncateTowardZero(session.timeLimit - session.elapsedTime));
@@ -83,38 +56,24 @@ glm::mat4 minimapModelMatrix(int width, int height) {
     return glm::translate(glm::mat4(1.0f), glm::vec3(rect.bottomLeft, 0.0f));
 }
 
-void drawTimeLeft(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text) {
+void drawHudLine(const std::shared_ptr<Shader>& shader, Text& text, const HudLine& line, int windowWidth,
+                 int windowHeight) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (text) {
-        drawLine(timeLeftLine(sessionState, windowWidth, windowHeight), shader, *text);
-    }
+    text.renderText(shader, line.text, line.x, line.y, line.scale, glm::vec3(1.0f), windowHeight,
+                    windowWidth);
 }
 
-void drawKeyCounter(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (text) {
-        drawLine(keyCounterLine(sessionState, windowHeight), shader, *text);
-    }
-}
-
-void drawFrameRate(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text, float framesPerSecond) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (text) {
-        drawLine(frameRateLine(framesPerSecond), shader, *text);
-    }
-}
-
-void drawPrompts(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const PromptLines prompts = promptLines(sessionState, windowWidth, windowHeight);
-    if (!text || prompts.count == 0) {
+void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const PromptLines& prompts,
+                     int windowWidth, int windowHeight) {
+    if (prompts.count == 0) {
         return;
     }
     const bool depthTestWasOn = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     glDisable(GL_DEPTH_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t i = 0; i < prompts.count; ++i) {
-        text->renderText(shader, prompts.texts[i], prompts.x, prompts.y, prompts.scale, white, windowHeight,
-                         windowWidth);
+        text.renderText(shader, prompts.texts[i], prompts.x, prompts.y, prompts.scale, glm::vec3(1.0f),
+                        windowHeight, windowWidth);
     }
     if (depthTestWasOn) {
         glEnable(GL_DEPTH_TEST);

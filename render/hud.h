@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/session.h"
+#include "world/session.h"
+#include "world/truncate.h"
 
 #include <GL/glew.h>
 #include <glm/glm.hpp>
@@ -12,10 +13,6 @@
 
 class Shader;
 class Text;
-
-// A float or double cut towards zero into an int; NaN gives 0 and values beyond the int range
-// stop at its ends (an infinite frame rate from a zero frame time must not be undefined).
-int truncateTowardZero(double value);
 
 struct HudLine {
     std::string text;
@@ -60,14 +57,14 @@ inline constexpr float minimapHeight = 200.0f;
 MinimapRect minimapRect(int windowWidth, int windowHeight);
 glm::mat4 minimapModelMatrix(int windowWidth, int windowHeight);
 
-// The HUD lines, white, each with its own Text, at the current windowWidth x windowHeight. They draw
-// into whatever framebuffer is bound.
-void drawTimeLeft(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text);
-void drawKeyCounter(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text);
-void drawFrameRate(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text, float framesPerSecond);
 // Draws with the depth test off (and restores it), so the prompts show even on top of the finished
 // bloom composition, whose quad has already written the window's depth.
-void drawPrompts(std::shared_ptr<Shader> shader, std::shared_ptr<Text> text);
+void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const PromptLines& prompts,
+                     int windowWidth, int windowHeight);
+
+// A HUD line in white, into whatever framebuffer is bound, for a window of the given size.
+void drawHudLine(const std::shared_ptr<Shader>& shader, Text& text, const HudLine& line, int windowWidth,
+                 int windowHeight);
 
 // Draws the minimap over the scene with its transparent parts showing the cave behind it. Leaves the
 // HUD state behind: depth test on, blending off.

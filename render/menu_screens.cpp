@@ -1,10 +1,7 @@
 #include "render/menu_screens.h"
 
-#include "app/app_state.h"
 #include "render/hud.h"
 #include "render/text.h"
-
-#include <GLFW/glfw3.h>
 
 #include <utility>
 
@@ -128,21 +125,4 @@ const std::shared_ptr<Text>& MenuScreens::textFor(ScreenFace face) const {
     default:
         return titleText;
     }
-}
-
-void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
-        return;
-    }
-    glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
-    // Flip with the height the frames have been drawn at, before this click re-reads it.
-    inputState.cursorY = windowHeight - inputState.cursorY;
-
-    const auto* screens = static_cast<const MenuScreens*>(glfwGetWindowUserPointer(window));
-    if (!screens) {
-        return;
-    }
-    glfwGetWindowSize(window, &windowWidth, &windowHeight);
-    screens->applyClick(sessionState.gameState, inputState.cursorX, inputState.cursorY,
-                        static_cast<float>(windowWidth), static_cast<float>(windowHeight), inputState);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "app/session.h"
+#include "world/session.h"
 
 #include <array>
 #include <cstddef>
 #include <memory>
 
-struct GLFWwindow;
-struct InputState;
 class Shader;
 class Text;
 
@@ -85,8 +83,3 @@ private:
     std::shared_ptr<Text> menuText;
     std::shared_ptr<Text> quitText;
 };
-
-// Installed on the window; reaches the screens through the window's user pointer. Acts on left
-// presses only: writes the bottom-up cursor into inputState (flipped with the height known before
-// the click), re-reads windowWidth/windowHeight, then hit-tests the current screen.
-void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers);

@@ -1,7 +1,7 @@
 #include "render/camera.h"
 
-#include "app/app_state.h"
 #include "framework/shader.h"
+#include "world/player.h"
 
 #include "support/gl_context.h"
 
@@ -34,170 +34,6 @@ void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float to
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-struct CursorPath {
-    std::string name;
-    std::vector<glm::ivec2> cursor; // one update per entry
-    float yaw;
-    float pitch;
-};
-
-TEST(CameraUpdate, CursorMovementTurnsTheEye) {
-    const std::vector<CursorPath> paths = {
-        {"first call turns nothing", {{937, -512}}, 0.0f, 0.0f},
-        {"ten pixels right is one degree", {{500, 300}, {510, 300}}, 1.0f, 0.0f},
-        {"moving up looks up", {{500, 300}, {500, 250}}, 0.0f, 5.0f},
-        {"far down stops at -89", {{500, 300}, {500, 1300}}, 0.0f, -89.0f},
-        {"far up stops at 89", {{500, 300}, {500, -700}}, 0.0f, 89.0f},
-        {"(-1, -1) forgets the last cursor", {{100, 100}, {-1, -1}, {400, 700}}, -10.1f, 10.1f},
-        {"yaw grows past a full turn", {{0, 0}, {2000, 0}, {4000, 0}}, 400.0f, 0.0f},
-        {"clamped pitch turns back at once", {{0, 0}, {0, 2000}, {0, 1900}}, 0.0f, -79.0f},
-    };
-    for (const CursorPath& path : paths) {
-        SCOPED_TRACE(path.name);
-        Camera camera = makeCamera();
-        for (const glm::ivec2& cursor : path.cursor) {
-            camera.update(0.016f, cursor.x, cursor.y, eye);
-        }
-        EXPECT_NEAR(camera.getYaw(), path.yaw, 1e-4f);
-        EXPECT_NEAR(camera.getPitch(), path.pitch, 1e-4f);
-    }
-}
-
-TEST(CameraUpdate, LevelViewAlongXAxis) {
-    Camera camera = makeCamera();
-    camera.update(0.016f, 10, 10, eye);
-    EXPECT_EQ(camera.getFront(), glm::vec3(1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(camera.getRight(), glm::vec3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(camera.getUp(), glm::vec3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(camera.getPosition(), eye);
-
-    const glm::mat4 expected =
-        glm::lookAt(eye, eye + glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(camera.getViewMatrix(), expected);
-    // Camera-to-world puts the camera's origin back at the eye.
-    expectVec3Near(glm::vec3(camera.getInverseView()[3]), eye, 1e-5f);
-}
-
-TEST(CameraUpdate, YawAndPitchGiveTheViewingDirection) {
-    Camera camera = makeCamera();
-    camera.setYaw(90.0f);
-    camera.setPitch(30.0f);
-    camera.update(0.016f, 0, 0, eye);
-    expectVec3Near(camera.getFront(), glm::vec3(0.0f, 0.5f, std::sqrt(3.0f) / 2.0f));
-    expectVec3Near(camera.getRight(), glm::vec3(-1.0f, 0.0f, 0.0f));
-    EXPECT_NEAR(glm::dot(camera.getUp(), camera.getFront()), 0.0f, 1e-6f);
-
-    // setPitch stores any value; the next update clamps it.
-    camera.setPitch(120.0f);
-    EXPECT_EQ(camera.getPitch(), 120.0f);
-    camera.update(0.016f, 0, 0, eye);
-    EXPECT_EQ(camera.getPitch(), 89.0f);
-}
-
-TEST(CameraUpdate, SensitivityAndInvertedLook) {
-    Camera camera = makeCamera();
-    camera.setSensitivity(0.25f);
-    camera.setInvertY(true);
-    camera.update(0.016f, 0, 0, eye);
-    camera.update(0.016f, 8, 20, eye);
-    EXPECT_FLOAT_EQ(camera.getYaw(), 2.0f);
-    // Down looks up when inverted.
-    EXPECT_FLOAT_EQ(camera.getPitch(), 5.0f);
-}
-
-TEST(CameraUpdate, LookSettingsAndBrokenAngles) {
-    Camera camera = makeCamera();
-    CameraSettings settings;
-    settings.yaw = 45.0f;
-    settings.pitch = -20.0f;
-    settings.sensitivity = 0.5f;
-    settings.invertY = true;
-    camera.applyLookSettings(settings);
-    EXPECT_EQ(camera.getYaw(), 45.0f);
-    EXPECT_EQ(camera.getPitch(), -20.0f);
-    camera.update(0.016f, 0, 0, eye);
-    camera.update(0.016f, 2, -2, eye);
-    EXPECT_EQ(camera.getYaw(), 46.0f);
-    EXPECT_EQ(camera.getPitch(), -21.0f);
-
-    // A settings file saying "nan" or "inf" must not leave the view broken for good.
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    camera.setYaw(nan);
-    camera.setPitch(inf);
-    camera.setSensitivity(nan);
-    camera.update(0.016f, 12, -2, eye);
-    EXPECT_EQ(camera.getYaw(), 51.0f);
-    EXPECT_EQ(camera.getPitch(), -21.0f);
-    EXPECT_TRUE(std::isfinite(camera.getFront().x));
-}
-
-TEST(CameraUpdate, ForgottenCursorTurnsNothing) {
-    Camera camera = makeCamera();
-    camera.update(0.016f, 0, 0, eye);
-    camera.forgetCursor();
-    camera.update(0.016f, 5000, -3000, eye);
-    EXPECT_EQ(camera.getYaw(), 0.0f);
-    EXPECT_EQ(camera.getPitch(), 0.0f);
-}
-
-TEST(CameraShake, EnvelopeFadesToExactlyZero) {
-    const float duration = 2.0f;
-    const float amplitude = 0.4f;
-    const float frequency = 40.0f;
-    Camera camera = makeCamera();
-    camera.update(0.0f, 0, 0, eye);
-    camera.startShake(duration, amplitude, frequency);
-    EXPECT_FALSE(camera.isShakeOver());
-
-    // At its start the offset has the full amplitude.
-    camera.update(0.0f, 0, 0, eye);
-    expectVec3Near(camera.getShakeOffset(), glm::vec3(0.0f, amplitude, std::sin(1.0f) * amplitude));
-    expectVec3Near(camera.getPosition(), eye + camera.getShakeOffset());
-
-    // Halfway it is scaled by 0.5^1.5.
-    camera.update(1.0f, 0, 0, eye);
-    const float k = std::pow(0.5f, 1.5f) * amplitude;
-    const float s = 1.0f * frequency;
-    expectVec3Near(camera.getShakeOffset(),
-                   glm::vec3(std::sin(7.0f * s) * k, std::cos(8.5f * s) * k, std::sin(9.2f * s + 1.0f) * k),
-                   1e-5f);
-    EXPECT_GT(glm::length(camera.getShakeOffset()), 0.0f);
-    EXPECT_FALSE(camera.isShakeOver());
-
-    // The update that uses up the rest (overshooting here) leaves no offset at all.
-    camera.update(1.5f, 0, 0, eye);
-    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
-    EXPECT_EQ(camera.getPosition(), eye);
-    EXPECT_TRUE(camera.isShakeOver());
-    EXPECT_EQ(camera.getShakeRemaining(), 0.0f);
-}
-
-TEST(CameraShake, EndingExactlyOnTheLastUpdate) {
-    Camera camera = makeCamera();
-    camera.startShake(0.5f, 0.4f, 40.0f);
-    camera.update(0.25f, 0, 0, eye);
-    EXPECT_NE(camera.getShakeOffset(), glm::vec3(0.0f));
-    camera.update(0.25f, 0, 0, eye);
-    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
-    EXPECT_TRUE(camera.isShakeOver());
-}
-
-TEST(CameraShake, RestartAndStop) {
-    Camera camera = makeCamera();
-    camera.startShake(2.0f, 0.4f, 40.0f);
-    camera.update(1.5f, 0, 0, eye);
-    camera.startShake(2.0f, 0.4f, 40.0f);
-    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
-    EXPECT_EQ(camera.getShakeRemaining(), 2.0f);
-
-    camera.update(0.5f, 0, 0, eye);
-    camera.stopShake();
-    EXPECT_TRUE(camera.isShakeOver());
-    camera.update(0.5f, 0, 0, eye);
-    EXPECT_EQ(camera.getPosition(), eye);
 }
 
 TEST(CameraProjection, PerspectiveKeepsStartUpAspectWhileTheWindowProjectionFollows) {
@@ -289,10 +125,12 @@ protected:
 GlContext* CameraUniforms::context = nullptr;
 
 TEST_F(CameraUniforms, PerspectiveFormCarriesTheShakenEye) {
+    PlayerState player;
+    setYaw(player, 30.0f);
+    startShake(player, 2.0f, 0.4f, 40.0f);
+    turnPlayer(player, 0, 0, eye, 0.3f);
     Camera camera = makeCamera(2.0f);
-    camera.setYaw(30.0f);
-    camera.startShake(2.0f, 0.4f, 40.0f);
-    camera.update(0.3f, 0, 0, eye);
+    camera.follow(player);
     ASSERT_NE(camera.getShakeOffset(), glm::vec3(0.0f));
     RendererSettings renderer;
     renderer.drawNormals = true;
@@ -307,7 +145,8 @@ TEST_F(CameraUniforms, PerspectiveFormCarriesTheShakenEye) {
     EXPECT_EQ(vec3("camera_world"), camera.getPosition() + camera.getShakeOffset());
     expectVec3Near(vec3("camera_world"), eye + 2.0f * camera.getShakeOffset());
     EXPECT_EQ(vec3("cameraUp"), camera.getUp());
-    expectVec3Near(vec3("cameraRight"), camera.getRight(), 1e-5f);
+    expectVec3Near(vec3("cameraRight"), player.right, 1e-5f);
+    EXPECT_EQ(camera.getViewMatrix(), viewMatrix(player));
     EXPECT_EQ(integer("draw_normals"), 1);
     EXPECT_EQ(integer("draw_texcoords"), 0);
     EXPECT_EQ(integer("draw_norMap"), 1);
@@ -328,14 +167,6 @@ TEST_F(CameraUniforms, OrthographicFormFollowsTheWindow) {
     setCameraUniforms(*shader, camera, true, 1280, 0, renderer);
     EXPECT_EQ(mat4("projection"), glm::ortho(0.0f, 1280.0f, 0.0f, 300.0f));
     EXPECT_EQ(camera.getProjectionMatrix(), startUpProjection);
-
-    // The short form reads the running game's window size and switches.
-    windowWidth = 640;
-    windowHeight = 480;
-    rendererSettings.drawTexcoords = true;
-    setCameraUniforms(*shader, camera, true);
-    EXPECT_EQ(mat4("projection"), glm::ortho(0.0f, 640.0f, 0.0f, 480.0f));
-    EXPECT_EQ(integer("draw_texcoords"), 1);
 }
 
 } // namespace

@@ -182,6 +182,53 @@ TEST_F(GameEndToEnd, LevelMeshThePhysicsCannotTakeStopsWithTheCookingLine) {
     EXPECT_EQ(lastLine(result.output), "Failed to cook triangle mesh.");
 }
 
+struct BrokenLevelCase {
+    std::string name;
+    std::string replacement; // under tests/data; empty: the cave file is missing
+    std::string reason;      // the end of the line the game stops with
+};
+
+// A level that cannot be played ends the game with a line naming the file and why, never a won game.
+TEST_F(GameEndToEnd, UnplayableLevelStopsWithTheFileAndTheReason) {
+    const std::vector<BrokenLevelCase> cases = {
+        {"missing", "", "Unable to open file"},
+        {"cut short", "model_truncated.dae", ""},
+        {"without door and keys", "model_names.dae", "it has no node named \"Door\", \"Key_1\", \"Key_2\""},
+        {"no floor under the start", "level_without_floor.dae", "there is no floor under the start point"},
+    };
+    for (const BrokenLevelCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        GameSandbox game;
+        game.linkAllAssets();
+        if (test.replacement.empty()) {
+            game.removeAsset("meshes/cave_system_with_door.dae");
+        } else {
+            game.replaceAsset("meshes/cave_system_with_door.dae",
+                              std::string(PELLIX_SOURCE_DIR) + "/tests/data/" + test.replacement);
+        }
+        const ProcessResult result = game.run({});
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << result.errors;
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::string line = lastLine(result.output);
+        EXPECT_EQ(line.rfind("Could not load the level '", 0), 0u) << line;
+        EXPECT_NE(line.find("cave_system_with_door.dae': "), std::string::npos) << line;
+        EXPECT_NE(line.find(test.reason), std::string::npos) << line;
+    }
+}
+
+TEST_F(GameEndToEnd, MissingSceneryIsReportedAndTheGameGoesOn) {
+    GameSandbox game;
+    game.linkAllAssets();
+    game.removeAsset("meshes/tobolt.dae");
+    const std::string script = game.tree.write("quit.txt", "frames 2\npress ESCAPE\nrelease ESCAPE\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find("Could not load '"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("tobolt.dae': "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(". Going on without it."), std::string::npos) << result.output;
+}
+
 TEST_F(GameEndToEnd, MalformedScriptIsRefusedBeforeAWindowOpens) {
     GameSandbox game;
     game.linkAllAssets();

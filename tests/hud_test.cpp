@@ -1,6 +1,5 @@
 // The HUD and screens drawing on the real context: the window size they draw at, prompts that stay
 // visible over the finished bloom picture, and the state the minimap overlay leaves behind.
-#include "app/app_state.h"
 #include "framework/shader.h"
 #include "render/bloom.h"
 #include "render/hud.h"
@@ -26,7 +25,6 @@ protected:
         ASSERT_TRUE(font.ok());
         text = Text::create(font.face());
         textProgram = Shader::create("assets/shaders/text.vert", "assets/shaders/text.frag");
-        sessionState = SessionState();
     }
 
     glm::mat4 projectionInUse() const {
@@ -43,15 +41,14 @@ protected:
 };
 
 TEST_F(HudOnContextTest, EveryLineDrawsAtTheCurrentWindowSize) {
-    windowWidth = 300;
-    windowHeight = 200;
-    sessionState.nearKey1 = true;
+    SessionState session;
+    session.nearKey1 = true;
     MenuScreens screens(text, text, text, text);
     const std::vector<std::pair<const char*, std::function<void()>>> draws = {
-        {"time", [&] { drawTimeLeft(textProgram, text); }},
-        {"keys", [&] { drawKeyCounter(textProgram, text); }},
-        {"frame rate", [&] { drawFrameRate(textProgram, text, 60.0f); }},
-        {"prompts", [&] { drawPrompts(textProgram, text); }},
+        {"time", [&] { drawHudLine(textProgram, *text, timeLeftLine(session, 300, 200), 300, 200); }},
+        {"keys", [&] { drawHudLine(textProgram, *text, keyCounterLine(session, 200), 300, 200); }},
+        {"frame rate", [&] { drawHudLine(textProgram, *text, frameRateLine(60.0f), 300, 200); }},
+        {"prompts", [&] { drawPromptLines(textProgram, *text, promptLines(session, 300, 200), 300, 200); }},
         {"title", [&] { screens.drawTitleScreen(textProgram, 300.0f, 200.0f); }},
         {"won", [&] { screens.drawWonScreen(textProgram, 300.0f, 200.0f); }},
         {"lost", [&] { screens.drawLostScreen(textProgram, 300.0f, 200.0f); }},
@@ -97,10 +94,9 @@ TEST_F(HudOnContextTest, PromptsShowOverTheComposedPicture) {
     glBindFramebuffer(GL_FRAMEBUFFER, window);
     bloom.compose(0.8f);
 
-    windowWidth = size;
-    windowHeight = size;
-    sessionState.nearKey2 = true;
-    drawPrompts(textProgram, text);
+    SessionState session;
+    session.nearKey2 = true;
+    drawPromptLines(textProgram, *text, promptLines(session, size, size), size, size);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the depth test is given back";
 
     std::vector<unsigned char> pixels(size * size * 4);

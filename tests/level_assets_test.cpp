@@ -5,10 +5,11 @@
 #include "support/level_route.h"
 
 #include "framework/texture.h"
+#include "render/scene.h"
 #include "world/cave_map.h"
 #include "world/level_objects.h"
 #include "world/model.h"
-#include "world/particles.h"
+#include "world/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -53,22 +54,20 @@ int band(const glm::vec2& uv) {
 class LevelAssetsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The textures' checks read them back from the GL.
         context = std::make_unique<GlContext>();
-        if (!context->ok())
-            return;
-        cave = std::make_unique<Model>(cavePath, nullptr, nullptr);
-        caveLights = sceneLights.size();
-        character = std::make_unique<Model>(characterPath, nullptr, nullptr);
-        characterLights = sceneLights.size() - caveLights;
-        entrance = std::make_unique<Model>(entrancePath, nullptr, nullptr);
-        entranceLights = sceneLights.size() - caveLights - characterLights;
+        world = std::make_unique<World>();
+        std::string error;
+        world->cave.load(cavePath, error);
+        world->character.load(characterPath, error);
+        world->entrance.load(entrancePath, error);
+        gatherLights(*world);
+        cave = &world->cave;
+        character = &world->character;
+        entrance = &world->entrance;
     }
     static void TearDownTestSuite() {
-        cave.reset();
-        character.reset();
-        entrance.reset();
-        sceneEmitters.clear();
-        sceneLights.clear();
+        world.reset();
         context.reset();
     }
     void SetUp() override {
@@ -84,21 +83,20 @@ protected:
         return nullptr;
     }
     static const PointLight* light(const std::string& name) {
-        for (const PointLight& l : sceneLights)
+        for (const PointLight& l : world->sceneLights)
             if (l.name == name)
                 return &l;
         return nullptr;
     }
 
     static std::unique_ptr<GlContext> context;
-    static std::unique_ptr<Model> cave, character, entrance;
-    static std::size_t caveLights, characterLights, entranceLights;
+    static std::unique_ptr<World> world;
+    static const Model *cave, *character, *entrance;
 };
 
 std::unique_ptr<GlContext> LevelAssetsTest::context;
-std::unique_ptr<Model> LevelAssetsTest::cave, LevelAssetsTest::character, LevelAssetsTest::entrance;
-std::size_t LevelAssetsTest::caveLights = 0, LevelAssetsTest::characterLights = 0,
-            LevelAssetsTest::entranceLights = 0;
+std::unique_ptr<World> LevelAssetsTest::world;
+const Model *LevelAssetsTest::cave, *LevelAssetsTest::character, *LevelAssetsTest::entrance;
 
 TEST_F(LevelAssetsTest, DoorKeysAndArmAreMeshesOfTheirOwn) {
     std::multiset<std::string> caveNames, characterNames;
@@ -120,12 +118,12 @@ TEST_F(LevelAssetsTest, DoorKeysAndArmAreMeshesOfTheirOwn) {
 
 TEST_F(LevelAssetsTest, EveryLightOfTheFilesArrivesWithItsReach) {
     // A light the importer cannot place (wrong node, shared node) would be missing here.
-    EXPECT_EQ(caveLights, countOccurrences(readFile(cavePath), "<light "));
-    EXPECT_EQ(characterLights, countOccurrences(readFile(characterPath), "<light "));
-    EXPECT_EQ(entranceLights, countOccurrences(readFile(entrancePath), "<light "));
-    EXPECT_LE(sceneLights.size(), maxUploadedLights);
+    EXPECT_EQ(cave->lights.size(), countOccurrences(readFile(cavePath), "<light "));
+    EXPECT_EQ(character->lights.size(), countOccurrences(readFile(characterPath), "<light "));
+    EXPECT_EQ(entrance->lights.size(), countOccurrences(readFile(entrancePath), "<light "));
+    EXPECT_LE(world->sceneLights.size(), maxUploadedLights);
     std::map<std::string, int> names;
-    for (const PointLight& l : sceneLights) {
+    for (const PointLight& l : world->sceneLights) {
         ++names[l.name];
         EXPECT_TRUE(std::all_of(l.name.begin(), l.name.end(), [](char c) {
             return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -143,7 +141,7 @@ TEST_F(LevelAssetsTest, EveryLightOfTheFilesArrivesWithItsReach) {
     for (const auto& entry : names)
         EXPECT_EQ(entry.second, 1) << entry.first;
     // Every light but the lamp carries a flame.
-    EXPECT_EQ(sceneEmitters.size(), sceneLights.size() - 1);
+    EXPECT_EQ(world->sceneEmitters.size(), world->sceneLights.size() - 1);
 }
 
 TEST_F(LevelAssetsTest, CaveStaysWithinItsTriangleBudget) {
@@ -164,14 +162,14 @@ TEST_F(LevelAssetsTest, SurfacesSitInTheBandsTheShaderReads) {
         std::set<int> bands;
     };
     const Case cases[] = {
-        {cave.get(), "Cave", {0}},
-        {cave.get(), "Key_1", {3}},
-        {cave.get(), "Key_2", {3}},
-        {cave.get(), "Pedestal", {0}},
-        {cave.get(), "Door", {1, 2, 6}},
-        {cave.get(), "DoorFrame", {0, 1, 6}},
-        {cave.get(), "Torches", {1, 2, 4, 6}},
-        {character.get(), "Arm", {2, 4, 5, 6}},
+        {cave, "Cave", {0}},
+        {cave, "Key_1", {3}},
+        {cave, "Key_2", {3}},
+        {cave, "Pedestal", {0}},
+        {cave, "Door", {1, 2, 6}},
+        {cave, "DoorFrame", {0, 1, 6}},
+        {cave, "Torches", {1, 2, 4, 6}},
+        {character, "Arm", {2, 4, 5, 6}},
     };
     for (const Case& c : cases) {
         const ModelMesh* mesh = find(*c.model, c.mesh);
@@ -307,7 +305,7 @@ TEST_F(LevelAssetsTest, TorchFlamesBurnInTheOpenNotInTheRock) {
     const ModelMesh* rock = find(*cave, "Cave");
     ASSERT_NE(rock, nullptr);
     int torches = 0;
-    for (const PointLight& l : sceneLights) {
+    for (const PointLight& l : world->sceneLights) {
         if (l.name.rfind("Torch", 0) != 0)
             continue;
         ++torches;
@@ -478,7 +476,7 @@ TEST_F(LevelAssetsTest, NoStretchOfTheRouteIsLeftInTheDark) {
         for (int s = 0; s <= steps; ++s) {
             const glm::vec3 eye = a + (b - a) * (static_cast<float>(s) / steps) + glm::vec3(0.0f, 3.1f, 0.0f);
             float brightest = 0.0f;
-            for (const PointLight& l : sceneLights) {
+            for (const PointLight& l : world->sceneLights) {
                 if (l.name == "ArmLight")
                     continue; // the player's own lantern does not count
                 const float luminance = glm::dot(l.color, glm::vec3(0.2126f, 0.7152f, 0.0722f));

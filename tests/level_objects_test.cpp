@@ -2,9 +2,10 @@
 
 #include "framework/material.h"
 #include "framework/shader.h"
-#include "render/camera.h"
+#include "render/scene.h"
 #include "world/model.h"
-#include "world/particles.h"
+#include "world/player.h"
+#include "world/world.h"
 
 #include "support/gl_context.h"
 
@@ -32,12 +33,12 @@ void expectMat4Near(const glm::mat4& actual, const glm::mat4& expected, float to
     }
 }
 
-// A camera standing at `eye`, turned by `yaw` degrees.
-Camera standingCamera(const glm::vec3& eye, float yaw = 0.0f) {
-    Camera camera(60.0f, 1.5f, 0.1f, 100.0f);
-    camera.setYaw(yaw);
-    camera.update(0.0f, 0, 0, eye);
-    return camera;
+// A player standing with the eye at `eye`, turned by `yaw` degrees.
+PlayerState standingPlayer(const glm::vec3& eye, float yaw = 0.0f) {
+    PlayerState player;
+    setYaw(player, yaw);
+    turnPlayer(player, 0, 0, eye, 0.0f);
+    return player;
 }
 
 // ---- Door and key reach ----
@@ -45,7 +46,7 @@ Camera standingCamera(const glm::vec3& eye, float yaw = 0.0f) {
 struct ReachTarget {
     const char* name;
     glm::vec3 Model::*position;
-    bool (Model::*isNear)(const Camera&) const;
+    bool (Model::*isNear)(const glm::vec3&) const;
 };
 
 struct ReachCase {
@@ -68,41 +69,43 @@ TEST(LevelReach, DistanceFromTheEyeInclusive) {
         {"a taken key still answers", {0.0f, 0.0f, 1.0f}, true, true},
     };
     const glm::vec3 eye(10.0f, 2.0f, -3.0f);
-    const Camera camera = standingCamera(eye);
-    Model model("", nullptr, nullptr);
+    const PlayerState player = standingPlayer(eye);
+    Model model;
     for (const ReachTarget& target : targets) {
         for (const ReachCase& test : cases) {
             SCOPED_TRACE(std::string(target.name) + ": " + test.name);
             model.doorPosition = model.key1Position = model.key2Position = glm::vec3(1000.0f);
             model.*target.position = eye + test.offset;
             model.key1Taken = model.key2Taken = test.keysTaken;
-            EXPECT_EQ((model.*target.isNear)(camera), test.expected);
+            EXPECT_EQ((model.*target.isNear)(interactionPoint(player)), test.expected);
         }
     }
 }
 
 TEST(LevelReach, MeasuredFromTheShakenEye) {
     const glm::vec3 body(0.0f, 1.0f, 0.0f);
-    Camera camera = standingCamera(body);
-    camera.startShake(2.0f, 0.4f, 40.0f);
-    camera.update(0.3f, 0, 0, body);
-    const glm::vec3 offset = camera.getShakeOffset();
+    PlayerState player = standingPlayer(body);
+    startShake(player, 2.0f, 0.4f, 40.0f);
+    turnPlayer(player, 0, 0, body, 0.3f);
+    const glm::vec3 offset = player.shake.offset;
     ASSERT_GT(glm::length(offset), 0.01f);
 
-    // The camera's position already holds the offset; the tests add it once more.
+    // The eye already holds the offset; the tests add it once more.
     const glm::vec3 from = body + 2.0f * offset;
-    expectVec3Near(interactionPoint(camera), from, 1e-6f);
-    Model model("", nullptr, nullptr);
+    expectVec3Near(interactionPoint(player), from, 1e-6f);
+    Model model;
     model.key1Position = from + glm::vec3(0.0f, 0.0f, 4.999f);
     model.key2Position = from + glm::vec3(0.0f, 0.0f, 5.001f);
-    EXPECT_TRUE(model.isNearKey1(camera));
-    EXPECT_FALSE(model.isNearKey2(camera));
+    EXPECT_TRUE(model.isNearKey1(interactionPoint(player)));
+    EXPECT_FALSE(model.isNearKey2(interactionPoint(player)));
 }
 
 TEST(LevelReach, ModelWithoutTargetsMeasuresToTheOrigin) {
-    const Model model("no/such/scene.dae", nullptr, nullptr);
-    EXPECT_TRUE(model.isNearDoor(standingCamera({3.0f, 4.0f, 0.0f})));
-    EXPECT_FALSE(model.isNearDoor(standingCamera({3.0f, 4.0f, 0.1f})));
+    Model model;
+    std::string error;
+    EXPECT_FALSE(model.load("no/such/scene.dae", error));
+    EXPECT_TRUE(model.isNearDoor({3.0f, 4.0f, 0.0f}));
+    EXPECT_FALSE(model.isNearDoor({3.0f, 4.0f, 0.1f}));
 }
 
 // ---- The arm ----
@@ -114,9 +117,9 @@ TEST(LevelArm, StandingArmSitsAtItsBaseOffset) {
     }
 
     // Through the camera: back in camera space the arm is where it was put.
-    const Camera camera = standingCamera({4.0f, 2.0f, -7.0f}, 37.0f);
-    const ArmPlacement placement = placeArm(camera);
-    const glm::mat4 inCameraSpace = camera.getViewMatrix() * placement.armMatrix;
+    const PlayerState player = standingPlayer({4.0f, 2.0f, -7.0f}, 37.0f);
+    const ArmPlacement placement = placeArm(player);
+    const glm::mat4 inCameraSpace = viewMatrix(player) * placement.armMatrix;
     expectVec3Near(glm::vec3(inCameraSpace[3]), glm::vec3(1.5f, -1.6f, -0.6f));
 }
 
@@ -136,12 +139,12 @@ TEST(LevelArm, PitchedThenYawedThenMoved) {
 }
 
 TEST(LevelArm, LampFollowsTheWalkingSway) {
-    const Camera camera = standingCamera({-2.0f, 1.5f, 3.0f}, -75.0f);
-    const ArmPlacement standing = placeArm(camera.getInverseView(), {false, 0.0f, 0.03f, 0.05f, 0.02f});
-    const glm::mat4 view = camera.getViewMatrix();
+    const PlayerState player = standingPlayer({-2.0f, 1.5f, 3.0f}, -75.0f);
+    const glm::mat4 view = viewMatrix(player);
+    const ArmPlacement standing = placeArm(glm::inverse(view), {false, 0.0f, 0.03f, 0.05f, 0.02f});
     for (const float phase : {0.0f, 1.0f, 3.14159f, 5.5f}) {
         SCOPED_TRACE(phase);
-        const ArmPlacement walking = placeArm(camera.getInverseView(), {true, phase, 0.03f, 0.05f, 0.02f});
+        const ArmPlacement walking = placeArm(glm::inverse(view), {true, phase, 0.03f, 0.05f, 0.02f});
         const glm::vec3 sway(std::sin(phase / 2.0f) * 0.03f, std::sin(phase) * 0.05f,
                              std::cos(phase) * 0.02f);
         // The sway moves arm and lamp alike, along the camera's own axes.
@@ -150,6 +153,57 @@ TEST(LevelArm, LampFollowsTheWalkingSway) {
         expectVec3Near(lampShift, sway);
         expectVec3Near(glm::vec3((view * walking.armMatrix)[3]), glm::vec3(1.5f, -1.6f, -0.6f) + sway);
     }
+}
+
+// ---- The lantern's light and flame ----
+
+TEST(LevelLantern, ArmLightAndItsFlameRideOnTheLampAndAllFlamesAdvance) {
+    World world;
+    world.player = standingPlayer({1.0f, 2.0f, 3.0f}, 30.0f);
+    world.player.moving = true;
+    world.sceneLights.push_back({{1.0f, 0.5f, 0.25f}, {10.0f, 0.0f, -4.0f}, {6.0f, 6.0f, 6.0f}, "Torch"});
+    world.sceneLights.push_back({{0.9f, 0.8f, 0.2f}, {0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}, "ArmLight"});
+    world.sceneLights.push_back({{0.2f, 0.3f, 0.4f}, {-5.0f, 7.0f, 1.0f}, {9.0f, 9.0f, 9.0f}, "Lamp"});
+    world.sceneEmitters.emplace_back(glm::vec3(0.0f), true);
+    world.sceneEmitters.emplace_back(glm::vec3(9.0f, 9.0f, 9.0f), false);
+
+    placeArmLight(world);
+
+    const glm::vec3 lamp = placeArm(world.player).lampPosition;
+    EXPECT_EQ(world.sceneLights[1].position, lamp);
+    EXPECT_EQ(world.sceneEmitters[0].getOrigin(), lamp);
+    // Only the arm light and its flame move.
+    EXPECT_EQ(world.sceneLights[0].position, glm::vec3(10.0f, 0.0f, -4.0f));
+    EXPECT_EQ(world.sceneLights[2].position, glm::vec3(-5.0f, 7.0f, 1.0f));
+    EXPECT_EQ(world.sceneEmitters[1].getOrigin(), glm::vec3(9.0f, 9.0f, 9.0f));
+
+    const float dt = 0.05f;
+    std::vector<float> livesBefore;
+    for (const ParticleEmitter& emitter : world.sceneEmitters) {
+        livesBefore.push_back(emitter.getParticles()[0].life);
+    }
+    updateEmitters(world, dt);
+    for (std::size_t i = 0; i < world.sceneEmitters.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Lives are at least 0.2 s, so the first particle is not reborn by this step.
+        EXPECT_NEAR(world.sceneEmitters[i].getParticles()[0].life, livesBefore[i] - dt, 1e-6f);
+    }
+}
+
+TEST(LevelLantern, LightsAndFlamesAreGatheredInModelOrderAndLampsBurnNoFlame) {
+    World world;
+    world.cave.lights = {{{1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 5.0f}, "Torch"},
+                         {{0.0f, 1.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 5.0f}, "Lamp"}};
+    world.character.lights = {{{0.0f, 0.0f, 1.0f}, {3.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 5.0f}, "ArmLight"}};
+    world.entrance.lights = {{{1.0f, 1.0f, 1.0f}, {4.0f, 0.0f, 0.0f}, {5.0f, 5.0f, 5.0f}, "Torch.001"}};
+    gatherLights(world);
+    ASSERT_EQ(world.sceneLights.size(), 4u);
+    EXPECT_EQ(world.sceneLights[2].name, "ArmLight");
+    EXPECT_EQ(world.sceneLights[3].position, glm::vec3(4.0f, 0.0f, 0.0f));
+    ASSERT_EQ(world.sceneEmitters.size(), 3u);
+    EXPECT_FALSE(world.sceneEmitters[0].followsArmLight);
+    EXPECT_TRUE(world.sceneEmitters[1].followsArmLight);
+    EXPECT_EQ(world.sceneEmitters[2].getOrigin(), glm::vec3(4.0f, 0.0f, 0.0f));
 }
 
 // ---- Drawing with the lights ----
@@ -166,55 +220,27 @@ protected:
         ASSERT_TRUE(context->ok());
         shader = std::make_shared<Shader>("tests/data/level_lights.vert", "tests/data/level_lights.frag");
         material = Material::create(shader, glm::vec3(0.1f, 0.9f, 0.1f), 1.0f);
-        sceneLights.clear();
-        sceneEmitters.clear();
+        world.player = standingPlayer({1.0f, 2.0f, 3.0f}, 30.0f);
     }
 
-    void TearDown() override {
-        sceneLights.clear();
-        sceneEmitters.clear();
-        for (const ModelMesh& mesh : model.meshes) {
-            const GLuint buffers[] = {mesh.positionBuffer, mesh.normalBuffer, mesh.indexBuffer};
-            glDeleteBuffers(3, buffers);
-            glDeleteVertexArrays(1, &mesh.vertexArray);
-        }
-    }
-
-    // A mesh of `triangles` separate triangles, placed by `modelMatrix`.
+    // A mesh of `triangles` separate triangles in the cave, placed by `modelMatrix`.
     void addMesh(const std::string& name, int triangles, const glm::mat4& modelMatrix = glm::mat4(1.0f)) {
         ModelMesh mesh;
         mesh.name = name;
-        mesh.material = material;
         mesh.modelMatrix = modelMatrix;
         for (int i = 0; i < triangles * 3; ++i) {
             mesh.positions.push_back(
                 {0.1f * static_cast<float>(i % 3), 0.1f * static_cast<float>(i % 2), -1.0f});
             mesh.normals.push_back({0.0f, 0.0f, 1.0f});
+            mesh.uvs.push_back({0.0f, 0.0f});
             mesh.indices.push_back(static_cast<std::uint32_t>(i));
         }
         mesh.indexCount = static_cast<std::int32_t>(mesh.indices.size());
-        glGenVertexArrays(1, &mesh.vertexArray);
-        glBindVertexArray(mesh.vertexArray);
-        glGenBuffers(1, &mesh.positionBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.positionBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.positions.size() * sizeof(glm::vec3)),
-                     mesh.positions.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glGenBuffers(1, &mesh.normalBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.normalBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.normals.size() * sizeof(glm::vec3)),
-                     mesh.normals.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glGenBuffers(1, &mesh.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        model.meshes.push_back(std::move(mesh));
+        world.cave.meshes.push_back(std::move(mesh));
     }
+
+    // Uploads the world as it is now and draws it once.
+    void draw() { SceneRenderer(world, material, material, *shader).draw(world); }
 
     GLint location(const std::string& name) const { return glGetUniformLocation(shader->id(), name.c_str()); }
 
@@ -236,12 +262,13 @@ protected:
         return value;
     }
 
-    // Triangles that reached the pipeline during one draw of the model.
-    GLuint trianglesDrawn(const Camera& camera) {
+    // Triangles that reached the pipeline during one draw of the world.
+    GLuint trianglesDrawn() {
+        SceneRenderer scene(world, material, material, *shader);
         GLuint query = 0;
         glGenQueries(1, &query);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        model.draw(camera);
+        scene.draw(world);
         glEndQuery(GL_PRIMITIVES_GENERATED);
         GLuint count = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
@@ -252,77 +279,64 @@ protected:
     static GlContext* context;
     std::shared_ptr<Shader> shader;
     std::shared_ptr<Material> material;
-    Model model{"", nullptr, nullptr};
-    Camera camera = standingCamera({1.0f, 2.0f, 3.0f}, 30.0f);
+    World world;
 };
 
 GlContext* LevelDrawing::context = nullptr;
 
-TEST_F(LevelDrawing, EveryLightIsUploadedAndTheArmLightRidesOnTheLamp) {
-    sceneLights.push_back({{1.0f, 0.5f, 0.25f}, {10.0f, 0.0f, -4.0f}, {6.0f, 6.0f, 6.0f}, "Torch"});
-    sceneLights.push_back({{0.9f, 0.8f, 0.2f}, {0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}, "ArmLight"});
-    sceneLights.push_back({{0.2f, 0.3f, 0.4f}, {-5.0f, 7.0f, 1.0f}, {9.0f, 9.0f, 9.0f}, "Lamp"});
-    model.material = material;
-    camera.setMoving(true);
+TEST_F(LevelDrawing, EveryLightIsUploaded) {
+    world.sceneLights.push_back({{1.0f, 0.5f, 0.25f}, {10.0f, 0.0f, -4.0f}, {6.0f, 6.0f, 6.0f}, "Torch"});
+    world.sceneLights.push_back({{0.9f, 0.8f, 0.2f}, {0.0f, 0.0f, 0.0f}, {3.0f, 3.0f, 3.0f}, "ArmLight"});
+    world.sceneLights.push_back({{0.2f, 0.3f, 0.4f}, {-5.0f, 7.0f, 1.0f}, {9.0f, 9.0f, 9.0f}, "Lamp"});
 
-    model.draw(camera);
+    draw();
 
-    const glm::vec3 lamp = placeArm(camera).lampPosition;
     EXPECT_EQ(uniformInt("numPointLights"), 3);
-    expectVec3Near(sceneLights[1].position, lamp, 0.0f);
-    for (std::size_t i = 0; i < sceneLights.size(); ++i) {
+    for (std::size_t i = 0; i < world.sceneLights.size(); ++i) {
         SCOPED_TRACE(i);
         const std::string prefix = "pointLights[" + std::to_string(i) + "]";
-        EXPECT_EQ(uniformVec3(prefix + ".color"), sceneLights[i].color);
-        EXPECT_EQ(uniformVec3(prefix + ".position"), sceneLights[i].position);
-        EXPECT_EQ(uniformVec3(prefix + ".attenuation"), sceneLights[i].attenuation);
+        EXPECT_EQ(uniformVec3(prefix + ".color"), world.sceneLights[i].color);
+        EXPECT_EQ(uniformVec3(prefix + ".position"), world.sceneLights[i].position);
+        EXPECT_EQ(uniformVec3(prefix + ".attenuation"), world.sceneLights[i].attenuation);
     }
-    // Only the arm light moves.
-    EXPECT_EQ(sceneLights[0].position, glm::vec3(10.0f, 0.0f, -4.0f));
-    EXPECT_EQ(sceneLights[2].position, glm::vec3(-5.0f, 7.0f, 1.0f));
 }
 
 TEST_F(LevelDrawing, NoLightsUploadsACountOfZeroAndNothingElse) {
     shader->use();
     glUniform1i(location("numPointLights"), 7);
     glUniform3f(location("pointLights[0].color"), 0.5f, 0.25f, 0.125f);
-    model.material = material;
 
-    model.draw(camera);
+    draw();
 
     EXPECT_EQ(uniformInt("numPointLights"), 0);
     EXPECT_EQ(uniformVec3("pointLights[0].color"), glm::vec3(0.5f, 0.25f, 0.125f));
 }
 
-TEST_F(LevelDrawing, LightsBeyondTheShaderArrayStillCountAndMove) {
+TEST_F(LevelDrawing, LightsBeyondTheShaderArrayStillCount) {
     for (int i = 0; i < 70; ++i) {
         const float f = static_cast<float>(i);
-        sceneLights.push_back({{f, 0.0f, 0.0f}, {0.0f, f, 0.0f}, {1.0f, 1.0f, 1.0f}, "Torch"});
+        world.sceneLights.push_back({{f, 0.0f, 0.0f}, {0.0f, f, 0.0f}, {1.0f, 1.0f, 1.0f}, "Torch"});
     }
-    sceneLights[66].name = "ArmLight";
-    model.material = material;
 
-    model.draw(camera);
+    draw();
 
     EXPECT_EQ(uniformInt("numPointLights"), 70);
     EXPECT_EQ(uniformVec3("pointLights[63].color"), glm::vec3(63.0f, 0.0f, 0.0f));
-    EXPECT_EQ(sceneLights[66].position, placeArm(camera).lampPosition);
 }
 
 TEST_F(LevelDrawing, ArmMeshesFollowTheEyeOthersStayInTheWorld) {
-    model.material = material;
-    camera.setMoving(true);
-    const glm::mat4 armMatrix = placeArm(camera).armMatrix;
+    world.player.moving = true;
+    const glm::mat4 armMatrix = placeArm(world.player).armMatrix;
 
     addMesh("Armrest", 1);
-    model.draw(camera);
+    draw();
     expectMat4Near(uniformMat4("modelMatrix"), armMatrix, 0.0f);
 
     // Contains "Arm" but does not begin with it: drawn where the world put it.
     const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 5.0f, 6.0f));
-    model.meshes.clear();
+    world.cave.meshes.clear();
     addMesh("LeftArm", 1, place);
-    model.draw(camera);
+    draw();
     expectMat4Near(uniformMat4("modelMatrix"), place, 0.0f);
 }
 
@@ -334,7 +348,6 @@ struct KeyCase {
 };
 
 TEST_F(LevelDrawing, TakenKeysAreNotDrawn) {
-    model.material = material;
     // Triangle counts are powers of two, so the total tells which meshes were drawn.
     addMesh("Rock", 1);
     addMesh("Key_1", 2);
@@ -351,33 +364,9 @@ TEST_F(LevelDrawing, TakenKeysAreNotDrawn) {
     };
     for (const KeyCase& test : cases) {
         SCOPED_TRACE(test.name);
-        model.key1Taken = test.key1Taken;
-        model.key2Taken = test.key2Taken;
-        EXPECT_EQ(trianglesDrawn(camera), test.triangles);
-    }
-}
-
-TEST_F(LevelDrawing, FlamesOfTheArmLightFollowTheLampAndAllAdvance) {
-    sceneEmitters.push_back(std::make_unique<ParticleEmitter>(glm::vec3(0.0f), true));
-    sceneEmitters.push_back(std::make_unique<ParticleEmitter>(glm::vec3(9.0f, 9.0f, 9.0f), false));
-    model.material = material;
-    model.particleShader = shader;
-    camera.setMoving(true);
-
-    model.draw(camera);
-    EXPECT_EQ(sceneEmitters[0]->getOrigin(), placeArm(camera).lampPosition);
-    EXPECT_EQ(sceneEmitters[1]->getOrigin(), glm::vec3(9.0f, 9.0f, 9.0f));
-
-    const float dt = 0.05f;
-    std::vector<float> livesBefore;
-    for (const auto& emitter : sceneEmitters) {
-        livesBefore.push_back(emitter->getParticles()[0].life);
-    }
-    updateEmitters(dt);
-    for (std::size_t i = 0; i < sceneEmitters.size(); ++i) {
-        SCOPED_TRACE(i);
-        // Lives are at least 0.2 s, so the first particle is not reborn by this step.
-        EXPECT_NEAR(sceneEmitters[i]->getParticles()[0].life, livesBefore[i] - dt, 1e-6f);
+        world.cave.key1Taken = test.key1Taken;
+        world.cave.key2Taken = test.key2Taken;
+        EXPECT_EQ(trianglesDrawn(), test.triangles);
     }
 }
 

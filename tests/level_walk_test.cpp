@@ -1,14 +1,11 @@
 // The committed level can be won with the real physics: the player's capsule, made as the game
 // makes it, stands on the floor at the start, walks the route as the player controller drives it,
 // reaches both keys and the door in time, and nowhere on the floor falls through.
-#include "support/gl_context.h"
 #include "support/level_route.h"
 
-#include "app/input.h"
-#include "render/camera.h"
 #include "world/model.h"
-#include "world/particles.h"
 #include "world/physics_environment.h"
+#include "world/player.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
@@ -31,11 +28,11 @@ const float timeLimit = 180.0f;
 class LevelWalkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        context = std::make_unique<GlContext>();
-        if (!context->ok())
-            return;
-        cave = std::make_unique<Model>(root + "/assets/meshes/cave_system_with_door.dae", nullptr, nullptr);
-        entrance = std::make_unique<Model>(root + "/assets/meshes/entrance_1.dae", nullptr, nullptr);
+        std::string error;
+        cave = std::make_unique<Model>();
+        entrance = std::make_unique<Model>();
+        cave->load(root + "/assets/meshes/cave_system_with_door.dae", error);
+        entrance->load(root + "/assets/meshes/entrance_1.dae", error);
         physics = std::make_unique<PhysicsEnvironment>();
         collidersAdded = physics->addStaticModel(*cave) && physics->addStaticModel(*entrance);
         body = physics->createPlayer(spawn, glm::angleAxis(1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f)), radius,
@@ -45,12 +42,8 @@ protected:
         physics.reset();
         entrance.reset();
         cave.reset();
-        sceneEmitters.clear();
-        sceneLights.clear();
-        context.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(context->ok());
         ASSERT_FALSE(cave->meshes.empty());
         ASSERT_TRUE(collidersAdded);
         body.resetTo(spawn);
@@ -64,14 +57,12 @@ protected:
         }
     }
 
-    static std::unique_ptr<GlContext> context;
     static std::unique_ptr<Model> cave, entrance;
     static std::unique_ptr<PhysicsEnvironment> physics;
     static PlayerBody body;
     static bool collidersAdded;
 };
 
-std::unique_ptr<GlContext> LevelWalkTest::context;
 std::unique_ptr<Model> LevelWalkTest::cave, LevelWalkTest::entrance;
 std::unique_ptr<PhysicsEnvironment> LevelWalkTest::physics;
 PlayerBody LevelWalkTest::body;
@@ -99,7 +90,7 @@ TEST_F(LevelWalkTest, RouteReachesBothKeysAndTheDoorInTime) {
     EXPECT_EQ(route.back().kind, "door");
     settle(1.0f);
 
-    Camera camera(60.0f, 1.6f, 0.1f, 100.0f);
+    PlayerState player;
     InputState input;
     input.moveForward = true;
     float time = 0.0f;
@@ -107,14 +98,14 @@ TEST_F(LevelWalkTest, RouteReachesBothKeysAndTheDoorInTime) {
     float bestDistance = 1.0e9f;
     std::size_t next = 1;
     bool key1 = false, key2 = false, door = false;
-    camera.update(0.0f, 0, 0, body.getPosition() + glm::vec3(0.0f, halfHeight, 0.0f));
+    turnPlayer(player, 0, 0, body.getPosition() + glm::vec3(0.0f, halfHeight, 0.0f), 0.0f);
     while (next < route.size() && time < timeLimit) {
         const RouteWaypoint& target = route[next];
         const glm::vec3 p = body.getPosition();
         // Steer at the waypoint as a player would with the mouse, then walk forward.
-        camera.setYaw(glm::degrees(std::atan2(target.floor.z - p.z, target.floor.x - p.x)));
-        camera.update(step, 0, 0, p + glm::vec3(0.0f, halfHeight, 0.0f));
-        camera.updatePlayer(step, input, body, physics->isGrounded(body, halfHeight, radius));
+        setYaw(player, glm::degrees(std::atan2(target.floor.z - p.z, target.floor.x - p.x)));
+        turnPlayer(player, 0, 0, p + glm::vec3(0.0f, halfHeight, 0.0f), step);
+        movePlayer(player, input, body, physics->isGrounded(body, halfHeight, radius), step);
         physics->step(step);
         time += step;
 
@@ -140,13 +131,13 @@ TEST_F(LevelWalkTest, RouteReachesBothKeysAndTheDoorInTime) {
         ASSERT_LT(time - lastProgressTime, 2.0f) << "stuck near (" << now.x << ", " << now.y << ", " << now.z
                                                  << ") on the way to waypoint " << next;
         if (distance < 0.35f) {
-            camera.update(step, 0, 0, now + glm::vec3(0.0f, halfHeight, 0.0f));
+            turnPlayer(player, 0, 0, now + glm::vec3(0.0f, halfHeight, 0.0f), step);
             if (target.kind == "key1")
-                key1 = cave->isNearKey1(camera);
+                key1 = cave->isNearKey1(interactionPoint(player));
             if (target.kind == "key2")
-                key2 = cave->isNearKey2(camera);
+                key2 = cave->isNearKey2(interactionPoint(player));
             if (target.kind == "door")
-                door = cave->isNearDoor(camera);
+                door = cave->isNearDoor(interactionPoint(player));
             ++next;
             bestDistance = 1.0e9f;
             lastProgressTime = time;

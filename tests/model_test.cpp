@@ -1,8 +1,9 @@
 #include "framework/material.h"
 #include "framework/shader.h"
+#include "render/scene.h"
 #include "support/gl_context.h"
 #include "world/model.h"
-#include "world/particles.h"
+#include "world/world.h"
 
 #include <assimp/scene.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -33,35 +34,18 @@ const ModelMesh* findMesh(const Model& model, const std::string& name) {
     return nullptr;
 }
 
-// The light and emitter lists only grow; each test looks at what its own import appended.
-struct Appended {
-    std::size_t lightsBefore = sceneLights.size();
-    std::size_t emittersBefore = sceneEmitters.size();
+Model imported(const std::string& path) {
+    Model model;
+    std::string error;
+    EXPECT_TRUE(model.load(path, error)) << path << ": " << error;
+    return model;
+}
 
-    std::size_t lights() const { return sceneLights.size() - lightsBefore; }
-    std::size_t emitters() const { return sceneEmitters.size() - emittersBefore; }
-    const PointLight& light(std::size_t i) const { return sceneLights[lightsBefore + i]; }
-    const ParticleEmitter& emitter(std::size_t i) const { return *sceneEmitters[emittersBefore + i]; }
-};
-
-class ModelImport : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { context = new GlContext(); }
-    static void TearDownTestSuite() {
-        // Emitters hold GL objects: let them go while their context still exists.
-        sceneEmitters.clear();
-        delete context;
-        context = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(context && context->ok()); }
-
-    static GlContext* context;
-};
-
-GlContext* ModelImport::context = nullptr;
+// Import is plain data: no GL context needed.
+class ModelImport : public ::testing::Test {};
 
 TEST_F(ModelImport, ChildVerticesAreTransformedByParentTimesChild) {
-    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const Model model = imported(dataDir + "model_scene.dae");
     const ModelMesh* child = findMesh(model, "Child");
     ASSERT_NE(child, nullptr);
     // Child: scale 2 then 5 up; parent: quarter turn about +z then 10 along +x.
@@ -84,54 +68,11 @@ TEST_F(ModelImport, ChildVerticesAreTransformedByParentTimesChild) {
     EXPECT_EQ(child->tangents.size(), 3u);
 }
 
-TEST_F(ModelImport, UploadPutsEveryListInItsOwnBufferAtItsLocation) {
-    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
-    const ModelMesh* child = findMesh(model, "Child");
-    ASSERT_NE(child, nullptr);
-    ASSERT_NE(child->vertexArray, 0u);
-
-    struct Attribute {
-        GLuint location;
-        GLuint buffer;
-        GLint components;
-        GLint bytes;
-    };
-    const Attribute attributes[] = {
-        {0, child->positionBuffer, 3, 3 * 12},
-        {1, child->normalBuffer, 3, 3 * 12},
-        {2, child->uvBuffer, 2, 3 * 8},
-        {3, child->tangentBuffer, 3, 3 * 12},
-    };
-    glBindVertexArray(child->vertexArray);
-    for (const Attribute& a : attributes) {
-        GLint bound = 0, size = 0, enabled = 0, bytes = 0;
-        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
-        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
-        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
-        glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-        EXPECT_NE(a.buffer, 0u) << "location " << a.location;
-        EXPECT_EQ(static_cast<GLuint>(bound), a.buffer) << "location " << a.location;
-        EXPECT_EQ(size, a.components) << "location " << a.location;
-        EXPECT_EQ(enabled, GL_TRUE) << "location " << a.location;
-        EXPECT_EQ(bytes, a.bytes) << "location " << a.location;
-    }
-    GLint elements = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
-    EXPECT_EQ(static_cast<GLuint>(elements), child->indexBuffer);
-
-    std::uint32_t uploaded[3] = {};
-    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(uploaded), uploaded);
-    EXPECT_EQ(std::vector<std::uint32_t>(uploaded, uploaded + 3), child->indices);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 TEST_F(ModelImport, LampHasNoFlameArmLightsFlameFollowsOthersGetOne) {
-    Appended appended;
-    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
-    ASSERT_EQ(appended.lights(), 3u);
+    World world;
+    world.cave = imported(dataDir + "model_scene.dae");
+    gatherLights(world);
+    ASSERT_EQ(world.sceneLights.size(), 3u);
 
     struct Expected {
         const char* name;
@@ -146,38 +87,40 @@ TEST_F(ModelImport, LampHasNoFlameArmLightsFlameFollowsOthersGetOne) {
         {"Torch", {1.0f, 0.5f, 0.25f}, {4.0f, 10.0f, 0.0f}, 6.0f},
     };
     for (std::size_t i = 0; i < 3; ++i) {
-        const PointLight& light = appended.light(i);
+        const PointLight& light = world.sceneLights[i];
         EXPECT_EQ(light.name, expected[i].name);
         expectNear(light.color, expected[i].color, light.name + " colour");
         expectNear(light.position, expected[i].position, light.name + " position");
         expectNear(light.attenuation, glm::vec3(expected[i].reach), light.name + " attenuation");
     }
 
-    ASSERT_EQ(appended.emitters(), 2u);
-    EXPECT_TRUE(appended.emitter(0).followsArmLight);
-    expectNear(appended.emitter(0).getOrigin(), {0.0f, 1.0f, 0.0f}, "arm light flame");
-    EXPECT_FALSE(appended.emitter(1).followsArmLight);
-    expectNear(appended.emitter(1).getOrigin(), {4.0f, 10.0f, 0.0f}, "torch flame");
+    ASSERT_EQ(world.sceneEmitters.size(), 2u);
+    EXPECT_TRUE(world.sceneEmitters[0].followsArmLight);
+    expectNear(world.sceneEmitters[0].getOrigin(), {0.0f, 1.0f, 0.0f}, "arm light flame");
+    EXPECT_FALSE(world.sceneEmitters[1].followsArmLight);
+    expectNear(world.sceneEmitters[1].getOrigin(), {4.0f, 10.0f, 0.0f}, "torch flame");
 }
 
 TEST_F(ModelImport, SecondModelAppendsItsLightsAfterTheFirst) {
-    Appended appended;
-    Model first(dataDir + "model_scene.dae", nullptr, nullptr);
-    Model second(dataDir + "model_names.dae", nullptr, nullptr);
-    ASSERT_EQ(appended.lights(), 5u);
-    EXPECT_EQ(appended.light(2).name, "Torch");
-    EXPECT_EQ(appended.light(3).name, "Brazier");
-    EXPECT_EQ(appended.emitters(), 4u);
+    World world;
+    world.cave = imported(dataDir + "model_scene.dae");
+    world.character = imported(dataDir + "model_names.dae");
+    gatherLights(world);
+    ASSERT_EQ(world.sceneLights.size(), 5u);
+    EXPECT_EQ(world.sceneLights[2].name, "Torch");
+    EXPECT_EQ(world.sceneLights[3].name, "Brazier");
+    EXPECT_EQ(world.sceneEmitters.size(), 4u);
 }
 
 TEST_F(ModelImport, DoorAndKeysSitAtTheirMeshCentroids) {
-    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const Model model = imported(dataDir + "model_scene.dae");
     expectNear(model.doorPosition, {0.0f, 0.0f, -20.0f}, "door");
     expectNear(model.key1Position, {3.0f, 1.0f, 4.0f}, "key 1");
     expectNear(model.key2Position, {-6.0f, 2.0f, 8.0f}, "key 2");
     EXPECT_FALSE(model.key1Taken);
     EXPECT_FALSE(model.key2Taken);
     EXPECT_EQ(model.interactionRadius, 5.0f);
+    EXPECT_TRUE(model.hasDoor && model.hasKey1 && model.hasKey2);
 
     // The door was written as one four-sided polygon.
     const ModelMesh* door = findMesh(model, "Door");
@@ -186,7 +129,7 @@ TEST_F(ModelImport, DoorAndKeysSitAtTheirMeshCentroids) {
 }
 
 TEST_F(ModelImport, MeshWithoutNormalsOrTextureCoordinatesGetsFaceNormalsAndZeroCoordinates) {
-    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const Model model = imported(dataDir + "model_scene.dae");
     const ModelMesh* bare = findMesh(model, "Bare");
     ASSERT_NE(bare, nullptr);
     ASSERT_FALSE(bare->positions.empty());
@@ -203,13 +146,13 @@ TEST_F(ModelImport, MeshWithoutNormalsOrTextureCoordinatesGetsFaceNormalsAndZero
 
 TEST_F(ModelImport, GeometryWithoutVerticesAddsNoMesh) {
     // The importer drops such a mesh before it reaches us; its node stays empty.
-    Model model(dataDir + "model_scene.dae", nullptr, nullptr);
+    const Model model = imported(dataDir + "model_scene.dae");
     EXPECT_EQ(findMesh(model, "Empty"), nullptr);
     EXPECT_EQ(model.meshes.size(), 5u);
 }
 
 TEST_F(ModelImport, NamesThatOnlyLookLikeTheDoorOrAKeyChangeNothing) {
-    Model model(dataDir + "model_names.dae", nullptr, nullptr);
+    const Model model = imported(dataDir + "model_names.dae");
     for (const char* name : {"Key_3", "key_1", "Key_1 ", "Doors"}) {
         const ModelMesh* mesh = findMesh(model, name);
         ASSERT_NE(mesh, nullptr) << "'" << name << "' reaches the model unchanged";
@@ -218,20 +161,19 @@ TEST_F(ModelImport, NamesThatOnlyLookLikeTheDoorOrAKeyChangeNothing) {
     EXPECT_EQ(model.doorPosition, glm::vec3(0.0f));
     EXPECT_EQ(model.key1Position, glm::vec3(0.0f));
     EXPECT_EQ(model.key2Position, glm::vec3(0.0f));
+    EXPECT_FALSE(model.hasDoor || model.hasKey1 || model.hasKey2);
 }
 
 TEST_F(ModelImport, TwoNodesNamedLikeOneLightAddItTwice) {
-    Appended appended;
-    Model model(dataDir + "model_names.dae", nullptr, nullptr);
-    ASSERT_EQ(appended.lights(), 2u);
-    EXPECT_EQ(appended.light(0).name, "Brazier");
-    EXPECT_EQ(appended.light(1).name, "Brazier");
-    expectNear(appended.light(0).position, {5.0f, 1.0f, 0.0f}, "first node");
-    expectNear(appended.light(1).position, {6.0f, 2.0f, 0.0f}, "second node");
-    EXPECT_EQ(appended.emitters(), 2u);
+    const Model model = imported(dataDir + "model_names.dae");
+    ASSERT_EQ(model.lights.size(), 2u);
+    EXPECT_EQ(model.lights[0].name, "Brazier");
+    EXPECT_EQ(model.lights[1].name, "Brazier");
+    expectNear(model.lights[0].position, {5.0f, 1.0f, 0.0f}, "first node");
+    expectNear(model.lights[1].position, {6.0f, 2.0f, 0.0f}, "second node");
 }
 
-TEST_F(ModelImport, MissingOrBrokenFileGivesAnEmptyModel) {
+TEST_F(ModelImport, MissingOrBrokenFileGivesAnEmptyModelAndTheImportersReason) {
     const std::string garbage = std::string(PELLIX_BINARY_DIR) + "/model_test_garbage.dae";
     {
         std::ofstream out(garbage, std::ios::binary);
@@ -241,11 +183,12 @@ TEST_F(ModelImport, MissingOrBrokenFileGivesAnEmptyModel) {
     }
     for (const std::string& path : {dataDir + "no_such_model.dae", dataDir + "model_truncated.dae",
                                     dataDir + "model_bad_index.dae", garbage, std::string(), dataDir}) {
-        Appended appended;
-        Model model(path, nullptr, nullptr);
+        Model model;
+        std::string error;
+        EXPECT_FALSE(model.load(path, error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
         EXPECT_TRUE(model.meshes.empty()) << path;
-        EXPECT_EQ(appended.lights(), 0u) << path;
-        EXPECT_EQ(appended.emitters(), 0u) << path;
+        EXPECT_TRUE(model.lights.empty()) << path;
         EXPECT_EQ(model.doorPosition, glm::vec3(0.0f)) << path;
         EXPECT_EQ(model.key1Position, glm::vec3(0.0f)) << path;
         EXPECT_EQ(model.key2Position, glm::vec3(0.0f)) << path;
@@ -253,37 +196,89 @@ TEST_F(ModelImport, MissingOrBrokenFileGivesAnEmptyModel) {
     std::remove(garbage.c_str());
 }
 
-TEST_F(ModelImport, MeshDrawUsesTheArmMatrixOnlyForNamesBeginningWithArm) {
+TEST(ModelMeshNames, OnlyNamesBeginningWithArmHangInTheHand) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Armrest", true}, {"Arm", true}, {"LeftArm", false}, {"Door", false}, {"arm", false}};
+    for (const auto& [name, followsArm] : cases) {
+        ModelMesh mesh;
+        mesh.name = name;
+        EXPECT_EQ(mesh.followsArm(), followsArm) << name;
+    }
+}
+
+// A level mesh on the GPU.
+class GpuMeshTest : public GlSuite {};
+
+TEST_F(GpuMeshTest, UploadPutsEveryListInItsOwnBufferAtItsLocation) {
+    const Model model = imported(dataDir + "model_scene.dae");
+    const ModelMesh* source = findMesh(model, "Child");
+    ASSERT_NE(source, nullptr);
+    const GpuMesh uploaded(*source, nullptr);
+    const GpuMesh* child = &uploaded;
+    ASSERT_NE(child->vertexArrayId(), 0u);
+
+    struct Attribute {
+        GLuint location;
+        GLuint buffer;
+        GLint components;
+        GLint bytes;
+    };
+    const Attribute attributes[] = {
+        {0, child->bufferId(0), 3, 3 * 12},
+        {1, child->bufferId(1), 3, 3 * 12},
+        {2, child->bufferId(2), 2, 3 * 8},
+        {3, child->bufferId(3), 3, 3 * 12},
+    };
+    glBindVertexArray(child->vertexArrayId());
+    for (const Attribute& a : attributes) {
+        GLint bound = 0, size = 0, enabled = 0, bytes = 0;
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &bound);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribiv(a.location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        EXPECT_NE(a.buffer, 0u) << "location " << a.location;
+        EXPECT_EQ(static_cast<GLuint>(bound), a.buffer) << "location " << a.location;
+        EXPECT_EQ(size, a.components) << "location " << a.location;
+        EXPECT_EQ(enabled, GL_TRUE) << "location " << a.location;
+        EXPECT_EQ(bytes, a.bytes) << "location " << a.location;
+    }
+    GLint elements = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+    EXPECT_EQ(static_cast<GLuint>(elements), child->indexBufferId());
+
+    std::uint32_t indices[3] = {};
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, sizeof(indices), indices);
+    EXPECT_EQ(std::vector<std::uint32_t>(indices, indices + 3), source->indices);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GpuMeshTest, DrawSetsTheGivenMatrixAndItsNormalMatrix) {
     auto shader = std::make_shared<Shader>("tests/data/model_mesh.vert", "tests/data/model_mesh.frag");
     auto material = Material::create(shader, glm::vec3(0.0f, 1.0f, 0.0f), 8.0f);
-    Model model(dataDir + "model_scene.dae", material, nullptr);
+    const Model model = imported(dataDir + "model_scene.dae");
     const ModelMesh* door = findMesh(model, "Door"); // a 2 x 2 square around (0, 0, -20)
     ASSERT_NE(door, nullptr);
-    ASSERT_EQ(door->material, material);
+    const GpuMesh mesh(*door, material);
+    ASSERT_EQ(mesh.getMaterial(), material);
 
     // Brings the square over the origin, where it covers the whole picture; the stretch along y
     // makes the normal matrix differ from the model matrix.
     const glm::mat4 arm =
         glm::scale(glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, 20.0f}), {1.0f, 4.0f, 1.0f});
     const glm::mat3 armNormals(1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, 1.0f);
-
-    struct Case {
-        const char* name;
-        bool followsArm;
-    };
-    const Case cases[] = {
-        {"Armrest", true}, {"Arm", true}, {"LeftArm", false}, {"Door", false}, {"arm", false}};
     glViewport(0, 0, 64, 64);
-    for (const Case& c : cases) {
-        ModelMesh mesh = *door; // shares the GL objects
-        mesh.name = c.name;
+    for (const bool atArm : {true, false}) {
+        const glm::mat4 matrix = atArm ? arm : door->modelMatrix;
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        mesh.draw(arm);
+        mesh.draw(matrix);
 
         unsigned char pixel[4] = {};
         glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        EXPECT_EQ(pixel[1], c.followsArm ? 255 : 0) << c.name;
+        EXPECT_EQ(pixel[1], atArm ? 255 : 0) << atArm;
 
         glm::mat4 modelMatrix(0.0f);
         glm::mat3 normalMatrix(0.0f);
@@ -291,10 +286,32 @@ TEST_F(ModelImport, MeshDrawUsesTheArmMatrixOnlyForNamesBeginningWithArm) {
                        glm::value_ptr(modelMatrix));
         glGetUniformfv(shader->id(), glGetUniformLocation(shader->id(), "normalMatrix"),
                        glm::value_ptr(normalMatrix));
-        EXPECT_EQ(modelMatrix, c.followsArm ? arm : glm::mat4(1.0f)) << c.name;
-        EXPECT_EQ(normalMatrix, c.followsArm ? armNormals : glm::mat3(1.0f)) << c.name;
+        EXPECT_EQ(modelMatrix, matrix) << atArm;
+        EXPECT_EQ(normalMatrix, atArm ? armNormals : glm::mat3(1.0f)) << atArm;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Every GL name a mesh made is gone once it is.
+TEST_F(GpuMeshTest, LeavesNoBufferBehind) {
+    const Model model = imported(dataDir + "model_scene.dae");
+    std::vector<GLuint> names;
+    {
+        std::vector<GpuMesh> meshes;
+        for (const ModelMesh& mesh : model.meshes) {
+            meshes.emplace_back(mesh, nullptr);
+        }
+        for (const GpuMesh& mesh : meshes) {
+            for (int attribute = 0; attribute < 4; ++attribute) {
+                names.push_back(mesh.bufferId(attribute));
+                EXPECT_TRUE(glIsBuffer(mesh.bufferId(attribute)));
+            }
+            names.push_back(mesh.indexBufferId());
+        }
+    }
+    for (const GLuint name : names) {
+        EXPECT_FALSE(glIsBuffer(name)) << name;
+    }
 }
 
 // Scenes the Collada reader never produces (it names every light after its node and drops empty
@@ -357,17 +374,15 @@ TEST_F(InMemoryScene, LightMatchingNoNodeAddsNothing) {
     root->mAttenuationConstant = 2.0f;
     auto imported = scene({}, {ghost, root});
 
-    Appended appended;
-    Model model("", nullptr, nullptr);
+    Model model;
     model.importScene(*imported);
-    ASSERT_EQ(appended.lights(), 1u);
-    EXPECT_EQ(appended.light(0).name, "Root");
-    EXPECT_EQ(appended.emitters(), 1u);
+    ASSERT_EQ(model.lights.size(), 1u);
+    EXPECT_EQ(model.lights[0].name, "Root");
 }
 
 TEST_F(InMemoryScene, MeshWithoutVerticesStaysAtTheOrigin) {
     auto imported = scene({{"Door", triangleMesh({}, {})}, {"Key_1", triangleMesh({}, {{0, 1, 2}})}});
-    Model model("", nullptr, nullptr);
+    Model model;
     model.importScene(*imported);
     ASSERT_EQ(model.meshes.size(), 2u);
     for (const ModelMesh& mesh : model.meshes) {
@@ -383,7 +398,7 @@ TEST_F(InMemoryScene, VerticesKeepTheImportersOrderAndFacesAddressThemDirectly) 
     // The faces meet the vertices in the order 2, 0, 3, 1.
     const std::vector<aiVector3D> vertices = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
     auto imported = scene({{"Floor", triangleMesh(vertices, {{2, 0, 3}, {2, 1, 0}})}});
-    Model model("", nullptr, nullptr);
+    Model model;
     model.importScene(*imported);
     ASSERT_EQ(model.meshes.size(), 1u);
     const ModelMesh& mesh = model.meshes[0];
@@ -403,7 +418,7 @@ TEST_F(InMemoryScene, OnlyWholeTrianglesInsideTheVertexListAreKept) {
     const std::vector<aiVector3D> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     auto imported = scene(
         {{"Mixed", triangleMesh(vertices, {{0, 1}, {0, 2, 1}, {2}, {0, 1, 3}, {1, 0, 2}, {0, 1, 2, 0}})}});
-    Model model("", nullptr, nullptr);
+    Model model;
     model.importScene(*imported);
     ASSERT_EQ(model.meshes.size(), 1u);
     EXPECT_EQ(model.meshes[0].indices, (std::vector<std::uint32_t>{0, 2, 1, 1, 0, 2}));
@@ -414,7 +429,7 @@ TEST_F(InMemoryScene, BrokenNormalsAreReplacedByFaceNormals) {
     aiMesh* mesh = triangleMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, 1, 2}});
     mesh->mNormals = new aiVector3D[3]{{0, 0, 0}, {0, 2, 0}, {std::nanf(""), 0, 0}};
     auto imported = scene({{"Floor", mesh}});
-    Model model("", nullptr, nullptr);
+    Model model;
     model.importScene(*imported);
     ASSERT_EQ(model.meshes.size(), 1u);
     ASSERT_EQ(model.meshes[0].normals.size(), 3u);

@@ -1,10 +1,14 @@
+#include "framework/shader.h"
+#include "render/flames.h"
 #include "support/gl_context.h"
 #include "world/particles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -35,19 +39,9 @@ void expectNewborn(const Particle& p, const glm::vec3& origin, std::size_t i) {
     EXPECT_EQ(p.color, flameColor) << i;
 }
 
-class Particles : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { context = new GlContext(); }
-    static void TearDownTestSuite() {
-        delete context;
-        context = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(context && context->ok()); }
-
-    static GlContext* context;
-};
-
-GlContext* Particles::context = nullptr;
+// The simulation needs no GL; drawing the flames does.
+class Particles : public ::testing::Test {};
+class Flames : public GlSuite {};
 
 TEST_F(Particles, EveryParticleIsBornAroundTheOrigin) {
     const glm::vec3 origin(3.0f, -2.0f, 7.0f);
@@ -146,56 +140,36 @@ TEST_F(Particles, BirthDrawsSevenNumbersInItsFixedOrder) {
     }
 }
 
-TEST_F(Particles, DrawStreamsIntoBuffersMadeOnce) {
-    // A program with the emitter's three inputs, so the draw is a real one.
-    const char* vertexSource = "#version 430 core\n"
-                               "layout(location = 0) in vec3 corner;\n"
-                               "layout(location = 1) in vec3 centre;\n"
-                               "layout(location = 2) in vec4 color;\n"
-                               "out vec4 tint;\n"
-                               "void main() { tint = color; gl_Position = vec4(centre + corner, 1.0); }\n";
-    const char* fragmentSource = "#version 430 core\n"
-                                 "in vec4 tint;\n"
-                                 "out vec4 fragColor;\n"
-                                 "void main() { fragColor = tint; }\n";
-    GLuint program = glCreateProgram();
-    for (auto [type, source] :
-         {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
-        GLuint stage = glCreateShader(type);
-        glShaderSource(stage, 1, &source, nullptr);
-        glCompileShader(stage);
-        glAttachShader(program, stage);
-        glDeleteShader(stage);
-    }
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    ASSERT_EQ(linked, GL_TRUE);
-    glUseProgram(program);
-
-    ParticleEmitter emitter({0.0f, 0.0f, 0.0f}, false);
-    glBindVertexArray(emitter.getVertexArray());
+TEST_F(Flames, StreamIntoBuffersMadeOnceEachFlameAtItsOwnOffset) {
+    Shader program("assets/shaders/particles.vert", "assets/shaders/particles.frag");
+    std::vector<ParticleEmitter> emitters;
+    emitters.emplace_back(glm::vec3(0.0f), false);
+    emitters.emplace_back(glm::vec3(5.0f, 1.0f, 0.0f), true);
+    FlameRenderer flames(program, emitters.size());
+    glBindVertexArray(flames.vertexArrayId());
     GLint positionBuffer = 0, colorBuffer = 0, divisor = 0;
     glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &positionBuffer);
     glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &colorBuffer);
     glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &divisor);
     glBindVertexArray(0);
     EXPECT_EQ(divisor, 1);
+    EXPECT_EQ(static_cast<GLuint>(positionBuffer), flames.positionBufferId());
+    EXPECT_EQ(static_cast<GLuint>(colorBuffer), flames.colorBufferId());
 
     for (int frame = 0; frame < 2; ++frame) {
-        emitter.update(0.3f);
-        emitter.draw();
+        for (ParticleEmitter& emitter : emitters) {
+            emitter.update(0.3f);
+        }
+        flames.draw(emitters);
         struct Expected {
             GLint buffer;
             GLint bytes;
-            const float* first;
-            std::size_t stride;
+            std::size_t offset; // of the particle's first float
             std::size_t components;
         };
-        const auto& particles = emitter.getParticles();
         const Expected buffers[] = {
-            {positionBuffer, 3600, &particles[0].position.x, sizeof(Particle), 3},
-            {colorBuffer, 4800, &particles[0].color.r, sizeof(Particle), 4},
+            {positionBuffer, 2 * 3600, offsetof(Particle, position), 3},
+            {colorBuffer, 2 * 4800, offsetof(Particle, color), 4},
         };
         for (const Expected& e : buffers) {
             glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(e.buffer));
@@ -206,11 +180,17 @@ TEST_F(Particles, DrawStreamsIntoBuffersMadeOnce) {
             EXPECT_EQ(usage, GL_STREAM_DRAW);
             std::vector<float> uploaded(static_cast<std::size_t>(bytes) / sizeof(float));
             glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, uploaded.data());
-            for (std::size_t i = 0; i < 300; ++i) {
-                const float* expected =
-                    reinterpret_cast<const float*>(reinterpret_cast<const char*>(e.first) + i * e.stride);
-                ASSERT_EQ(std::memcmp(&uploaded[i * e.components], expected, e.components * sizeof(float)), 0)
-                    << "frame " << frame << ", particle " << i;
+            // The flames one after another, each particle in its own order.
+            for (std::size_t f = 0; f < emitters.size(); ++f) {
+                const auto& particles = emitters[f].getParticles();
+                for (std::size_t i = 0; i < 300; ++i) {
+                    const float* expected = reinterpret_cast<const float*>(
+                        reinterpret_cast<const char*>(&particles[i]) + e.offset);
+                    ASSERT_EQ(std::memcmp(&uploaded[(f * 300 + i) * e.components], expected,
+                                          e.components * sizeof(float)),
+                              0)
+                        << "frame " << frame << ", flame " << f << ", particle " << i;
+                }
             }
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -225,8 +205,6 @@ TEST_F(Particles, DrawStreamsIntoBuffersMadeOnce) {
         EXPECT_EQ(boundArray, 0);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    glUseProgram(0);
-    glDeleteProgram(program);
     glDisable(GL_BLEND);
 }
 

@@ -221,7 +221,7 @@ TEST_F(PhysicsTest, LeftOverIndicesAreIgnored) {
 }
 
 TEST_F(PhysicsTest, RefusedMeshStopsTheModelButKeepsTheMeshesBeforeIt) {
-    Model model("", nullptr, nullptr);
+    Model model;
     model.meshes.push_back(floorMesh(0.0f));
     model.meshes.push_back(ModelMesh{}); // no vertices
     model.meshes.push_back(floorMesh(1.0f));
@@ -234,7 +234,7 @@ TEST_F(PhysicsTest, RefusedMeshStopsTheModelButKeepsTheMeshesBeforeIt) {
 }
 
 TEST_F(PhysicsTest, WholeModelBecomesStaticBodies) {
-    Model model("", nullptr, nullptr);
+    Model model;
     model.meshes.push_back(floorMesh(-5.0f));
     model.meshes.push_back(floorMesh(0.0f));
     EXPECT_TRUE(physics.addStaticModel(model));

@@ -1,9 +1,9 @@
 // Where every screen line, button, HUD line and the minimap land, and which button a bottom-up
 // cursor hits. All pure arithmetic: no window needed.
 #include "app/input.h"
-#include "app/session.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "world/session.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>

@@ -1,8 +1,6 @@
-#include "app/session.h"
-
-#include "render/camera.h"
+#include "world/frame_steps.h"
 #include "world/model.h"
-#include "world/physics_environment.h"
+#include "world/world.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -27,45 +25,42 @@ struct Frame {
     Reach reach;
 };
 
-// A playing frame with the rules at the points the frame calls them: clock and tremor, the player's
-// interaction right after the controller, the camera update, the proximity store, and at the end the
-// copy of E's state for the fresh-press rule.
+// The real playing step on a small world: the player stands on a floor at the spawn point, and each
+// frame puts the door and the keys either right by the player or far away, as the frame asks.
 struct PlayingFrames {
+    World world;
     SessionState session;
     InputState input;
-    Camera camera{60.0f, 1.5f, 0.1f, 100.0f};
+    FrameTiming timing;
+    double now = 0.0;
     std::ostringstream log;
     std::vector<float> tremorStarts; // play time at which each tremor began
     float playTime = 0.0f;
 
-    PlayingFrames() { session.gameState = GameState::Playing; }
+    PlayingFrames() {
+        session.gameState = GameState::Playing;
+        EXPECT_TRUE(world.physics.addStaticMesh(
+            {{-50.0f, 0.0f, -50.0f}, {50.0f, 0.0f, -50.0f}, {50.0f, 0.0f, 50.0f}, {-50.0f, 0.0f, 50.0f}},
+            {0, 2, 1, 0, 3, 2}));
+        createPlayer(world);
+    }
 
     void run(const Frame& frame) {
+        const glm::vec3 near = tuning::playerSpawn;
+        const glm::vec3 far(1000.0f, 0.0f, 0.0f);
+        world.cave.doorPosition = frame.reach.door ? near : far;
+        world.cave.key1Position = frame.reach.key1 ? near : far;
+        world.cave.key2Position = frame.reach.key2 ? near : far;
         input.interactHeld = frame.holdE;
-        const bool wasShaking = !camera.isShakeOver();
-        const float before = camera.getShakeRemaining();
-        advanceSessionClock(session, frame.dt, camera, log);
+        const bool wasShaking = !isShakeOver(world.player);
+        const float before = world.player.shake.remaining;
+        now += frame.dt;
+        stepPlaying(world, session, input, timing, now, log);
+        endFrameInput(input);
         playTime += frame.dt;
-        if (!wasShaking && camera.getShakeRemaining() > before) {
+        if (!wasShaking && world.player.shake.remaining > before) {
             tremorStarts.push_back(playTime);
         }
-        applyInteractionRules(session, input);
-        camera.update(frame.dt, 0, 0, glm::vec3(0.0f));
-        storeProximity(
-            session,
-            [&](ProximityTarget target) {
-                switch (target) {
-                case ProximityTarget::Door:
-                    return frame.reach.door;
-                case ProximityTarget::Key1:
-                    return frame.reach.key1;
-                case ProximityTarget::Key2:
-                    return frame.reach.key2;
-                }
-                return false;
-            },
-            [] {});
-        input.interactHeldBefore = input.interactHeld;
     }
 
     void run(const std::vector<Frame>& frames) {
@@ -234,19 +229,27 @@ TEST(SessionRules, TremorEveryTwentySecondsOfPlay) {
 
 TEST(SessionRules, EntryIntoPlayAddsAtMostOneClampedFrame) {
     // Last playing frame at 12 s, then a screen stayed up until 20 s.
-    float lastFrameTime = 12.0f;
-    const float dt = clampedFrameTime(lastFrameTime, 20.0f);
-    EXPECT_EQ(dt, maxFrameTime);
-    EXPECT_EQ(lastFrameTime, 20.0f);
-
     PlayingFrames frames;
     frames.session.elapsedTime = 30.0f;
     frames.session.tremorTimer = 5.0f;
-    frames.run({dt, false, nowhere});
+    frames.timing.lastFrameTime = 12.0;
+    frames.now = 20.0 - 0.016;
+    frames.run({0.016f, false, nowhere});
     EXPECT_EQ(frames.session.elapsedTime, 30.25f);
     EXPECT_EQ(frames.session.tremorTimer, 5.25f);
+    frames.run({0.1f, false, nowhere});
+    EXPECT_NEAR(frames.session.elapsedTime, 30.35f, 1e-5f);
+}
 
-    EXPECT_NEAR(clampedFrameTime(lastFrameTime, 20.1f), 0.1f, 1e-5f);
+TEST(SessionRules, PromptsAreThoseOfThePreviousFramesReach) {
+    PlayingFrames frames;
+    frames.run({0.016f, false, atKey1});
+    const PlayingStep step =
+        stepPlaying(frames.world, frames.session, frames.input, frames.timing, 0.032, frames.log);
+    // One note per test that answered true, each seeing the flags stored before it.
+    ASSERT_EQ(step.promptCount, 1u);
+    EXPECT_TRUE(step.promptSessions[0].nearKey1);
+    EXPECT_FALSE(step.promptSessions[0].key1Collected);
 }
 
 TEST(SessionRules, ProximityPromptsSeeThePreviousFlagOfEachTest) {
@@ -293,7 +296,7 @@ TEST(SessionRules, ScreenTransitions) {
         input.quitClicked = test.quit;
         input.backClicked = test.back;
         if (test.from == GameState::Title) {
-            applyTitleRules(session, input, CameraSettings{});
+            applyTitleRules(session, input, LookSettings{});
         } else {
             applyEndScreenRules(session, input);
         }
@@ -321,10 +324,10 @@ TEST(SessionRules, NewEscapeAfterAWinOrALossStartsFresh) {
 
         input = InputState{};
         input.startClicked = true;
-        CameraSettings cameraSettings;
-        cameraSettings.yaw = 135.0f;
-        cameraSettings.pitch = -12.0f;
-        const WorldReset reset = applyTitleRules(session, input, cameraSettings);
+        LookSettings look;
+        look.yaw = 135.0f;
+        look.pitch = -12.0f;
+        const WorldReset reset = applyTitleRules(session, input, look);
 
         SessionState fresh;
         fresh.gameState = GameState::Playing;
@@ -340,9 +343,9 @@ TEST(SessionRules, NewEscapeAfterAWinOrALossStartsFresh) {
         EXPECT_TRUE(reset.restoreKeys);
         EXPECT_TRUE(reset.resetPlayer);
         EXPECT_EQ(reset.playerStart, glm::vec3(0.0f, 2.0f, 0.0f));
-        EXPECT_TRUE(reset.resetCamera);
-        EXPECT_EQ(reset.cameraYaw, 135.0f);
-        EXPECT_EQ(reset.cameraPitch, -12.0f);
+        EXPECT_TRUE(reset.resetLook);
+        EXPECT_EQ(reset.yaw, 135.0f);
+        EXPECT_EQ(reset.pitch, -12.0f);
 
         // Holding E at the old door place wins nothing now, and the first tremor is 20 s of play away.
         PlayingFrames frames;
@@ -366,42 +369,42 @@ TEST(SessionRules, NewEscapePutsTheWorldBack) {
     // Where the last escape left things: far off, falling, keys taken, mid-tremor, looking away.
     body.resetTo({40.0f, -3.0f, 12.0f});
     body.setLinearVelocity({3.0f, -9.0f, 0.0f});
-    Model cave("", nullptr, nullptr);
+    Model cave;
     cave.collectKey1();
     cave.collectKey2();
-    Camera camera(60.0f, 1.5f, 0.1f, 100.0f);
-    camera.update(0.016f, 100, 100, glm::vec3(0.0f));
-    camera.update(0.016f, 900, 300, glm::vec3(0.0f));
-    camera.startShake(2.0f, 0.4f, 40.0f);
+    PlayerState player;
+    turnPlayer(player, 100, 100, glm::vec3(0.0f), 0.016f);
+    turnPlayer(player, 900, 300, glm::vec3(0.0f), 0.016f);
+    startShake(player, 2.0f, 0.4f, 40.0f);
 
     SessionState session;
     InputState input;
     input.startClicked = true;
-    CameraSettings settings;
-    settings.yaw = -90.0f;
-    settings.pitch = 10.0f;
-    resetWorld(applyTitleRules(session, input, settings), cave, body, camera);
+    LookSettings look;
+    look.yaw = -90.0f;
+    look.pitch = 10.0f;
+    resetWorld(applyTitleRules(session, input, look), cave, body, player);
 
     EXPECT_FALSE(cave.key1Taken || cave.key2Taken);
     EXPECT_EQ(body.getPosition(), glm::vec3(0.0f, 2.0f, 0.0f));
     EXPECT_EQ(body.getLinearVelocity(), glm::vec3(0.0f));
-    EXPECT_EQ(camera.getYaw(), -90.0f);
-    EXPECT_EQ(camera.getPitch(), 10.0f);
-    EXPECT_TRUE(camera.isShakeOver());
+    EXPECT_EQ(player.yaw, -90.0f);
+    EXPECT_EQ(player.pitch, 10.0f);
+    EXPECT_TRUE(isShakeOver(player));
     // The cursor moved on the title screen; the first view of the escape is the one from the settings.
-    camera.update(0.016f, 5000, 5000, glm::vec3(0.0f, 3.4f, 0.0f));
-    EXPECT_EQ(camera.getYaw(), -90.0f);
-    EXPECT_EQ(camera.getPitch(), 10.0f);
-    EXPECT_EQ(camera.getShakeOffset(), glm::vec3(0.0f));
+    turnPlayer(player, 5000, 5000, glm::vec3(0.0f, 3.4f, 0.0f), 0.016f);
+    EXPECT_EQ(player.yaw, -90.0f);
+    EXPECT_EQ(player.pitch, 10.0f);
+    EXPECT_EQ(player.shake.offset, glm::vec3(0.0f));
 
     // Nothing asked, nothing done.
     cave.collectKey1();
-    resetWorld(WorldReset{}, cave, body, camera);
+    resetWorld(WorldReset{}, cave, body, player);
     EXPECT_TRUE(cave.key1Taken);
 }
 
 TEST(SessionRules, CollectedKeysAreHiddenInTheCave) {
-    Model cave("", nullptr, nullptr);
+    Model cave;
     SessionState session;
     session.key2Collected = true;
     hideCollectedKeys(session, cave);
@@ -415,8 +418,8 @@ TEST(SessionRules, CollectedKeysAreHiddenInTheCave) {
 
 TEST(SessionRules, NoStartNoWorldReset) {
     SessionState session;
-    const WorldReset reset = applyTitleRules(session, InputState{}, CameraSettings{});
-    EXPECT_FALSE(reset.restoreKeys || reset.resetPlayer || reset.resetCamera);
+    const WorldReset reset = applyTitleRules(session, InputState{}, LookSettings{});
+    EXPECT_FALSE(reset.restoreKeys || reset.resetPlayer || reset.resetLook);
 }
 
 } // namespace

@@ -2,13 +2,9 @@
 
 #include <glm/glm.hpp>
 
-#include <array>
-#include <cstddef>
-#include <string>
+struct PlayerState;
 
-class Camera;
-
-// The player's arm hangs in the camera's space (looking along -Z, +Y up): moved out to the lower
+// The player's arm hangs in the eye's space (looking along -Z, +Y up): moved out to the lower
 // right, turned in towards the middle and tipped down, then swayed a little while walking.
 constexpr glm::vec3 armBaseOffset{1.5f, -1.6f, -0.6f};
 constexpr float armYaw = 0.34906584f;    // 20 degrees about +Y
@@ -29,25 +25,8 @@ struct ArmPlacement {
     glm::vec3 lampPosition{0.0f};
 };
 
-// Arm to camera space, with the sway of the walking bob (none while standing).
+// Arm to eye space, with the sway of the walking bob (none while standing).
 glm::mat4 armLocalMatrix(const ArmSway& sway);
-// Arm and lamp in the world for a camera-to-world matrix.
+// Arm and lamp in the world for an eye-to-world matrix.
 ArmPlacement placeArm(const glm::mat4& inverseView, const ArmSway& sway);
-ArmPlacement placeArm(const Camera& camera);
-
-// The door and key tests: distance at most radius, inclusive.
-bool isWithinReach(const glm::vec3& eye, const glm::vec3& target, float radius);
-// The point those tests measure from: the camera's position plus its shake offset.
-glm::vec3 interactionPoint(const Camera& camera);
-
-// The lighting programs hold this many point lights; lights beyond them are not uploaded.
-constexpr std::size_t maxUploadedLights = 64;
-
-struct PointLightUniformNames {
-    std::string color;
-    std::string position;
-    std::string attenuation;
-};
-
-// "pointLights[i].color", ".position", ".attenuation" for every uploadable index, built once.
-const std::array<PointLightUniformNames, maxUploadedLights>& pointLightUniformNames();
+ArmPlacement placeArm(const PlayerState& player);

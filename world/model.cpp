@@ -1,16 +1,11 @@
 #include "world/model.h"
 
-#include "world/particles.h"
-
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
-
-std::vector<PointLight> sceneLights;
-std::vector<std::unique_ptr<ParticleEmitter>> sceneEmitters;
 
 namespace {
 
@@ -87,17 +82,12 @@ private:
         const float c = light.mAttenuationConstant;
         point.attenuation = glm::vec3(c, c, c);
         point.name = light.mName.C_Str();
-        sceneLights.push_back(point);
-        if (point.name != "Lamp") {
-            sceneEmitters.push_back(
-                std::make_unique<ParticleEmitter>(point.position, point.name == "ArmLight"));
-        }
+        model.lights.push_back(point);
     }
 
     void processMesh(const aiMesh& source, const glm::mat4& world, const std::string& nodeName) {
         ModelMesh mesh;
         mesh.name = nodeName;
-        mesh.material = model.material;
 
         // Vertices in the importer's own order, so that the face indices address them as they are.
         const unsigned vertexCount = source.mVertices ? source.mNumVertices : 0;
@@ -151,30 +141,6 @@ private:
             }
         }
 
-        uploadMesh(mesh);
-
-        if (nodeName == "Door") {
-            model.doorPosition = mesh.centroid;
-        } else if (nodeName == "Key_1") {
-            model.key1Position = mesh.centroid;
-        } else if (nodeName == "Key_2") {
-            model.key2Position = mesh.centroid;
-        }
-        model.meshes.push_back(std::move(mesh));
-    }
-
-    template <typename T>
-    static void uploadAttribute(GLuint& buffer, GLuint location, const std::vector<T>& data) {
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, static_cast<GLint>(sizeof(T) / sizeof(float)), GL_FLOAT, GL_FALSE, 0,
-                              nullptr);
-    }
-
-    static void uploadMesh(ModelMesh& mesh) {
         glm::vec3 sum(0.0f);
         for (const glm::vec3& p : mesh.positions) {
             sum += p;
@@ -183,22 +149,17 @@ private:
         mesh.centroid =
             mesh.positions.empty() ? glm::vec3(0.0f) : sum / static_cast<float>(mesh.positions.size());
 
-        glGenVertexArrays(1, &mesh.vertexArray);
-        glBindVertexArray(mesh.vertexArray);
-        uploadAttribute(mesh.positionBuffer, 0, mesh.positions);
-        uploadAttribute(mesh.normalBuffer, 1, mesh.normals);
-        uploadAttribute(mesh.uvBuffer, 2, mesh.uvs);
-        uploadAttribute(mesh.tangentBuffer, 3, mesh.tangents);
-
-        glGenBuffers(1, &mesh.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-
-        glBindVertexArray(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (nodeName == "Door") {
+            model.doorPosition = mesh.centroid;
+            model.hasDoor = true;
+        } else if (nodeName == "Key_1") {
+            model.key1Position = mesh.centroid;
+            model.hasKey1 = true;
+        } else if (nodeName == "Key_2") {
+            model.key2Position = mesh.centroid;
+            model.hasKey2 = true;
+        }
+        model.meshes.push_back(std::move(mesh));
     }
 
     const aiScene& scene;
@@ -207,15 +168,19 @@ private:
 
 } // namespace
 
-Model::Model(const std::string& path, std::shared_ptr<Material> material,
-             std::shared_ptr<Shader> particleShader)
-    : material(std::move(material)), particleShader(std::move(particleShader)) {
+bool Model::load(const std::string& path, std::string& error) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, importFlags);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
-        return;
+    if (!scene) {
+        error = importer.GetErrorString();
+        return false;
+    }
+    if ((scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
+        error = "the scene is incomplete";
+        return false;
     }
     importScene(*scene);
+    return true;
 }
 
 void Model::importScene(const aiScene& scene) {
@@ -224,18 +189,34 @@ void Model::importScene(const aiScene& scene) {
     }
 }
 
-void ModelMesh::draw(const glm::mat4& armMatrix) const {
-    if (!material) {
-        return;
-    }
-    Shader& shader = material->getShader();
-    shader.use();
-    const glm::mat4& matrix = name.rfind("Arm", 0) == 0 ? armMatrix : modelMatrix;
-    shader.setUniform("modelMatrix", matrix);
-    shader.setUniform("normalMatrix", glm::transpose(glm::mat3(glm::inverse(matrix))));
-    material->setUniforms();
+bool Model::isNearDoor(const glm::vec3& point) const {
+    return isWithinReach(point, doorPosition, interactionRadius);
+}
 
-    glBindVertexArray(vertexArray);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
+bool Model::isNearKey1(const glm::vec3& point) const {
+    return isWithinReach(point, key1Position, interactionRadius);
+}
+
+bool Model::isNearKey2(const glm::vec3& point) const {
+    return isWithinReach(point, key2Position, interactionRadius);
+}
+
+bool isWithinReach(const glm::vec3& eye, const glm::vec3& target, float radius) {
+    return glm::length(target - eye) <= radius;
+}
+
+std::string missingLevelNodes(const Model& cave) {
+    std::string missing;
+    const std::pair<bool, const char*> nodes[] = {
+        {cave.hasDoor, "Door"}, {cave.hasKey1, "Key_1"}, {cave.hasKey2, "Key_2"}};
+    for (const auto& [present, name] : nodes) {
+        if (!present) {
+            missing += (missing.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+        }
+    }
+    return missing;
+}
+
+std::string levelLoadFailure(const std::string& path, const std::string& reason) {
+    return "Could not load the level '" + path + "': " + reason;
 }

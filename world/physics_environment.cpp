@@ -175,6 +175,22 @@ bool PhysicsEnvironment::isGrounded(const PlayerBody& body, float halfHeight, fl
     return callback.hasHit();
 }
 
+bool PhysicsEnvironment::hasFloorBelow(const glm::vec3& point, float depth) const {
+    if (!world || !(depth > 0.0f)) {
+        return false;
+    }
+    const btVector3 from = toBullet(point);
+    const btVector3 to = from - btVector3(0.0f, depth, 0.0f);
+    btCollisionWorld::AllHitsRayResultCallback callback(from, to);
+    world->rayTest(from, to, callback);
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i) {
+        if (callback.m_collisionObjects[i]->isStaticObject()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void PhysicsEnvironment::step(float dt) {
     if (!world || !(dt > 0.0f) || !std::isfinite(dt)) {
         return;

@@ -49,6 +49,10 @@ public:
     // other than the body's own within radius + 0.1.
     bool isGrounded(const PlayerBody& body, float halfHeight, float radius) const;
 
+    // True when a ray from `point` straight down meets a static mesh within `depth` metres: a level
+    // whose start point floats over nothing (or lies under its floor) cannot be played.
+    bool hasFloorBelow(const glm::vec3& point, float depth) const;
+
     // Advances the world by exactly dt seconds (no sub-stepping, no interpolation). Velocity changes
     // added to player bodies since the last step are applied first. A dt that is not positive does nothing.
     void step(float dt);

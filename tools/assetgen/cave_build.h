@@ -1,5 +1,7 @@
 #pragma once
 
+#include "world/tuning.h"
+
 #include "cave_field.h"
 #include "cave_layout.h"
 #include "scene.h"
@@ -27,11 +29,12 @@ struct CaveBuild {
 
 // Sizes the game gives the player.
 namespace player {
-const float radius = 0.3f;
-const float halfHeight = 1.4f;
-const float eyeAboveFloor = 3.1f;
-const float walkSpeed = 3.0f;
-const float reach = 5.0f;
+const float radius = tuning::playerRadius;
+const float halfHeight = tuning::playerHalfHeight;
+// Floor to capsule centre, then up to the eye.
+const float eyeAboveFloor = tuning::playerRadius + tuning::playerHalfHeight + tuning::eyeHeight;
+const float walkSpeed = tuning::moveSpeed;
+const float reach = tuning::interactionRadius;
 } // namespace player
 
 // The seed every committed file comes from.

@@ -1,15 +1,17 @@
 #include "preview.h"
 
+#include "cave_build.h"
+
 #include "image_files.h"
 
-#include "app/app_state.h"
 #include "framework/material.h"
 #include "framework/shader.h"
 #include "framework/texture.h"
 #include "render/bloom.h"
 #include "render/camera.h"
-#include "world/model.h"
-#include "world/particles.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "world/world.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -24,11 +26,6 @@
 #include <sstream>
 
 namespace {
-
-// The game's values for the procedural and brick materials and its exposure.
-const glm::vec3 proceduralCoefficients(0.1f, 0.9f, 0.1f);
-const glm::vec3 brickCoefficients(0.1f, 0.7f, 0.3f);
-const float composeExposure = 0.8f;
 
 class HiddenWindow {
 public:
@@ -66,13 +63,11 @@ private:
 
 namespace {
 
-// The level loaded once, drawn as often as asked.
+// The level loaded once, drawn as often as asked, with the game's own world and scene renderer.
 class PreviewScene {
 public:
     PreviewScene(const std::string& root, int width, int height, std::string& error)
         : width(width), height(height) {
-        windowWidth = width;
-        windowHeight = height;
         glEnable(GL_DEPTH_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         procedural = Shader::create("assets/shaders/procedural.vert", "assets/shaders/procedural.frag");
@@ -82,37 +77,35 @@ public:
         compose = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
         auto brick = Texture::create("assets/textures/brick.dds");
         auto brickNormals = Texture::create("assets/textures/brick_n.dds");
-        auto caveMaterial = Material::create(procedural, proceduralCoefficients, 1.0f);
-        auto entranceMaterial = TextureMaterial::create(normal, brickCoefficients, 8.0f, brick, brickNormals);
+        auto rockMaterial = Material::create(procedural, look::rockCoefficients, look::rockSpecularAlpha);
+        auto entranceMaterial = TextureMaterial::create(normal, look::brickCoefficients,
+                                                        look::brickSpecularAlpha, brick, brickNormals);
         const std::filesystem::path meshes = std::filesystem::path(root) / "assets/meshes";
-        // The game's order: cave, character, entrance.
-        cave =
-            std::make_unique<Model>((meshes / "cave_system_with_door.dae").string(), caveMaterial, particles);
-        character = std::make_unique<Model>((meshes / "tobolt.dae").string(), caveMaterial, particles);
-        entrance = std::make_unique<Model>((meshes / "entrance_1.dae").string(), entranceMaterial, particles);
-        if (cave->meshes.empty() || character->meshes.empty() || entrance->meshes.empty())
-            error = "Could not import the meshes under " + meshes.string();
+        std::string reason;
+        if (!world.cave.load((meshes / "cave_system_with_door.dae").string(), reason) ||
+            !world.character.load((meshes / "tobolt.dae").string(), reason) ||
+            !world.entrance.load((meshes / "entrance_1.dae").string(), reason)) {
+            error = "Could not import the meshes under " + meshes.string() + ": " + reason;
+            return;
+        }
+        gatherLights(world);
+        scene = std::make_unique<SceneRenderer>(world, rockMaterial, entranceMaterial, *particles);
         bloom = std::make_unique<Bloom>(width, height, *blur, *compose);
-    }
-    ~PreviewScene() {
-        bloom.reset();
-        cave.reset();
-        character.reset();
-        entrance.reset();
-        sceneEmitters.clear();
-        sceneLights.clear();
     }
     PreviewScene(const PreviewScene&) = delete;
     PreviewScene& operator=(const PreviewScene&) = delete;
 
-    const Model& caveModel() const { return *cave; }
+    const Model& caveModel() const { return world.cave; }
 
     Image draw(const PreviewView& view) {
         Camera camera(60.0f, static_cast<float>(width) / static_cast<float>(height), 0.1f, 100.0f);
-        camera.setYaw(view.yaw);
-        camera.setPitch(view.pitch);
-        camera.update(0.0f, 0, 0, view.eye);
-        camera.setMoving(view.walking);
+        PlayerState& player = world.player;
+        player = PlayerState{};
+        setYaw(player, view.yaw);
+        setPitch(player, view.pitch);
+        turnPlayer(player, 0, 0, view.eye, 0.0f);
+        player.moving = view.walking;
+        camera.follow(player);
         RendererSettings renderer;
         renderer.drawNormals = view.showNormals;
         renderer.drawTexcoords = false;
@@ -120,19 +113,16 @@ public:
         for (Shader* program : {procedural.get(), particles.get(), normal.get()})
             setCameraUniforms(*program, camera, false, width, height, renderer);
 
-        // A first pass puts the lantern's flame on the arm; then the flames grow to full height.
-        bloom->bindSceneTarget();
-        cave->draw(camera);
+        // The lantern's flame first moves onto the arm; then the flames grow to full height.
+        placeArmLight(world);
         for (int i = 0; i < 90; ++i)
-            updateEmitters(1.0f / 60.0f);
+            updateEmitters(world, 1.0f / 60.0f);
         bloom->bindSceneTarget();
-        cave->draw(camera);
-        entrance->draw(camera);
-        character->draw(camera);
+        scene->draw(world);
         bloom->bindWindowTarget();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         bloom->blur();
-        bloom->compose(composeExposure);
+        bloom->compose(look::composeExposure);
         glFinish();
 
         Image picture(width, height);
@@ -150,7 +140,8 @@ public:
 private:
     int width, height;
     std::shared_ptr<Shader> procedural, normal, particles, blur, compose;
-    std::unique_ptr<Model> cave, character, entrance;
+    World world;
+    std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Bloom> bloom;
 };
 
@@ -188,7 +179,7 @@ PreviewView lookFrom(const glm::vec3& stop, float stepBack, const glm::vec3& tar
     const float length = glm::length(away);
     const glm::vec3 floor = stop + (length > 0.0f ? away / length * stepBack : glm::vec3(0.0f));
     PreviewView view;
-    view.eye = floor + glm::vec3(0.0f, 3.1f, 0.0f);
+    view.eye = floor + glm::vec3(0.0f, player::eyeAboveFloor, 0.0f);
     const glm::vec3 look = target - view.eye;
     view.yaw = glm::degrees(std::atan2(look.z, look.x));
     view.pitch = glm::degrees(std::atan2(look.y, glm::length(glm::vec2(look.x, look.z))));
@@ -234,7 +225,8 @@ bool renderStandardPreviews(const std::string& root, const std::string& outDir, 
     std::error_code code;
     std::filesystem::create_directories(outDir, code);
     PreviewView start;
-    start.eye = stops["start"] + glm::vec3(0.0f, 3.1f, 0.0f); // the game's first view: yaw 0, pitch 0
+    start.eye = stops["start"] +
+                glm::vec3(0.0f, player::eyeAboveFloor, 0.0f); // the game's first view: yaw 0, pitch 0
     const Model& cave = scene.caveModel();
     const std::pair<const char*, PreviewView> shots[] = {
         {"start", start},

@@ -1,11 +1,9 @@
-#include "app/session.h"
+#include "world/session.h"
 
-#include "render/camera.h"
 #include "world/model.h"
+#include "world/player.h"
 #include "world/player_body.h"
 
-#include <algorithm>
-#include <iostream>
 #include <ostream>
 
 const char* const timeUpMessage = "::: Time's up! The cave has collapsed... poor Tobolt :::";
@@ -14,26 +12,18 @@ float remainingTime(const SessionState& session) {
     return session.timeLimit - session.elapsedTime;
 }
 
-float clampedFrameTime(float& lastFrameTime, float now) {
-    const float dt = now - lastFrameTime;
-    lastFrameTime = now;
-    return std::min(maxFrameTime, dt);
-}
-
-WorldReset applyTitleRules(SessionState& session, const InputState& input,
-                           const CameraSettings& cameraSettings) {
+WorldReset applyTitleRules(SessionState& session, const InputState& input, const LookSettings& look) {
     WorldReset reset;
     if (input.startClicked) {
         // A new escape owes nothing to the last one: keys, flags, tremor and the player all start over.
         session = SessionState{};
-        session.timeLimit = sessionTimeLimit;
         session.gameState = GameState::Playing;
         reset.restoreKeys = true;
         reset.resetPlayer = true;
-        reset.playerStart = playerStartPosition;
-        reset.resetCamera = true;
-        reset.cameraYaw = cameraSettings.yaw;
-        reset.cameraPitch = cameraSettings.pitch;
+        reset.playerStart = tuning::playerSpawn;
+        reset.resetLook = true;
+        reset.yaw = look.yaw;
+        reset.pitch = look.pitch;
     }
     if (input.quitClicked) {
         session.gameState = GameState::Quit;
@@ -41,20 +31,20 @@ WorldReset applyTitleRules(SessionState& session, const InputState& input,
     return reset;
 }
 
-void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, Camera& camera) {
+void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerState& player) {
     if (reset.restoreKeys) {
         cave.restoreKeys();
     }
     if (reset.resetPlayer && body.valid()) {
         body.resetTo(reset.playerStart);
     }
-    if (reset.resetCamera) {
-        camera.setYaw(reset.cameraYaw);
-        camera.setPitch(reset.cameraPitch);
-        camera.stopShake();
+    if (reset.resetLook) {
+        setYaw(player, reset.yaw);
+        setPitch(player, reset.pitch);
+        stopShake(player);
         // Cursor travel on the title screen must not turn the fresh view.
-        camera.forgetCursor();
-        camera.setMoving(false);
+        forgetCursor(player);
+        player.moving = false;
     }
 }
 
@@ -64,14 +54,14 @@ void applyEndScreenRules(SessionState& session, const InputState& input) {
     }
 }
 
-bool advanceSessionClock(SessionState& session, float dt, Camera& camera, std::ostream& log) {
+bool advanceSessionClock(SessionState& session, float dt, PlayerState& player, std::ostream& log) {
     session.tremorTimer += dt;
-    if (session.tremorTimer >= tremorInterval && !session.tremorActive) {
-        camera.startShake(tremorDuration, tremorAmplitude, tremorFrequency);
+    if (session.tremorTimer >= tuning::tremorInterval && !session.tremorActive) {
+        startTremor(player);
         session.tremorActive = true;
         session.tremorTimer = 0.0f;
     }
-    if (camera.isShakeOver()) {
+    if (isShakeOver(player)) {
         session.tremorActive = false;
     }
 
@@ -82,10 +72,6 @@ bool advanceSessionClock(SessionState& session, float dt, Camera& camera, std::o
         return true;
     }
     return false;
-}
-
-bool advanceSessionClock(SessionState& session, float dt, Camera& camera) {
-    return advanceSessionClock(session, dt, camera, std::cout);
 }
 
 void applyInteractionRules(SessionState& session, const InputState& input) {

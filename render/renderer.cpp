@@ -1,0 +1,199 @@
+#include "render/renderer.h"
+
+#include "framework/material.h"
+#include "framework/screenshot.h"
+#include "framework/shader.h"
+#include "framework/texture.h"
+#include "render/bloom.h"
+#include "render/camera.h"
+#include "render/geometry.h"
+#include "render/hud.h"
+#include "render/menu_screens.h"
+#include "render/scene.h"
+#include "render/text.h"
+#include "world/frame_steps.h"
+#include "world/world.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+
+namespace {
+
+std::shared_ptr<Shader> program(const char* name) {
+    const std::string base = std::string("assets/shaders/") + name;
+    return Shader::create((base + ".vert").c_str(), (base + ".frag").c_str());
+}
+
+} // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+void Renderer::createTexts(FT_Face standardFace, FT_Face titleFace) {
+    FT_Set_Pixel_Sizes(standardFace, 0, 48);
+    FT_Set_Pixel_Sizes(titleFace, 0, 64);
+    texts.time = Text::create(standardFace);
+    texts.frameRate = Text::create(standardFace);
+    texts.screenTitles = Text::create(titleFace);
+    texts.keyCount = Text::create(standardFace);
+    texts.start = Text::create(standardFace);
+    texts.menu = Text::create(standardFace);
+    texts.quit = Text::create(standardFace);
+    texts.prompts = Text::create(standardFace);
+}
+
+void Renderer::createPrograms() {
+    programs.textureAlt = program("texture_alt");
+    programs.color = program("color");
+    programs.text = program("text");
+    programs.procedural = program("procedural");
+    programs.normal = program("normal");
+    programs.particles = program("particles");
+    programs.hudMap = program("hudMap");
+    programs.bloom = program("bloom");
+    programs.blur = program("blur");
+    programs.bloomFinal = program("bloom_final");
+}
+
+void Renderer::createTextures() {
+    textures.wood = Texture::create("assets/textures/wood_texture.dds");
+    textures.box = Texture::create("assets/textures/box.dds");
+    textures.key1 = Texture::create("assets/textures/key_1.dds");
+    textures.key2 = Texture::create("assets/textures/key_2.dds");
+    textures.lamp = Texture::create("assets/textures/lamp.dds");
+    textures.tiles = Texture::create("assets/textures/tiles_diffuse.dds");
+    textures.tobolt = Texture::create("assets/textures/tobolt_basecolor.dds");
+    textures.brick = Texture::create("assets/textures/brick.dds");
+    textures.brickNormals = Texture::create("assets/textures/brick_n.dds");
+    textures.caveMap = Texture::create("assets/textures/cave_map_flipped.dds");
+}
+
+void Renderer::createMaterials() {
+    materials.rock = Material::create(programs.procedural, look::rockCoefficients, look::rockSpecularAlpha);
+    materials.entrance =
+        TextureMaterial::create(programs.normal, look::brickCoefficients, look::brickSpecularAlpha,
+                                textures.brick, textures.brickNormals);
+    materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
+                                                look::brickSpecularAlpha, textures.caveMap);
+}
+
+void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight) {
+    // Placed once, 20 pixels from the top-right corner of the window as it is now.
+    minimap =
+        std::make_unique<Geometry>(minimapModelMatrix(windowWidth, windowHeight),
+                                   createRectangleShape(minimapWidth, minimapHeight), materials.minimap);
+    scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles);
+}
+
+void Renderer::createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane) {
+    camera = std::make_unique<Camera>(fov, static_cast<float>(windowWidth) / static_cast<float>(windowHeight),
+                                      nearPlane, farPlane);
+    screens = std::make_unique<MenuScreens>(texts.screenTitles, texts.start, texts.menu, texts.quit);
+    bloom = std::make_unique<Bloom>(windowWidth, windowHeight, *programs.blur, *programs.bloomFinal);
+}
+
+double Renderer::drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
+                             const FrameTiming& timing, const PlayingView& view,
+                             const RendererSettings& settings, PassTimer& passes) {
+    const int width = view.width;
+    const int height = view.height;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Stopwatch uniformWatch;
+    camera->follow(world.player);
+    setCameraUniforms(*programs.procedural, *camera, false, width, height, settings);
+    setCameraUniforms(*programs.particles, *camera, false, width, height, settings);
+    setCameraUniforms(*programs.normal, *camera, false, width, height, settings);
+    setCameraUniforms(*programs.hudMap, *camera, true, width, height, settings);
+    const double uniformMs = uniformWatch.milliseconds();
+
+    passes.begin();
+    bloom->bindSceneTarget();
+    scene->draw(world);
+    passes.end(FramePass::Scene);
+
+    passes.begin();
+    drawHudLine(programs.text, *texts.time, timeLeftLine(session, width, height), width, height);
+    drawHudLine(programs.text, *texts.keyCount, keyCounterLine(session, height), width, height);
+    drawHudLine(programs.text, *texts.frameRate, frameRateLine(timing.framesPerSecond), width, height);
+    passes.end(FramePass::Text);
+    if (view.showMap) {
+        passes.begin();
+        // Blended, so the map's transparent parts show the cave behind it.
+        drawMinimapBlended([this] { minimap->draw(); });
+        passes.end(FramePass::Minimap);
+    }
+
+    if (view.headless) {
+        drawPrompts(step, width, height);
+        saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(width),
+                       static_cast<std::uint32_t>(height));
+    } else {
+        passes.begin();
+        bloom->bindWindowTarget();
+        bloom->blur();
+        passes.end(FramePass::Blur);
+        passes.begin();
+        bloom->compose(look::composeExposure);
+        passes.end(FramePass::Compose);
+        passes.begin();
+        drawPrompts(step, width, height);
+        passes.end(FramePass::Text);
+    }
+    return uniformMs;
+}
+
+void Renderer::drawPrompts(const PlayingStep& step, int width, int height) {
+    for (std::size_t i = 0; i < step.promptCount; ++i) {
+        drawPromptLines(programs.text, *texts.prompts, promptLines(step.promptSessions[i], width, height),
+                        width, height);
+    }
+}
+
+void Renderer::drawTitle(int width, int height) {
+    bloom->bindWindowTarget();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    screens->drawTitleScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
+}
+
+void Renderer::drawEndScreen(bool won, int width, int height) {
+    bloom->bindWindowTarget();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (won) {
+        screens->drawWonScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
+    } else {
+        screens->drawLostScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
+    }
+}
+
+void applyRendererSettings(const RendererSettings& settings) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (settings.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (settings.backfaceCulling) {
+        glEnable(GL_CULL_FACE);
+    }
+    if (settings.wireframe) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    }
+}
+
+void setWireframe(bool on) {
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+}
+
+void setBackfaceCulling(bool on) {
+    if (on) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+void setViewport(int width, int height) {
+    glViewport(0, 0, width, height);
+}

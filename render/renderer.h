@@ -1,0 +1,144 @@
+#pragma once
+
+#include "render/pass_timer.h"
+#include "render/renderer_settings.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+
+class Bloom;
+class Camera;
+class Geometry;
+class Material;
+class MenuScreens;
+class SceneRenderer;
+class Shader;
+class Text;
+class Texture;
+class TextureMaterial;
+struct FrameTiming;
+struct PlayingStep;
+struct SessionState;
+struct World;
+
+// Surface values and exposure of the cave's look; the asset tool's previews use the same.
+namespace look {
+constexpr glm::vec3 rockCoefficients{0.1f, 0.9f, 0.1f};
+constexpr float rockSpecularAlpha = 1.0f;
+constexpr glm::vec3 brickCoefficients{0.1f, 0.7f, 0.3f};
+constexpr float brickSpecularAlpha = 8.0f;
+constexpr float composeExposure = 0.8f;
+} // namespace look
+
+// The texts, each a glyph cache of its own. (T1 .. T8)
+struct Texts {
+    std::shared_ptr<Text> time;
+    std::shared_ptr<Text> frameRate;
+    std::shared_ptr<Text> screenTitles; // the title face
+    std::shared_ptr<Text> keyCount;
+    std::shared_ptr<Text> start;
+    std::shared_ptr<Text> menu;
+    std::shared_ptr<Text> quit;
+    std::shared_ptr<Text> prompts;
+};
+
+// The shader programs, named after their files under assets/shaders/. (S1 .. S10)
+struct Programs {
+    std::shared_ptr<Shader> textureAlt;
+    std::shared_ptr<Shader> color;
+    std::shared_ptr<Shader> text;
+    std::shared_ptr<Shader> procedural;
+    std::shared_ptr<Shader> normal;
+    std::shared_ptr<Shader> particles;
+    std::shared_ptr<Shader> hudMap;
+    std::shared_ptr<Shader> bloom;
+    std::shared_ptr<Shader> blur;
+    std::shared_ptr<Shader> bloomFinal;
+};
+
+// The textures, named after their files under assets/textures/. (X1 .. X10)
+struct Textures {
+    std::shared_ptr<Texture> wood;
+    std::shared_ptr<Texture> box;
+    std::shared_ptr<Texture> key1;
+    std::shared_ptr<Texture> key2;
+    std::shared_ptr<Texture> lamp;
+    std::shared_ptr<Texture> tiles;
+    std::shared_ptr<Texture> tobolt;
+    std::shared_ptr<Texture> brick;
+    std::shared_ptr<Texture> brickNormals;
+    std::shared_ptr<Texture> caveMap;
+};
+
+struct Materials {
+    std::shared_ptr<Material> rock;            // M1: the cave and the character, procedural
+    std::shared_ptr<TextureMaterial> entrance; // M2: brick with its normal map
+    std::shared_ptr<TextureMaterial> minimap;  // M3: the cave map
+};
+
+// How a playing frame is shown.
+struct PlayingView {
+    int width = 0;
+    int height = 0;
+    bool showMap = false;
+    bool headless = false; // the frame goes to a PPM file instead of the window
+    std::string screenshotName = "screenshot";
+};
+
+// Owns every GL object of the game and draws the world it is handed; it never changes game state.
+// Built in stages, in the game's start-up order; members go in the reverse order of their creation.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The faces' pixel sizes are set here; the faces stay the caller's.
+    void createTexts(FT_Face standardFace, FT_Face titleFace);
+    // Every program must build, also the three that draw nothing.
+    void createPrograms();
+    void createTextures();
+    void createMaterials();
+    // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
+    void uploadLevel(const World& world, int windowWidth, int windowHeight);
+    // The view, the screens and the bloom targets, for the window as it is now.
+    void createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane);
+
+    // The scene and the in-play HUD into the bloom target, then the bloom onto the window (or the PPM
+    // file). Returns the milliseconds spent handing the view to the programs.
+    double drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
+                       const FrameTiming& timing, const PlayingView& view, const RendererSettings& settings,
+                       PassTimer& passes);
+    // The screens draw straight into the window.
+    void drawTitle(int windowWidth, int windowHeight);
+    void drawEndScreen(bool won, int windowWidth, int windowHeight);
+
+    MenuScreens* menuScreens() { return screens.get(); }
+    const Programs& getPrograms() const { return programs; }
+
+    // Declared in the order they are created.
+    Texts texts;
+    Programs programs;
+    Textures textures;
+    Materials materials;
+
+private:
+    void drawPrompts(const PlayingStep& step, int windowWidth, int windowHeight);
+
+    std::unique_ptr<Geometry> minimap;
+    std::unique_ptr<SceneRenderer> scene;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<MenuScreens> screens;
+    std::unique_ptr<Bloom> bloom; // refers to the blur and bloomFinal programs, which outlive it
+};
+
+// The renderer's switches as GL state: the clear colour, depth test, culling and line mode.
+void applyRendererSettings(const RendererSettings& settings);
+void setWireframe(bool on);
+void setBackfaceCulling(bool on);
+void setViewport(int width, int height);

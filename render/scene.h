@@ -1,0 +1,90 @@
+#pragma once
+
+#include "render/flames.h"
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Material;
+class Model;
+class Shader;
+struct ModelMesh;
+struct PointLight;
+struct World;
+
+// The lighting programs hold this many point lights; lights beyond them are not uploaded.
+constexpr std::size_t maxUploadedLights = 64;
+
+struct PointLightUniformNames {
+    std::string color;
+    std::string position;
+    std::string attenuation;
+};
+
+// "pointLights[i].color", ".position", ".attenuation" for every uploadable index, built once.
+const std::array<PointLightUniformNames, maxUploadedLights>& pointLightUniformNames();
+
+// Uploads every light (as many as the program holds) and their full count to a lighting program.
+void uploadLights(Shader& shader, const std::vector<PointLight>& lights);
+
+// One level mesh on the GPU, with the material it is drawn with. Attribute locations: 0 position,
+// 1 normal, 2 texture coordinate, 3 tangent.
+class GpuMesh {
+public:
+    GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material);
+    ~GpuMesh();
+    GpuMesh(GpuMesh&& other) noexcept;
+    GpuMesh& operator=(GpuMesh&&) = delete;
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    // Makes the material's program current, sets modelMatrix, normalMatrix and the material's own
+    // uniforms, and draws.
+    void draw(const glm::mat4& modelMatrix) const;
+
+    GLuint vertexArrayId() const { return vertexArray; }
+    GLuint bufferId(int attribute) const { return buffers[static_cast<std::size_t>(attribute)]; }
+    GLuint indexBufferId() const { return indexBuffer; }
+    const std::shared_ptr<Material>& getMaterial() const { return material; }
+
+private:
+    GLuint vertexArray = 0;
+    std::array<GLuint, 4> buffers{}; // position, normal, uv, tangent
+    GLuint indexBuffer = 0;
+    std::int32_t indexCount = 0;
+    std::shared_ptr<Material> material;
+};
+
+// The level as the renderer holds it: the GPU meshes of the world's three models and its flames.
+class SceneRenderer {
+public:
+    // Uploads the world's models: the cave and the character with `rockMaterial`, the entrance with
+    // `entranceMaterial`. The particles program must outlive the renderer.
+    SceneRenderer(const World& world, std::shared_ptr<Material> rockMaterial,
+                  std::shared_ptr<Material> entranceMaterial, Shader& particleProgram);
+
+    // Into the bound framebuffer: the lights into each lighting program, every flame once, then the
+    // meshes of the cave, the entrance and the character (taken keys left out, the arm in the hand).
+    void draw(const World& world);
+
+    const std::vector<GpuMesh>& meshesOf(int model) const {
+        return models[static_cast<std::size_t>(model)].meshes;
+    }
+    const FlameRenderer& flameRenderer() const { return flames; }
+
+private:
+    struct UploadedModel {
+        const Model* model = nullptr;
+        std::vector<GpuMesh> meshes;
+    };
+    // Drawn in this order: cave, entrance, character.
+    std::array<UploadedModel, 3> models;
+    std::array<Shader*, 2> lightingPrograms{};
+    FlameRenderer flames;
+};

@@ -1,0 +1,72 @@
+#include "world/frame_steps.h"
+
+#include "world/world.h"
+
+#include "world/truncate.h"
+
+PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
+                        double now, std::ostream& log) {
+    PlayingStep step;
+    const float dt = timing.beginPlayingFrame(now);
+    step.dt = dt;
+    advanceSessionClock(session, dt, world.player, log);
+
+    // Jumps start only from the ground, once per press of Space.
+    const bool onGround =
+        world.physics.isGrounded(world.playerBody, tuning::playerHalfHeight, tuning::playerRadius);
+    const PlayerStepResult moved = movePlayer(world.player, input, world.playerBody, onGround, dt);
+    applyInteractionRules(session, input);
+
+    const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
+    turnPlayer(world.player, truncateTowardZero(input.cursorX), truncateTowardZero(input.cursorY), eye, dt);
+    updateEmitters(world, dt);
+    placeArmLight(world);
+
+    const glm::vec3 reachFrom = interactionPoint(world.player);
+    storeProximity(
+        session,
+        [&](ProximityTarget target) {
+            switch (target) {
+            case ProximityTarget::Door:
+                return world.cave.isNearDoor(reachFrom);
+            case ProximityTarget::Key1:
+                return world.cave.isNearKey1(reachFrom);
+            case ProximityTarget::Key2:
+                return world.cave.isNearKey2(reachFrom);
+            }
+            return false;
+        },
+        [&] {
+            if (step.promptCount < step.promptSessions.size()) {
+                step.promptSessions[step.promptCount++] = session;
+            }
+        });
+    hideCollectedKeys(session, world.cave);
+
+    // The walk holds for every step of the frame. Set only before the first, friction would eat into
+    // it step by step, and a slow frame of many steps would walk the player short.
+    const glm::vec3 walk = moved.walkVelocity;
+    timing.runPhysicsSteps([&world, &walk](float physicsStep) {
+        const glm::vec3 velocity = world.playerBody.getLinearVelocity();
+        world.playerBody.setLinearVelocity(glm::vec3(walk.x, velocity.y, walk.z));
+        world.physics.step(physicsStep);
+    });
+    timing.countFrame(dt);
+    return step;
+}
+
+void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look) {
+    const WorldReset reset = applyTitleRules(session, input, look);
+    resetWorld(reset, world.cave, world.playerBody, world.player);
+}
+
+void stepEndScreen(SessionState& session, const InputState& input) {
+    applyEndScreenRules(session, input);
+}
+
+void endFrameInput(InputState& input) {
+    input.startClicked = false;
+    input.quitClicked = false;
+    input.backClicked = false;
+    input.interactHeldBefore = input.interactHeld;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "world/frame_timing.h"
+#include "world/session.h"
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+
+struct World;
+
+// What a playing step leaves for the drawing of the same frame.
+struct PlayingStep {
+    float dt = 0.0f;
+    // The prompts are shown one frame late: each proximity test that answered true noted the session
+    // as it stood before its answer was stored, and the prompts are drawn from those.
+    std::array<SessionState, 3> promptSessions{};
+    std::size_t promptCount = 0;
+};
+
+// One playing frame of the world, everything that changes state, in this order: the clock, the tremor
+// and the time limit; the player's move and jump; the door and key rules; the eye turned by the cursor
+// (input.cursorX/Y) and placed on the body; the flames and the lantern's light; the proximity tests;
+// the taken keys hidden; then the physics in fixed steps, with the walk the player chose held for each.
+// `now` is the game clock. The picture is drawn afterwards from the eye placed before the physics ran.
+PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
+                        double now, std::ostream& log);
+
+// Title: Start puts the world back for a fresh escape; Quit asks to close.
+void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look);
+// Won and lost: the button leads back to the title.
+void stepEndScreen(SessionState& session, const InputState& input);
+
+// After every frame, whatever its state: a click is seen by exactly the frame whose events reported
+// it, and E's state is kept for the fresh-press rule of the next frame.
+void endFrameInput(InputState& input);

@@ -1,0 +1,187 @@
+#include "world/player.h"
+
+#include "world/player_body.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace {
+
+// Single precision on purpose: every angle goes through this one factor.
+constexpr float degreesToRadians = 0.017453292f;
+constexpr float fullTurn = 6.2831855f;
+constexpr float bobEaseRate = 5.0f;
+constexpr float bobRestThreshold = 0.01f;
+
+} // namespace
+
+PlayerStepResult stepPlayer(PlayerState& state, const PlayerCommand& command, PlayerBody& body, bool onGround,
+                            float dt) {
+    PlayerStepResult result;
+    // Steers with the previous turn's vectors: front x up is the horizontal right.
+    const glm::vec3 sideways = glm::normalize(glm::cross(state.front, state.up));
+    state.moving = false;
+
+    const glm::vec3 current = body.getLinearVelocity();
+    // Falling and jumping carry over; walking stops unless a key drives it.
+    glm::vec3 velocity(0.0f, current.y, 0.0f);
+
+    if (command.forward || command.backward || command.left || command.right) {
+        glm::vec3 direction(0.0f);
+        // Not normalised on its own: looking up or down, forward weighs less than sideways.
+        const glm::vec3 forward(state.front.x, 0.0f, state.front.z);
+        if (command.forward) {
+            direction += forward;
+        }
+        if (command.backward) {
+            direction -= forward;
+        }
+        if (command.left) {
+            direction -= sideways;
+        }
+        if (command.right) {
+            direction += sideways;
+        }
+        if (glm::dot(direction, direction) > 0.0f) {
+            direction = glm::normalize(direction);
+            velocity.x = direction.x * tuning::moveSpeed;
+            velocity.z = direction.z * tuning::moveSpeed;
+        }
+        // Opposite keys cancel the walk but still count as walking.
+        state.moving = true;
+    }
+
+    // Only from the ground; the caller's latch makes it one jump per press.
+    if (command.jump && onGround) {
+        body.addVelocityChange(glm::vec3(0.0f, tuning::jumpVelocity, 0.0f));
+        result.jumped = true;
+    }
+
+    if (state.moving) {
+        state.bobPhase += dt * tuning::bobSpeed;
+        if (state.bobPhase > fullTurn) {
+            state.bobPhase -= fullTurn;
+        }
+    } else {
+        state.bobPhase *= 1.0f - bobEaseRate * dt;
+        if (std::fabs(state.bobPhase) < bobRestThreshold) {
+            state.bobPhase = 0.0f;
+        }
+    }
+
+    body.setLinearVelocity(velocity);
+    result.walkVelocity = body.getLinearVelocity();
+    return result;
+}
+
+PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& body, bool onGround,
+                            float dt) {
+    PlayerCommand command;
+    command.forward = input.moveForward;
+    command.backward = input.moveBackward;
+    command.left = input.moveLeft;
+    command.right = input.moveRight;
+    command.jump = input.jumpHeld && !input.jumpUsed;
+    const PlayerStepResult result = stepPlayer(state, command, body, onGround, dt);
+    if (result.jumped) {
+        input.jumpUsed = true;
+    }
+    return result;
+}
+
+void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
+                float dt) {
+    std::int32_t previousX = state.lastMouseX;
+    if (state.lastMouseX == -1 && state.lastMouseY == -1) {
+        // No cursor seen yet: the first call turns nothing.
+        previousX = mouseX;
+        state.lastMouseY = mouseY;
+    }
+
+    // Widened: the captured cursor's virtual coordinates are unbounded.
+    const float turnRight = static_cast<float>(std::int64_t{mouseX} - previousX) * state.sensitivity;
+    const float turnDown = static_cast<float>(std::int64_t{mouseY} - state.lastMouseY) * state.sensitivity;
+    state.yaw += turnRight;
+    state.pitch += state.invertY ? turnDown : -turnDown;
+    if (state.pitch > tuning::maxPitch) {
+        state.pitch = tuning::maxPitch;
+    }
+    if (state.pitch < -tuning::maxPitch) {
+        state.pitch = -tuning::maxPitch;
+    }
+    state.lastMouseX = mouseX;
+    state.lastMouseY = mouseY;
+
+    const float yawRadians = state.yaw * degreesToRadians;
+    const float pitchRadians = state.pitch * degreesToRadians;
+    state.front =
+        glm::normalize(glm::vec3(std::cos(yawRadians) * std::cos(pitchRadians), std::sin(pitchRadians),
+                                 std::sin(yawRadians) * std::cos(pitchRadians)));
+
+    Shake& shake = state.shake;
+    if (shake.remaining > 0.0f) {
+        shake.remaining -= dt;
+        const float k = std::pow(shake.remaining / shake.duration, 1.5f) * shake.amplitude;
+        const float s = (shake.duration - shake.remaining) * shake.frequency;
+        shake.offset =
+            glm::vec3(std::sin(7.0f * s) * k, std::cos(8.5f * s) * k, std::sin(9.2f * s + 1.0f) * k);
+        if (shake.remaining <= 0.0f) {
+            // The tremor ends exactly where the body is, not one small jolt away.
+            shake.remaining = 0.0f;
+            shake.offset = glm::vec3(0.0f);
+        }
+    } else {
+        shake.offset = glm::vec3(0.0f);
+    }
+
+    state.eye = eyeOnBody + shake.offset;
+    state.right = glm::normalize(glm::cross(state.front, glm::vec3(0.0f, 1.0f, 0.0f)));
+    state.up = glm::normalize(glm::cross(state.right, state.front));
+}
+
+void setYaw(PlayerState& state, float degrees) {
+    if (std::isfinite(degrees)) {
+        state.yaw = degrees;
+    }
+}
+
+void setPitch(PlayerState& state, float degrees) {
+    if (std::isfinite(degrees)) {
+        state.pitch = degrees;
+    }
+}
+
+void setSensitivity(PlayerState& state, float degreesPerPixel) {
+    if (std::isfinite(degreesPerPixel)) {
+        state.sensitivity = degreesPerPixel;
+    }
+}
+
+void applyLook(PlayerState& state, const LookSettings& look) {
+    setYaw(state, look.yaw);
+    setPitch(state, look.pitch);
+    setSensitivity(state, look.sensitivity);
+    state.invertY = look.invertY;
+}
+
+void startShake(PlayerState& state, float duration, float amplitude, float frequency) {
+    state.shake = Shake{duration, duration, amplitude, frequency, glm::vec3(0.0f)};
+}
+
+void startTremor(PlayerState& state) {
+    startShake(state, tuning::tremorDuration, tuning::tremorAmplitude, tuning::tremorFrequency);
+}
+
+void stopShake(PlayerState& state) {
+    state.shake.remaining = 0.0f;
+    state.shake.offset = glm::vec3(0.0f);
+}
+
+glm::vec3 interactionPoint(const PlayerState& state) {
+    return state.eye + state.shake.offset;
+}
+
+glm::mat4 viewMatrix(const PlayerState& state) {
+    return glm::lookAt(state.eye, state.eye + state.front, state.up);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "world/model.h"
+#include "world/particles.h"
+#include "world/physics_environment.h"
+#include "world/player.h"
+#include "world/player_body.h"
+
+#include <string>
+#include <vector>
+
+// Everything the game simulates. Nothing here draws: the renderer reads it.
+struct World {
+    // The physics world owns the player's body and the level's colliders; the handle below only
+    // points into it.
+    PhysicsEnvironment physics;
+    PlayerBody playerBody;
+    PlayerState player;
+    // The level: the cave with its door and keys, the player's character (its arm), the entrance.
+    Model cave;
+    Model character;
+    Model entrance;
+    // Every light of the three models in import order, and a flame for each light but the lamps.
+    std::vector<PointLight> sceneLights;
+    std::vector<ParticleEmitter> sceneEmitters;
+};
+
+// The player's capsule at the spawn point, standing upright.
+void createPlayer(World& world);
+// Collects the lights of the three models and lights a flame on every one but the lamps; the light
+// named "ArmLight" gets the flame that rides on the lantern.
+void gatherLights(World& world);
+// The lantern's light and flame follow the lamp in the player's hand.
+void placeArmLight(World& world);
+// Advances every flame.
+void updateEmitters(World& world, float dt);
