@@ -87,7 +87,9 @@ void setWindowHints(const WindowSettings& settings) {
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_REFRESH_RATE, settings.refreshRate);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    // Only the composition and text reach the window; a multisampled surface would cost a full
+    // resolve every frame for nothing.
+    glfwWindowHint(GLFW_SAMPLES, 0);
 }
 
 } // namespace

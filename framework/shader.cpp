@@ -235,3 +235,10 @@ void Shader::setUniform(const char* name, int value) {
 void Shader::setUniform(const char* name, float value) {
     applyUniform(getUniformLocation(name), value);
 }
+
+void Shader::setUniformArray(const char* firstElement, const int* values, int count) {
+    const GLint location = getUniformLocation(firstElement);
+    if (location != -1 && count > 0) {
+        glUniform1iv(location, count, values);
+    }
+}

@@ -47,6 +47,8 @@ public:
     void setUniform(const char* name, const glm::vec3& value);
     void setUniform(const char* name, int value);
     void setUniform(const char* name, float value);
+    // An int array from its first element: `count` values of "name[0]" onwards.
+    void setUniformArray(const char* firstElement, const int* values, int count);
 
 private:
     static void applyUniform(GLint location, const glm::mat3& value);

@@ -51,7 +51,8 @@ void Geometry::draw() {
     drawWithMaterial(*material, modelMatrix, vertexArray, static_cast<GLsizei>(indexCount));
 }
 
-void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray, GLsizei indexCount) {
+void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray,
+                      GLsizei indexCount, std::uint32_t firstIndex) {
     Shader& shader = material.getShader();
     shader.use();
     shader.setUniform("modelMatrix", modelMatrix);
@@ -59,7 +60,9 @@ void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint v
     material.setUniforms();
 
     glBindVertexArray(vertexArray);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(
+        GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(firstIndex) * sizeof(std::uint32_t)));
     glBindVertexArray(0);
 }
 

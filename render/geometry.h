@@ -49,8 +49,9 @@ private:
 };
 
 // Makes the material's program current, sets modelMatrix, normalMatrix and the material's own
-// uniforms, and draws the indexed triangles of `vertexArray`.
-void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray, GLsizei indexCount);
+// uniforms, and draws `indexCount` indexed triangles of `vertexArray` from `firstIndex` on.
+void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray,
+                      GLsizei indexCount, std::uint32_t firstIndex = 0);
 
 // Transpose of the inverse, cut to 3x3: keeps normals perpendicular under non-uniform scale.
 glm::mat3 normalMatrixOf(const glm::mat4& modelMatrix);

@@ -98,7 +98,8 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
                              const RendererSettings& settings, PassTimer& passes) {
     const int width = view.width;
     const int height = view.height;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // No clear of the window: the composition covers every pixel of it, and neither it nor the
+    // prompts over it test depth.
 
     Stopwatch uniformWatch;
     camera->follow(world.player);
@@ -110,7 +111,7 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
 
     passes.begin();
     bloom->bindSceneTarget();
-    scene->draw(world);
+    scene->draw(world, *camera);
     passes.end(FramePass::Scene);
 
     passes.begin();
@@ -135,7 +136,12 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         bloom->blur();
         passes.end(FramePass::Blur);
         passes.begin();
+        const bool depthTestWasOn = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+        glDisable(GL_DEPTH_TEST);
         bloom->compose(look::composeExposure);
+        if (depthTestWasOn) {
+            glEnable(GL_DEPTH_TEST);
+        }
         passes.end(FramePass::Compose);
         passes.begin();
         drawPrompts(step, width, height);

@@ -2,10 +2,12 @@
 
 #include "framework/material.h"
 #include "framework/shader.h"
+#include "render/camera.h"
 #include "render/geometry.h"
 #include "world/level_objects.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -46,7 +48,11 @@ void uploadLights(Shader& shader, const std::vector<PointLight>& lights) {
 }
 
 GpuMesh::GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material)
-    : indexCount(mesh.indexCount), material(std::move(material)) {
+    : GpuMesh(mesh, mesh.indices, std::move(material)) {}
+
+GpuMesh::GpuMesh(const ModelMesh& mesh, const std::vector<std::uint32_t>& indices,
+                 std::shared_ptr<Material> material)
+    : indexCount(static_cast<std::int32_t>(indices.size())), material(std::move(material)) {
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     uploadAttribute(buffers[0], 0, mesh.positions);
@@ -56,9 +62,8 @@ GpuMesh::GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material)
 
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
 
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -84,6 +89,12 @@ void GpuMesh::draw(const glm::mat4& modelMatrix) const {
     }
 }
 
+void GpuMesh::drawRange(const glm::mat4& modelMatrix, std::uint32_t first, std::uint32_t count) const {
+    if (material) {
+        drawWithMaterial(*material, modelMatrix, vertexArray, static_cast<GLsizei>(count), first);
+    }
+}
+
 SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockMaterial,
                              std::shared_ptr<Material> entranceMaterial, Shader& particleProgram)
     : flames(particleProgram, world.sceneEmitters.size()) {
@@ -91,19 +102,45 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
         {&world.cave, &rockMaterial},
         {&world.entrance, &entranceMaterial},
         {&world.character, &rockMaterial}};
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        models[i].model = sources[i].first;
-        models[i].meshes.reserve(sources[i].first->meshes.size());
-        for (const ModelMesh& mesh : sources[i].first->meshes) {
-            models[i].meshes.emplace_back(mesh, *sources[i].second);
+    for (std::size_t i = 0; i < world.sceneLights.size(); ++i) {
+        if (world.sceneLights[i].name == "ArmLight") {
+            movingLights.push_back(static_cast<int>(i));
         }
     }
+    for (std::size_t m = 0; m < models.size(); ++m) {
+        const Model& model = *sources[m].first;
+        models[m].model = &model;
+        models[m].meshes.reserve(model.meshes.size());
+        for (std::size_t k = 0; k < model.meshes.size(); ++k) {
+            const ModelMesh& mesh = model.meshes[k];
+            if (mesh.followsArm()) {
+                handMeshes.emplace_back(m, k);
+                models[m].meshes.emplace_back(mesh, *sources[m].second);
+                continue;
+            }
+            const ChunkedMesh chunked = splitIntoChunks(mesh, levelChunkSize);
+            models[m].meshes.emplace_back(mesh, chunked.indices, *sources[m].second);
+            for (const MeshChunk& part : chunked.chunks) {
+                Chunk chunk{m, k, part, {}};
+                for (std::size_t i = 0; i < world.sceneLights.size(); ++i) {
+                    const PointLight& light = world.sceneLights[i];
+                    const bool moving = std::find(movingLights.begin(), movingLights.end(),
+                                                  static_cast<int>(i)) != movingLights.end();
+                    if (!moving && lightReachesBox(light.position, light.attenuation.x, part.bounds)) {
+                        chunk.staticLights.push_back(static_cast<int>(i));
+                    }
+                }
+                chunks.push_back(std::move(chunk));
+            }
+        }
+    }
+    visible.reserve(chunks.size());
     lightingPrograms = {rockMaterial ? &rockMaterial->getShader() : nullptr,
                         entranceMaterial ? &entranceMaterial->getShader() : nullptr};
 }
 
-void SceneRenderer::draw(const World& world) {
-    // Every model is lit by the lights of all models.
+void SceneRenderer::draw(const World& world, const Camera& camera) {
+    // Every light goes to every lighting program; a chunk then names the ones that reach it.
     for (Shader* program : lightingPrograms) {
         if (program) {
             uploadLights(*program, world.sceneLights);
@@ -111,14 +148,71 @@ void SceneRenderer::draw(const World& world) {
     }
     flames.draw(world.sceneEmitters);
 
-    const ArmPlacement arm = placeArm(world.player);
-    for (const UploadedModel& uploaded : models) {
-        const std::vector<ModelMesh>& meshes = uploaded.model->meshes;
-        for (std::size_t i = 0; i < meshes.size(); ++i) {
-            if (uploaded.model->isHidden(meshes[i])) {
-                continue;
-            }
-            uploaded.meshes[i].draw(meshes[i].followsArm() ? arm.armMatrix : meshes[i].modelMatrix);
+    const Frustum frustum = frustumOf(camera.getViewProjection());
+    const glm::vec3 eye = camera.getPosition();
+    visible.clear();
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        const Chunk& chunk = chunks[c];
+        const Model& model = *models[chunk.model].model;
+        if (model.isHidden(model.meshes[chunk.mesh]) || isOutside(frustum, chunk.part.bounds)) {
+            continue;
+        }
+        visible.emplace_back(distanceSquaredToBox(eye, chunk.part.bounds), c);
+    }
+    // Nearest first; equal distances keep the chunks' own order, so every run draws alike.
+    std::sort(visible.begin(), visible.end());
+    for (const auto& [distance, c] : visible) {
+        drawChunk(world, chunks[c]);
+    }
+
+    for (Shader* program : lightingPrograms) {
+        if (program) {
+            program->use();
+            program->setUniform("useLightIndices", 0);
         }
     }
+    const ArmPlacement arm = placeArm(world.player);
+    for (const auto& [m, k] : handMeshes) {
+        const ModelMesh& mesh = models[m].model->meshes[k];
+        if (!models[m].model->isHidden(mesh)) {
+            models[m].meshes[k].draw(arm.armMatrix);
+        }
+    }
+}
+
+void SceneRenderer::drawChunk(const World& world, const Chunk& chunk) {
+    const GpuMesh& mesh = models[chunk.model].meshes[chunk.mesh];
+    if (!mesh.getMaterial()) {
+        return;
+    }
+    // The chunk's lights with the moving ones that reach it this frame, in the lights' own order.
+    std::array<int, maxUploadedLights> lights{};
+    int count = 0;
+    std::size_t next = 0;
+    const auto add = [&](int index) {
+        if (count < static_cast<int>(lights.size()) && index < static_cast<int>(maxUploadedLights)) {
+            lights[static_cast<std::size_t>(count++)] = index;
+        }
+    };
+    for (const int moving : movingLights) {
+        const PointLight& light = world.sceneLights[static_cast<std::size_t>(moving)];
+        if (!lightReachesBox(light.position, light.attenuation.x, chunk.part.bounds)) {
+            continue;
+        }
+        while (next < chunk.staticLights.size() && chunk.staticLights[next] < moving) {
+            add(chunk.staticLights[next++]);
+        }
+        add(moving);
+    }
+    while (next < chunk.staticLights.size()) {
+        add(chunk.staticLights[next++]);
+    }
+
+    Shader& shader = mesh.getMaterial()->getShader();
+    shader.use();
+    shader.setUniform("useLightIndices", 1);
+    shader.setUniform("numLightIndices", count);
+    shader.setUniformArray("lightIndices[0]", lights.data(), count);
+    const ModelMesh& source = models[chunk.model].model->meshes[chunk.mesh];
+    mesh.drawRange(source.modelMatrix, chunk.part.firstIndex, chunk.part.indexCount);
 }

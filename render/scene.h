@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/flames.h"
+#include "render/level_chunks.h"
 
 #include <GL/glew.h>
 #include <glm/glm.hpp>
@@ -38,6 +39,9 @@ void uploadLights(Shader& shader, const std::vector<PointLight>& lights);
 class GpuMesh {
 public:
     GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material);
+    // With the mesh's triangles in another order (its chunks one after another).
+    GpuMesh(const ModelMesh& mesh, const std::vector<std::uint32_t>& indices,
+            std::shared_ptr<Material> material);
     ~GpuMesh();
     GpuMesh(GpuMesh&& other) noexcept;
     GpuMesh& operator=(GpuMesh&&) = delete;
@@ -47,6 +51,8 @@ public:
     // Makes the material's program current, sets modelMatrix, normalMatrix and the material's own
     // uniforms, and draws.
     void draw(const glm::mat4& modelMatrix) const;
+    // The same for `count` indices from `first`.
+    void drawRange(const glm::mat4& modelMatrix, std::uint32_t first, std::uint32_t count) const;
 
     GLuint vertexArrayId() const { return vertexArray; }
     GLuint bufferId(int attribute) const { return buffers[static_cast<std::size_t>(attribute)]; }
@@ -61,7 +67,11 @@ private:
     std::shared_ptr<Material> material;
 };
 
+class Camera;
+
 // The level as the renderer holds it: the GPU meshes of the world's three models and its flames.
+// The cave and the entrance are drawn in chunks: chunks out of view are skipped, the rest go nearest
+// first (the rasteriser then shades fewer hidden fragments), each lit by only the lights that reach it.
 class SceneRenderer {
 public:
     // Uploads the world's models: the cave and the character with `rockMaterial`, the entrance with
@@ -69,22 +79,40 @@ public:
     SceneRenderer(const World& world, std::shared_ptr<Material> rockMaterial,
                   std::shared_ptr<Material> entranceMaterial, Shader& particleProgram);
 
-    // Into the bound framebuffer: the lights into each lighting program, every flame once, then the
-    // meshes of the cave, the entrance and the character (taken keys left out, the arm in the hand).
-    void draw(const World& world);
+    // Into the bound framebuffer, seen by `camera`: the lights into each lighting program, every
+    // flame once, then the level (taken keys left out) and the meshes in the player's hand.
+    void draw(const World& world, const Camera& camera);
 
     const std::vector<GpuMesh>& meshesOf(int model) const {
         return models[static_cast<std::size_t>(model)].meshes;
     }
     const FlameRenderer& flameRenderer() const { return flames; }
+    // Chunks drawn by the last draw.
+    std::size_t chunksDrawn() const { return visible.size(); }
 
 private:
     struct UploadedModel {
         const Model* model = nullptr;
         std::vector<GpuMesh> meshes;
     };
-    // Drawn in this order: cave, entrance, character.
+    struct Chunk {
+        std::size_t model = 0;
+        std::size_t mesh = 0;
+        MeshChunk part;
+        std::vector<int> staticLights; // indices into the world's lights, in their order
+    };
+
+    void drawChunk(const World& world, const Chunk& chunk);
+
+    // Cave, entrance, character.
     std::array<UploadedModel, 3> models;
     std::array<Shader*, 2> lightingPrograms{};
+    std::vector<Chunk> chunks;
+    // Lights that move (the lantern): tested against each chunk every frame.
+    std::vector<int> movingLights;
+    // Meshes that move with the player, drawn whole with every light: (model, mesh).
+    std::vector<std::pair<std::size_t, std::size_t>> handMeshes;
+    // The chunks of this frame, sized once.
+    std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/material.h"
 #include "framework/shader.h"
+#include "render/camera.h"
 #include "render/scene.h"
 #include "world/model.h"
 #include "world/player.h"
@@ -220,7 +221,9 @@ protected:
         ASSERT_TRUE(context->ok());
         shader = std::make_shared<Shader>("tests/data/level_lights.vert", "tests/data/level_lights.frag");
         material = Material::create(shader, glm::vec3(0.1f, 0.9f, 0.1f), 1.0f);
-        world.player = standingPlayer({1.0f, 2.0f, 3.0f}, 30.0f);
+        // Looking along -z at the test meshes, which lie about z = -1.
+        world.player = standingPlayer({0.0f, 0.0f, 2.0f}, -90.0f);
+        camera.follow(world.player);
     }
 
     // A mesh of `triangles` separate triangles in the cave, placed by `modelMatrix`.
@@ -240,7 +243,7 @@ protected:
     }
 
     // Uploads the world as it is now and draws it once.
-    void draw() { SceneRenderer(world, material, material, *shader).draw(world); }
+    void draw() { SceneRenderer(world, material, material, *shader).draw(world, camera); }
 
     GLint location(const std::string& name) const { return glGetUniformLocation(shader->id(), name.c_str()); }
 
@@ -268,7 +271,7 @@ protected:
         GLuint query = 0;
         glGenQueries(1, &query);
         glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        scene.draw(world);
+        scene.draw(world, camera);
         glEndQuery(GL_PRIMITIVES_GENERATED);
         GLuint count = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
@@ -280,6 +283,7 @@ protected:
     std::shared_ptr<Shader> shader;
     std::shared_ptr<Material> material;
     World world;
+    Camera camera{60.0f, 1.0f, 0.1f, 100.0f};
 };
 
 GlContext* LevelDrawing::context = nullptr;
@@ -333,7 +337,7 @@ TEST_F(LevelDrawing, ArmMeshesFollowTheEyeOthersStayInTheWorld) {
     expectMat4Near(uniformMat4("modelMatrix"), armMatrix, 0.0f);
 
     // Contains "Arm" but does not begin with it: drawn where the world put it.
-    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 5.0f, 6.0f));
+    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.25f, -1.0f));
     world.cave.meshes.clear();
     addMesh("LeftArm", 1, place);
     draw();

@@ -16,6 +16,11 @@ struct PointLight {
 
 uniform PointLight pointLights[MAX_POINT_LIGHTS];
 uniform int numPointLights;
+// A draw of one part of the level may name the lights that can reach it (in their order above);
+// the others would add exactly nothing. Without a list every light is visited.
+uniform int useLightIndices;
+uniform int numLightIndices;
+uniform int lightIndices[MAX_POINT_LIGHTS];
 uniform vec3 camera_world;
 uniform vec3 materialCoefficients; // ambient, diffuse, specular
 uniform float specularAlpha;
@@ -100,8 +105,9 @@ void main() {
     vec3 viewDirection = normalize(camera_world - worldPosition);
     vec3 color = ka * AMBIENT_FILL * albedo;
 
-    int count = min(numPointLights, MAX_POINT_LIGHTS);
-    for (int i = 0; i < count; ++i) {
+    int count = min(useLightIndices != 0 ? numLightIndices : numPointLights, MAX_POINT_LIGHTS);
+    for (int j = 0; j < count; ++j) {
+        int i = useLightIndices != 0 ? min(lightIndices[j], MAX_POINT_LIGHTS - 1) : j;
         vec3 toLight = pointLights[i].position - worldPosition;
         float distanceSquared = dot(toLight, toLight);
         float reach = pointLights[i].attenuation.x;

@@ -118,7 +118,7 @@ public:
         for (int i = 0; i < 90; ++i)
             updateEmitters(world, 1.0f / 60.0f);
         bloom->bindSceneTarget();
-        scene->draw(world);
+        scene->draw(world, camera);
         bloom->bindWindowTarget();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         bloom->blur();
