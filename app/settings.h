@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/audio_settings.h"
+
 #include <INIReader.h>
 
 #include <memory>
@@ -24,6 +26,8 @@ struct CommandLineOptions {
     bool fixedDtGiven = false;
     float fixedDt = 0.0f; // seconds per frame, only meaningful when fixedDtGiven
     bool benchmark = false;
+
+    bool mute = false; // no sound whatever the audio settings say
 
     bool help = false;
 };
@@ -59,6 +63,7 @@ struct RendererSettings {
 extern const char* const windowSettingsPath;
 extern const char* const defaultCameraSettingsPath;
 extern const char* const defaultRendererSettingsPath;
+extern const char* const audioSettingsPath;
 
 CommandLineOptions parseCommandLine(int argc, char** argv);
 
@@ -76,6 +81,8 @@ INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::str
 WindowSettings readWindowSettings(const INIReader& reader);
 CameraSettings readCameraSettings(const INIReader& reader);
 RendererSettings readRendererSettings(const INIReader& reader);
+// A volume outside 0..1 is refused with one line and keeps its default.
+AudioSettings readAudioSettings(const INIReader& reader);
 
 // The --help text: every option and every settings file with its keys and defaults.
 std::string helpText();
