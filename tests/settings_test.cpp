@@ -188,7 +188,8 @@ TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"[audio]\nmaster_volume = 1.5\n", "ERROR: Ignoring master_volume '1.5': it needs a number from 0 to 1.\n"},
+        {"[audio]\nmaster_volume = 1.5\n",
+         "ERROR: Ignoring master_volume '1.5': it needs a number from 0 to 1.\n"},
         {"[audio]\neffects_volume = -0.1\n",
          "ERROR: Ignoring effects_volume '-0.1': it needs a number from 0 to 1.\n"},
         {"[audio]\nambience_volume = 2e0 please\n",
