@@ -221,7 +221,8 @@ void AudioSystem::Mixer::enterScreen(AudioScreen next) {
     switch (next) {
     case AudioScreen::Title:
         stopAll();
-        startLoop(caveSource, Sound::TitleAmbience, ambience);
+        // Low: the cave heard from the title, drips and distant wind.
+        startLoop(caveSource, Sound::TitleAmbience, 0.5f * ambience);
         break;
     case AudioScreen::Playing:
         stopAll();
