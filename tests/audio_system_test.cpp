@@ -2,6 +2,7 @@
 // mix into a file, and the recording is checked. OpenAL reads its configuration once per process, so
 // every run happens in a child process that picks its driver before anything opens.
 #include "audio/audio_system.h"
+#include "audio/sound_files.h"
 #include "support/process.h"
 #include "support/sound_data.h"
 
@@ -12,11 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <thread>
 
 // Counts allocations made on the thread that asks for it; OpenAL's mixer thread is none of ours.
+// The replacement pairs malloc with free throughout, which the compiler cannot see across inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 thread_local bool countingAllocations = false;
 thread_local long allocations = 0;
@@ -299,48 +303,108 @@ TEST(AudioSystem, SwitchedOffItSaysWhyOnceAndStaysSilent) {
     }
 }
 
-// Not a check of speed: prints the figures of the frame's sound work, and checks that none of it
-// allocates.
+// Run on its own by the next test, from a copy of this program in a project tree of its own.
+TEST(AudioSystem, PlaysEveryEventWithTheSoundsItFinds) {
+    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+                                    audio.setTorches({{0.0f, 0.0f, -1.0f}});
+                                    Script script(audio);
+                                    script.frame.tremorStarted = script.frame.keyTaken = true;
+                                    script.frame.jumped = script.frame.landed = script.frame.doorKnock = true;
+                                    script.frame.buttonClicked = script.frame.moving = true;
+                                    script.frame.timeLeft = 5.0f;
+                                    script.until(0.5);
+                                }});
+    std::printf("%s", r.process.output.c_str());
+    EXPECT_TRUE(r.process.exited);
+    EXPECT_EQ(r.process.exitStatus, 0);
+    EXPECT_TRUE(r.recorded);
+    EXPECT_GT(r.level(0.05, 0.5), 0.01);
+}
+
+TEST(AudioSystem, AMissingOrBrokenSoundFileIsNamedOnceAndTheOthersPlay) {
+    TempTree tree;
+    tree.write("CMakeLists.txt", "");
+    const std::string program = tree.copyExecutable("/proc/self/exe", "build/tests/audio_system_test");
+    tree.makeDirectory("assets/sounds");
+    for (const SoundFile& file : soundFiles)
+        std::filesystem::copy_file(std::string(PELLIX_SOURCE_DIR) + "/" + file.path, tree.path(file.path));
+    std::filesystem::remove(tree.path(soundFile(Sound::KeyChime).path));
+    tree.write(soundFile(Sound::Tremor).path, "RIFF, but nothing after it");
+
+    ChildProcess run({program, "--gtest_filter=AudioSystem.PlaysEveryEventWithTheSoundsItFinds"},
+                     tree.path("build/tests"));
+    const ProcessResult result = run.finish(60s);
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    const std::string missing =
+        "Sound file not found: assets/sounds/key_chime.wav (that sound stays silent)\n";
+    const std::string broken = "Sound file '" + tree.path("assets/sounds/tremor.wav") + "' cannot be used: ";
+    EXPECT_NE(result.output.find(missing), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(broken), std::string::npos) << result.output;
+    int lines = 0;
+    for (std::size_t at = result.output.find("Sound file"); at != std::string::npos;
+         at = result.output.find("Sound file", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2) << "one line each, no more: " << result.output;
+}
+
+// Times what a game does with the module: opening it, and a long walk past many torches with every
+// event now and then. Runs in the child; prints its figures.
+void measure(AudioSystem& audio) {
+    const auto opening = Clock::now();
+    audio.open(AudioSettings{}, false); // again, as the game's start-up would
+    const double openMs = std::chrono::duration<double, std::milli>(Clock::now() - opening).count();
+
+    std::vector<glm::vec3> torches;
+    for (int i = 0; i < 60; ++i)
+        torches.push_back({(i % 10) * 8.0f, 2.0f, (i / 10) * 8.0f});
+    audio.setTorches(torches);
+    AudioFrame frame;
+    frame.screen = AudioScreen::Playing;
+    frame.moving = true;
+    frame.dt = 1.0f / 60.0f;
+    frame.timeLeft = 9.0f;
+    audio.update(frame); // the screen's loops start outside the count
+
+    constexpr int frames = 2000;
+    std::vector<double> times(frames);
+    long allocated = 0;
+    for (int i = 0; i < frames; ++i) {
+        frame.listenerPosition = glm::vec3(i * 0.04f, 3.0f, i * 0.03f);
+        frame.bobPhase = std::fmod(i * 10.0f / 60.0f, 6.2831855f);
+        frame.tremorStarted = i % 300 == 0;
+        frame.keyTaken = frame.jumped = i % 500 == 7;
+        frame.landed = frame.doorKnock = i % 500 == 40;
+        const auto start = Clock::now();
+        countingAllocations = true;
+        audio.update(frame);
+        countingAllocations = false;
+        times[i] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        allocated += allocations;
+        allocations = 0;
+    }
+    // The counter itself counts: a vector of our own, made while counting, shows up.
+    countingAllocations = true;
+    std::vector<int> probe(1000, 1);
+    countingAllocations = false;
+    const bool counterWorks = allocations == 1 && probe.back() == 1;
+    allocations = 0;
+
+    std::sort(times.begin(), times.end());
+    double sum = 0.0;
+    for (double t : times)
+        sum += t;
+    std::printf("Audio open: %.1f ms\n", openMs);
+    std::printf("Audio update: %d frames, mean %.1f us, median %.1f us, p99 %.1f us, worst %.1f us; "
+                "%ld allocations\n",
+                frames, sum / frames, times[frames / 2], times[frames * 99 / 100], times.back(),
+                counterWorks ? allocated : -1L);
+}
+
+// Not a check of speed: prints the figures of the module's work on the game's thread, and checks
+// that a frame's work allocates nothing.
 TEST(AudioSystem, FrameCostOutsideTheMixer) {
-    const Recording r =
-        record({{}, false, "wave", [](AudioSystem& audio) {
-                    std::vector<glm::vec3> torches;
-                    for (int i = 0; i < 60; ++i)
-                        torches.push_back({(i % 10) * 8.0f, 2.0f, (i / 10) * 8.0f});
-                    audio.setTorches(torches);
-                    AudioFrame frame;
-                    frame.screen = AudioScreen::Playing;
-                    frame.moving = true;
-                    frame.dt = 1.0f / 60.0f;
-                    frame.timeLeft = 9.0f;
-                    audio.update(frame); // the screen's loops start outside the count
-                    constexpr int frames = 2000;
-                    std::vector<double> times(frames);
-                    long allocated = 0;
-                    for (int i = 0; i < frames; ++i) {
-                        // Walk through the torches, with every event now and then.
-                        frame.listenerPosition = glm::vec3(i * 0.04f, 3.0f, i * 0.03f);
-                        frame.bobPhase = std::fmod(i * 10.0f / 60.0f, 6.2831855f);
-                        frame.tremorStarted = i % 300 == 0;
-                        frame.keyTaken = frame.jumped = i % 500 == 7;
-                        frame.landed = frame.doorKnock = i % 500 == 40;
-                        const auto start = Clock::now();
-                        countingAllocations = true;
-                        audio.update(frame);
-                        countingAllocations = false;
-                        times[i] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-                        allocated += allocations;
-                        allocations = 0;
-                    }
-                    std::sort(times.begin(), times.end());
-                    double sum = 0.0;
-                    for (double t : times)
-                        sum += t;
-                    std::printf("Audio update: %d frames, mean %.1f us, median %.1f us, p99 %.1f "
-                                "us, worst %.1f us; %ld allocations\n",
-                                frames, sum / frames, times[frames / 2], times[frames * 99 / 100],
-                                times.back(), allocated);
-                }});
+    const Recording r = record({{}, false, "wave", measure});
     ASSERT_TRUE(r.process.exited) << r.process.errors;
     std::printf("%s", r.process.output.c_str());
     EXPECT_NE(r.process.output.find("; 0 allocations"), std::string::npos) << r.process.output;
