@@ -38,7 +38,7 @@ float heartbeatInterval(float timeLeft) {
         return 0.0f;
     }
     // A calm beat a second apart at ten seconds, racing at the end.
-    constexpr float slowest = 1.0f, fastest = 0.35f;
+    constexpr float slowest = 1.0f, fastest = 0.4f;
     return fastest + (slowest - fastest) * (timeLeft / heartbeatStart);
 }
 

@@ -325,7 +325,8 @@ void AudioSystem::Mixer::playing(const AudioFrame& frame) {
     if (interval > 0.0f) {
         heartbeatTimer -= frame.dt;
         if (heartbeatTimer <= 0.0f) {
-            playEffect(Sound::Heartbeat, 1.0f);
+            // A racing heart beats shorter too, so its lub-dub never runs into the next.
+            playEffect(Sound::Heartbeat, 1.0f, 1.0f + 0.6f * (1.0f - interval) / 0.6f);
             heartbeatTimer = interval;
         }
     }

@@ -82,7 +82,7 @@ TEST(AudioRules, TheHeartbeatStartsTenSecondsBeforeTheEndAndRaces) {
     for (float left = 9.5f; left > 0.0f; left -= 0.5f) {
         const float interval = heartbeatInterval(left);
         EXPECT_LT(interval, previous) << left;
-        EXPECT_GE(interval, 0.3f) << "beats stay apart: " << left;
+        EXPECT_GE(interval, 0.4f) << "beats stay apart: " << left;
         previous = interval;
     }
 }

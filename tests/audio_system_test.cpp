@@ -62,6 +62,8 @@ public:
             audio.update(frame);
             frame.tremorStarted = frame.keyTaken = frame.doorOpened = frame.doorKnock = false;
             frame.jumped = frame.landed = frame.buttonClicked = false;
+            if (frame.screen == AudioScreen::Playing)
+                frame.timeLeft -= frame.dt;
             if (frame.moving) {
                 frame.bobPhase += 10.0f * frame.dt;
                 if (frame.bobPhase > 6.2831855f)
@@ -88,6 +90,19 @@ struct Recording {
     double level(double from, double to) const { return levelOf(sound.mono, from, to); }
     double low(double from, double to) const { return levelOf(lows, from, to); }
     double high(double from, double to) const { return levelOf(highs, from, to); }
+    // When low thuds rise out of quiet in [from, to): footsteps, heartbeats.
+    std::vector<double> thudTimes(double from, double to) const {
+        std::vector<double> times;
+        bool loud = false;
+        for (double t = from; t < to; t += 0.01) {
+            const bool now = low(t, t + 0.01) > 0.01;
+            if (now && !loud)
+                times.push_back(t);
+            loud = now;
+        }
+        return times;
+    }
+    int thuds(double from, double to) const { return static_cast<int>(thudTimes(from, to).size()); }
     double levelOf(const std::vector<float>& samples, double from, double to) const {
         const auto at = [&](double t) { return static_cast<std::size_t>(t * sound.sampleRate); };
         return rms(samples, at(from), at(to) - at(from));
@@ -147,21 +162,26 @@ TEST(AudioSystem, FootstepsWhileWalkingAndNoneWhileStanding) {
                                     script.until(4.5);
                                 }});
     ASSERT_TRUE(r.recorded) << r.process.output << r.process.errors;
-    // Steps come about 0.63 s apart with quiet between: count the thuds rising out of the quiet.
-    const auto bursts = [&](double from, double to) {
-        int count = 0;
-        bool loud = false;
-        for (double t = from; t < to; t += 0.05) {
-            const bool now = r.low(t, t + 0.05) > 0.01;
-            count += now && !loud ? 1 : 0;
-            loud = now;
-        }
-        return count;
-    };
-    EXPECT_EQ(bursts(0.1, 1.5), 0) << "standing";
-    EXPECT_GE(bursts(1.5, 3.6), 2) << "walking";
-    EXPECT_LE(bursts(1.5, 3.6), 4) << "walking";
-    EXPECT_EQ(bursts(3.9, 4.5), 0) << "standing again";
+    EXPECT_EQ(r.thuds(0.1, 1.5), 0) << "standing";
+    EXPECT_GE(r.thuds(1.5, 3.6), 2) << "walking";
+    EXPECT_LE(r.thuds(1.5, 3.6), 4) << "walking";
+    EXPECT_EQ(r.thuds(3.9, 4.5), 0) << "standing again";
+}
+
+TEST(AudioSystem, TheHeartbeatStartsTenSecondsBeforeTheEndAndQuickens) {
+    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+                                    Script script(audio);
+                                    script.frame.timeLeft = 10.5f;
+                                    script.until(4.5);
+                                }});
+    ASSERT_TRUE(r.recorded) << r.process.output << r.process.errors;
+    EXPECT_EQ(r.thuds(0.05, 0.45), 0) << "more than ten seconds left";
+    const std::vector<double> beats = r.thudTimes(0.45, 4.5);
+    ASSERT_GE(beats.size(), 4u);
+    EXPECT_LT(beats.front(), 0.6) << "the first beat at ten seconds left";
+    const double firstGap = beats[1] - beats[0], lastGap = beats.back() - beats[beats.size() - 2];
+    EXPECT_GT(firstGap, 0.8);
+    EXPECT_LT(lastGap, firstGap - 0.08);
 }
 
 TEST(AudioSystem, AKeyChimesWhenItIsTaken) {
