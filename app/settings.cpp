@@ -13,7 +13,7 @@
 const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
 const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
 const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
-const char* const audioSettingsPath = "assets/settings/audio_standard.ini";
+const char* const audioSettingsPath = audioSettingsFile;
 
 namespace {
 

@@ -218,6 +218,8 @@ void AudioSystem::Mixer::enterScreen(AudioScreen next) {
     }
     started = true;
     screen = next;
+    // The new screen's sounds start from scratch; update holds them again when the game is paused.
+    hold(false);
     switch (next) {
     case AudioScreen::Title:
         stopAll();
@@ -342,7 +344,7 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
         return false;
     }
     if (!settings.enabled) {
-        std::cout << "Sound is off: enabled = false in assets/settings/audio_standard.ini." << std::endl;
+        std::cout << "Sound is off: enabled = false in " << audioSettingsFile << "." << std::endl;
         return false;
     }
     auto opened = std::make_unique<Mixer>();

@@ -47,10 +47,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double frameSeconds = 1.0 / 60.0;
 
+// When the child began to open the device: the wave writer's file starts then and runs on with the
+// clock, however long loading the sounds takes afterwards.
+Clock::time_point recordingStart;
+
 // Plays frames at the game's pace, so the recording's time is the script's time.
 class Script {
 public:
-    explicit Script(AudioSystem& audio) : audio(audio), start(Clock::now()) {
+    explicit Script(AudioSystem& audio) : audio(audio), start(recordingStart) {
         frame.screen = AudioScreen::Playing;
         // The lantern out of hearing unless a script wants it: the checks listen to one thing at a time.
         frame.lanternPosition = glm::vec3(1000.0f, 0.0f, 0.0f);
@@ -125,6 +129,7 @@ Recording record(const Run& run) {
         setenv("ALSOFT_CONF", config.c_str(), 1);
         setenv("ALSOFT_DRIVERS", run.driver, 1);
         AudioSystem audio;
+        recordingStart = Clock::now();
         audio.open(run.settings, run.muted);
         run.body(audio);
     });
