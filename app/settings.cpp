@@ -252,10 +252,10 @@ std::string helpText() {
         << "\n"
         << "  " << audioSettingsPath << ", section [audio]\n"
         << "    enabled = " << boolText(audio.enabled) << "            sound on (off: the game is silent)\n"
-        << "    master_volume = " << realText(audio.masterVolume) << "        gain of every sound, 0 to 1\n"
+        << "    master_volume = " << realText(audio.masterVolume) << "         gain of every sound, 0 to 1\n"
         << "    effects_volume = " << realText(audio.effectsVolume)
-        << "       steps, keys, door, tremors, screens (times master)\n"
+        << "        steps, keys, door, tremors, screens (times master)\n"
         << "    ambience_volume = " << realText(audio.ambienceVolume)
-        << "      torches, lantern, the title's cave (times master)\n";
+        << "       torches, lantern, the title's cave (times master)\n";
     return out.str();
 }
