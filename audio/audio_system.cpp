@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <iostream>
 #include <random>
 
@@ -59,7 +58,7 @@ struct AudioSystem::Mixer {
         }
     }
 
-    bool loadSounds();
+    void loadSounds();
     void createSources();
     void stopAll();
     void enterScreen(AudioScreen screen);
@@ -87,8 +86,7 @@ struct AudioSystem::Mixer {
     std::array<int, torchVoiceCount> voiceTorch{}; // the torch each torch source plays, -1 for none
     std::size_t nextEffect = 0;
 
-    AudioSettings settings;
-    float effects = 1.0f;
+    float effects = 1.0f; // group gains from the settings
     float ambience = 1.0f;
 
     std::vector<glm::vec3> torches;
@@ -111,7 +109,7 @@ struct AudioSystem::Mixer {
     bool hrtf = false;
 };
 
-bool AudioSystem::Mixer::loadSounds() {
+void AudioSystem::Mixer::loadSounds() {
     SoundSamples sound;
     std::string reason;
     for (std::size_t i = 0; i < soundCount; ++i) {
@@ -138,7 +136,6 @@ bool AudioSystem::Mixer::loadSounds() {
         }
         seconds[i] = static_cast<float>(sound.samples.size()) / static_cast<float>(sound.sampleRate);
     }
-    return true;
 }
 
 void AudioSystem::Mixer::createSources() {
@@ -371,7 +368,6 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
     opened->hrtf = hrtf != 0;
     // Linear fall-off reaches silence at the hearing distance, so pausing a source there is unheard.
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
-    opened->settings = settings;
     opened->effects = groupGain(settings, SoundGroup::Effects);
     opened->ambience = groupGain(settings, SoundGroup::Ambience);
     opened->loadSounds();
