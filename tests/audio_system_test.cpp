@@ -51,6 +51,9 @@ constexpr double frameSeconds = 1.0 / 60.0;
 // clock, however long loading the sounds takes afterwards.
 Clock::time_point recordingStart;
 
+// How long the first open of the process took: OpenAL's own start-up, the device, the sounds.
+double openMilliseconds = 0.0;
+
 // Plays frames at the game's pace, so the recording's time is the script's time.
 class Script {
 public:
@@ -131,6 +134,7 @@ Recording record(const Run& run) {
         AudioSystem audio;
         recordingStart = Clock::now();
         audio.open(run.settings, run.muted);
+        openMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - recordingStart).count();
         run.body(audio);
     });
     Recording recording;
@@ -373,12 +377,12 @@ TEST(AudioSystem, AMissingOrBrokenSoundFileIsNamedOnceAndTheOthersPlay) {
     EXPECT_EQ(lines, 2) << "one line each, no more: " << result.output;
 }
 
-// Times what a game does with the module: opening it, and a long walk past many torches with every
-// event now and then. Runs in the child; prints its figures.
+// Times what a game does with the module: opening it at start-up, and a long walk past many torches with
+// every event now and then. Runs in the child; prints its figures.
 void measure(AudioSystem& audio) {
     const auto opening = Clock::now();
-    audio.open(AudioSettings{}, false); // again, as the game's start-up would
-    const double openMs = std::chrono::duration<double, std::milli>(Clock::now() - opening).count();
+    audio.open(AudioSettings{}, false); // again: the device and the sounds without OpenAL's own start-up
+    const double reopenMs = std::chrono::duration<double, std::milli>(Clock::now() - opening).count();
 
     std::vector<glm::vec3> torches;
     for (int i = 0; i < 60; ++i)
@@ -419,7 +423,8 @@ void measure(AudioSystem& audio) {
     double sum = 0.0;
     for (double t : times)
         sum += t;
-    std::printf("Audio open: %.1f ms\n", openMs);
+    std::printf("Audio open: %.1f ms the first time in the process, %.1f ms again\n", openMilliseconds,
+                reopenMs);
     std::printf("Audio update: %d frames, mean %.1f us, median %.1f us, p99 %.1f us, worst %.1f us; "
                 "%ld allocations\n",
                 frames, sum / frames, times[frames / 2], times[frames * 99 / 100], times.back(),
