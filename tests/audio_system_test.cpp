@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <thread>
@@ -93,6 +94,9 @@ struct Recording {
     SoundData sound;
     std::vector<float> lows, highs; // below 150 Hz (rumble, thuds), above 1 kHz (chimes, hiss)
     bool recorded = false;
+    // Seconds from the script's start to the first sample written: the device starts mixing a little
+    // after the script's clock, and the times asked for below are script times.
+    double lateStart = 0.0;
     // RMS of [from, to) seconds, of the whole mix or of a band of it.
     double level(double from, double to) const { return levelOf(sound.mono, from, to); }
     double low(double from, double to) const { return levelOf(lows, from, to); }
@@ -111,7 +115,9 @@ struct Recording {
     }
     int thuds(double from, double to) const { return static_cast<int>(thudTimes(from, to).size()); }
     double levelOf(const std::vector<float>& samples, double from, double to) const {
-        const auto at = [&](double t) { return static_cast<std::size_t>(t * sound.sampleRate); };
+        const auto at = [&](double t) {
+            return static_cast<std::size_t>(std::max(0.0, t - lateStart) * sound.sampleRate);
+        };
         return rms(samples, at(from), at(to) - at(from));
     }
 };
@@ -126,6 +132,7 @@ struct Run {
 Recording record(const Run& run) {
     TempTree tree;
     const std::string wav = tree.path("mix.wav");
+    const std::string ended = tree.path("ended.txt");
     const std::string config = tree.write("alsoft.conf", "[general]\ndrivers = " + std::string(run.driver) +
                                                              "\n[wave]\nfile = " + wav + "\n");
     ChildProcess child([&] {
@@ -136,11 +143,19 @@ Recording record(const Run& run) {
         audio.open(run.settings, run.muted);
         openMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - recordingStart).count();
         run.body(audio);
+        // The writer stops with the device: the file's length, counted back from now, says when it began.
+        const double end = std::chrono::duration<double>(Clock::now() - recordingStart).count();
+        std::ofstream(ended) << end << '\n';
     });
     Recording recording;
     recording.process = child.finish(60s);
     std::string error;
     recording.recorded = readSoundData(wav, recording.sound, error);
+    double end = 0.0;
+    if (recording.recorded && (std::ifstream(ended) >> end)) {
+        const double length = static_cast<double>(recording.sound.mono.size()) / recording.sound.sampleRate;
+        recording.lateStart = std::max(0.0, end - length);
+    }
     recording.lows = lowBand(recording.sound.mono, recording.sound.sampleRate, 150.0);
     recording.highs = highBand(recording.sound.mono, recording.sound.sampleRate, 1000.0);
     return recording;
