@@ -104,6 +104,9 @@ void addMode(Samples& out, double start, double frequency, double amplitude, dou
              double endFrequency = 0.0, double attack = 0.002) {
     if (endFrequency <= 0.0)
         endFrequency = frequency;
+    // A mode above what the rate can carry would fold back as a stray low tone.
+    if (std::max(frequency, endFrequency) >= 0.45 * rate)
+        return;
     const std::size_t first = sampleCount(start);
     const std::size_t length = std::min(out.size() - std::min(out.size(), first), sampleCount(decay * 8.0));
     double phase = 0.0;
