@@ -1,10 +1,12 @@
 #include "app/game.h"
 
 #include "app/app_state.h"
+#include "app/audio_feed.h"
 #include "app/benchmark.h"
 #include "app/demo_input.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "audio/audio_system.h"
 #include "framework/asset_locator.h"
 #include "framework/fatal.h"
 #include "framework/framework.h"
@@ -17,6 +19,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iostream>
@@ -81,6 +84,12 @@ struct Game {
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<World> world;
     bool frameworkReady = false;
+    // Opened once the first frame is up, so the sound costs start-up nothing.
+    AudioSystem audio;
+    AudioSettings audioSettings;
+    bool muted = false;
+    bool audioOpened = false;
+    double lastScreenTime = 0.0;
 
     // How this run goes.
     GLFWwindow* window = nullptr;
@@ -122,6 +131,7 @@ void playingFrame(GLFWwindow* window) {
     Stopwatch simulationWatch;
     const PlayingStep step =
         stepPlaying(*g.world, sessionState, inputState, g.timing, g.clock.now(), std::cout);
+    g.audio.update(audioFrame(sessionState.gameState, *g.world, sessionState, step.events, step.dt, false));
     const double simulationMs = simulationWatch.milliseconds();
 
     g.view.width = windowWidth;
@@ -141,9 +151,24 @@ void playingFrame(GLFWwindow* window) {
     }
 }
 
+// The screens' time for the sound: the game clock, with the same clamp as a playing frame.
+float screenFrameTime() {
+    const double now = game.clock.now();
+    const double elapsed = now - game.lastScreenTime;
+    game.lastScreenTime = now;
+    return elapsed > 0.0 ? static_cast<float>(std::min(elapsed, double{tuning::maxFrameTime})) : 0.0f;
+}
+
+void hearScreen() {
+    const bool clicked = inputState.startClicked || inputState.quitClicked || inputState.backClicked;
+    game.audio.update(audioFrame(sessionState.gameState, *game.world, sessionState, WorldEvents{},
+                                 screenFrameTime(), clicked));
+}
+
 void titleFrame() {
     game.demo.breakCursorChain();
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
+    hearScreen();
     game.renderer->drawTitle(windowWidth, windowHeight);
 }
 
@@ -151,6 +176,7 @@ void endScreenFrame(GLFWwindow* window, bool won) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     stepEndScreen(sessionState, inputState);
+    hearScreen();
     game.renderer->drawEndScreen(won, windowWidth, windowHeight);
 }
 
@@ -284,8 +310,10 @@ bool prepareGame(const CommandLineOptions& options) {
 
 AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& options,
                             const WindowSettings& /*windowSettings*/, const CameraSettings& cameraSettings,
-                            RendererSettings& renderer) {
+                            RendererSettings& renderer, const AudioSettings& audioSettings) {
     Game& g = game;
+    g.audioSettings = audioSettings;
+    g.muted = options.mute;
     g.window = window;
     g.cameraSettings = cameraSettings;
     g.view.headless = options.runHeadless;
@@ -407,6 +435,11 @@ void runStateFrame(GLFWwindow* window) {
         game.benchmark->recordStartup(millisecondsSinceProgramStart());
     }
     game.firstFrameDrawn = true;
+    if (!game.audioOpened) {
+        game.audioOpened = true;
+        game.audio.open(game.audioSettings, game.muted);
+        game.audio.setTorches(torchPositions(*game.world));
+    }
 }
 
 void releaseGame() {
@@ -432,6 +465,7 @@ void releaseGame() {
         }
     }
 
+    g.audio.close();
     if (g.world) {
         g.world->physics.cleanup();
     }

@@ -22,7 +22,7 @@ bool prepareGame(const CommandLineOptions& options);
 // spine also calls releaseGame after a failed assembly, so it copes with a partly built game.
 AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& options,
                             const WindowSettings& windowSettings, const CameraSettings& cameraSettings,
-                            RendererSettings& renderer);
+                            RendererSettings& renderer, const AudioSettings& audioSettings);
 // Right after the window system's events of a frame were polled: the frame's clock reading and
 // the scripted input of this frame, which reaches the same callbacks as real events.
 void afterEventPolling(GLFWwindow* window);

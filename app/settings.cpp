@@ -13,6 +13,7 @@
 const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
 const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
 const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
+const char* const audioSettingsPath = audioSettingsFile;
 
 namespace {
 
@@ -44,6 +45,18 @@ float lookupFloat(const INIReader& reader, const char* section, const char* key,
         return fallback;
     }
     return static_cast<float>(value);
+}
+
+// A gain from 0 to 1. Read by the same rules as every real; a value that converts but lies outside
+// the range says so in one line, since a gain of 5 would clip and a negative one means nothing.
+float lookupVolume(const INIReader& reader, const char* key, float fallback) {
+    const float value = lookupFloat(reader, "audio", key, fallback);
+    if (value < 0.0f || value > 1.0f) {
+        std::cout << "ERROR: Ignoring " << key << " '" << reader.Get("audio", key, "")
+                  << "': it needs a number from 0 to 1." << std::endl;
+        return fallback;
+    }
+    return value;
 }
 
 std::string boolText(bool value) {
@@ -107,6 +120,8 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
             }
         } else if (std::strcmp(argument, "--benchmark") == 0) {
             options.benchmark = true;
+        } else if (std::strcmp(argument, "--mute") == 0) {
+            options.mute = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
         }
@@ -172,10 +187,20 @@ RendererSettings readRendererSettings(const INIReader& reader) {
     return settings;
 }
 
+AudioSettings readAudioSettings(const INIReader& reader) {
+    AudioSettings settings;
+    settings.enabled = reader.GetBoolean("audio", "enabled", settings.enabled);
+    settings.masterVolume = lookupVolume(reader, "master_volume", settings.masterVolume);
+    settings.effectsVolume = lookupVolume(reader, "effects_volume", settings.effectsVolume);
+    settings.ambienceVolume = lookupVolume(reader, "ambience_volume", settings.ambienceVolume);
+    return settings;
+}
+
 std::string helpText() {
     const WindowSettings window;
     const CameraSettings camera;
     const RendererSettings renderer;
+    const AudioSettings audio;
 
     std::ostringstream out;
     out << "Usage: pellix [options]\n"
@@ -190,6 +215,7 @@ std::string helpText() {
         << "  --record_input FILE    write the player's input events to FILE, for replaying later\n"
         << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame\n"
         << "  --benchmark            print frame-time figures when the game ends\n"
+        << "  --mute                 no sound, whatever the audio settings say\n"
         << "  --help                 print this text and exit\n"
         << "An option's value is the argument after it. Unknown arguments are ignored.\n"
         << "\n"
@@ -222,6 +248,14 @@ std::string helpText() {
         << "    texcoords = " << boolText(renderer.drawTexcoords)
         << "         show texture coordinates (T toggles)\n"
         << "    depthtest = " << boolText(renderer.depthTest) << "          depth testing at start-up\n"
-        << "    normal_mapping = " << boolText(renderer.normalMapping) << "     normal maps (N toggles)\n";
+        << "    normal_mapping = " << boolText(renderer.normalMapping) << "     normal maps (N toggles)\n"
+        << "\n"
+        << "  " << audioSettingsPath << ", section [audio]\n"
+        << "    enabled = " << boolText(audio.enabled) << "            sound on (off: the game is silent)\n"
+        << "    master_volume = " << realText(audio.masterVolume) << "         gain of every sound, 0 to 1\n"
+        << "    effects_volume = " << realText(audio.effectsVolume)
+        << "        steps, keys, door, tremors, screens (times master)\n"
+        << "    ambience_volume = " << realText(audio.ambienceVolume)
+        << "       torches, lantern, the title's cave (times master)\n";
     return out.str();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/audio_settings.h"
 #include "render/camera.h"
 #include "render/renderer_settings.h"
 #include "world/player.h"
@@ -29,6 +30,8 @@ struct CommandLineOptions {
     float fixedDt = 0.0f; // seconds per frame, only meaningful when fixedDtGiven
     bool benchmark = false;
 
+    bool mute = false; // no sound whatever the audio settings say
+
     bool help = false;
 };
 
@@ -55,6 +58,7 @@ struct CameraSettings {
 extern const char* const windowSettingsPath;
 extern const char* const defaultCameraSettingsPath;
 extern const char* const defaultRendererSettingsPath;
+extern const char* const audioSettingsPath;
 
 CommandLineOptions parseCommandLine(int argc, char** argv);
 
@@ -72,6 +76,8 @@ INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::str
 WindowSettings readWindowSettings(const INIReader& reader);
 CameraSettings readCameraSettings(const INIReader& reader);
 RendererSettings readRendererSettings(const INIReader& reader);
+// A volume outside 0..1 is refused with one line and keeps its default.
+AudioSettings readAudioSettings(const INIReader& reader);
 
 // The --help text: every option and every settings file with its keys and defaults.
 std::string helpText();

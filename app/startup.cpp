@@ -147,6 +147,9 @@ int runPellix(int argc, char** argv) {
     const INIReader rendererReader = openSettingsFile(rendererSettingsPath(options));
     rendererSettings = readRendererSettings(rendererReader);
 
+    const INIReader audioReader = openSettingsFile(audioSettingsPath);
+    const AudioSettings audioSettings = readAudioSettings(audioReader);
+
     glfwSetErrorCallback(windowErrorCallback);
     if (!glfwInit()) {
         return failStartup("Failed to init GLFW");
@@ -186,7 +189,7 @@ int runPellix(int argc, char** argv) {
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }
 
-    switch (assembleGame(window, options, windowSettings, cameraSettings, rendererSettings)) {
+    switch (assembleGame(window, options, windowSettings, cameraSettings, rendererSettings, audioSettings)) {
     case AssemblyResult::Success:
         break;
     case AssemblyResult::FontFailure:

@@ -1,5 +1,6 @@
-// The committed meshes, textures and route are exactly what the asset tool makes today: running it
+// The committed meshes, textures, sounds and route are exactly what the asset tool makes today: running it
 // into an empty folder reproduces every one of them byte for byte.
+#include "audio/sound_files.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -40,22 +41,24 @@ TEST(AssetRegenerationTest, ToolReproducesEveryCommittedFileByteForByte) {
     ASSERT_TRUE(result.exited) << result.output << result.errors;
     ASSERT_EQ(result.exitStatus, 0) << result.output;
 
-    const std::set<std::string> expected = {"assets/meshes/cave_system_with_door.dae",
-                                            "assets/meshes/entrance_1.dae",
-                                            "assets/meshes/tobolt.dae",
-                                            "assets/textures/box.dds",
-                                            "assets/textures/brick.dds",
-                                            "assets/textures/brick_n.dds",
-                                            "assets/textures/cave_map_flipped.dds",
-                                            "assets/textures/key_1.dds",
-                                            "assets/textures/key_2.dds",
-                                            "assets/textures/lamp.dds",
-                                            "assets/textures/normal_up.dds",
-                                            "assets/textures/tiles_diffuse.dds",
-                                            "assets/textures/tobolt_basecolor.dds",
-                                            "assets/textures/wood_texture.dds",
-                                            "tests/data/route.txt",
-                                            "tests/data/route_floor_points.txt"};
+    std::set<std::string> expected = {"assets/meshes/cave_system_with_door.dae",
+                                      "assets/meshes/entrance_1.dae",
+                                      "assets/meshes/tobolt.dae",
+                                      "assets/textures/box.dds",
+                                      "assets/textures/brick.dds",
+                                      "assets/textures/brick_n.dds",
+                                      "assets/textures/cave_map_flipped.dds",
+                                      "assets/textures/key_1.dds",
+                                      "assets/textures/key_2.dds",
+                                      "assets/textures/lamp.dds",
+                                      "assets/textures/normal_up.dds",
+                                      "assets/textures/tiles_diffuse.dds",
+                                      "assets/textures/tobolt_basecolor.dds",
+                                      "assets/textures/wood_texture.dds",
+                                      "tests/data/route.txt",
+                                      "tests/data/route_floor_points.txt"};
+    for (const SoundFile& sound : soundFiles)
+        expected.insert(sound.path);
     EXPECT_EQ(filesUnder(out), expected);
     for (const std::string& relative : expected) {
         const std::string made = readFile(fs::path(out) / relative);

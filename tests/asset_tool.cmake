@@ -3,7 +3,7 @@
 if(NOT TARGET assetgen)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)
 endif()
-foreach(test asset_tool_test asset_regeneration_test level_assets_test)
+foreach(test asset_tool_test asset_regeneration_test level_assets_test sound_assets_test)
     if(TARGET ${test})
         target_link_libraries(${test} PRIVATE assetgen_lib)
         target_compile_definitions(${test} PRIVATE PELLIX_ASSETGEN="$<TARGET_FILE:assetgen>")

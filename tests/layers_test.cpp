@@ -78,7 +78,7 @@ TEST(Layers, NoIncludeRunsBackUp) {
         {"render", {"framework", "world", "render"}, {}},
         {"audio", {"framework", "world", "audio"}, {"<GL/", "<GLFW/", "<ft2build.h>"}},
         {"app", {"framework", "world", "render", "audio", "app"}, {}},
-        {"tools", {"framework", "world", "render"}, {}},
+        {"tools", {"framework", "world", "render", "audio"}, {}},
     };
     for (const Layer& layer : layers) {
         EXPECT_EQ(violations(layer), std::vector<std::string>{}) << layer.folder;

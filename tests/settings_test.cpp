@@ -55,6 +55,12 @@ std::string farPlane(const INIReader& r) {
 std::string depthTest(const INIReader& r) {
     return text(readRendererSettings(r).depthTest);
 }
+std::string soundEnabled(const INIReader& r) {
+    return text(readAudioSettings(r).enabled);
+}
+std::string masterVolume(const INIReader& r) {
+    return text(readAudioSettings(r).masterVolume);
+}
 
 TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
     const ConversionCase cases[] = {
@@ -92,6 +98,11 @@ TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
         {"malformed line ignored", "[window]\nthis line has no equals sign\nwidth = 640\n", width, "640"},
         {"key outside its section", "width = 640\n[camera]\nwidth = 700\n", width, "2600"},
         {"comment lines", "; window\n[window]\n# size\nwidth = 777\n", width, "777"},
+        {"volume as a real", "[audio]\nmaster_volume = .25\n", masterVolume, text(0.25f)},
+        {"volume with trailing text", "[audio]\nmaster_volume = 0.5 loud\n", masterVolume, text(0.5f)},
+        {"volume junk gives the default", "[audio]\nmaster_volume = half\n", masterVolume, text(1.0f)},
+        {"sound off", "[Audio]\nEnabled = off\n", soundEnabled, "false"},
+        {"sound 2 gives the default", "[audio]\nenabled = 2\n", soundEnabled, "true"},
     };
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +116,9 @@ TEST_F(SettingsText, EveryKeyOfEveryFile) {
                                   "[camera]\nfov=70\nnear=0.5\nfar=250\nyaw=-90\npitch=12.5\n"
                                   "sensitivity=0.25\ninvert_y=yes\n"
                                   "[renderer]\nwireframe=true\nbackface_culling=true\nnormals=true\n"
-                                  "texcoords=true\ndepthtest=false\nnormal_mapping=false\n");
+                                  "texcoords=true\ndepthtest=false\nnormal_mapping=false\n"
+                                  "[audio]\nenabled=false\nmaster_volume=0.8\neffects_volume=0\n"
+                                  "ambience_volume=1\n");
     const WindowSettings window = readWindowSettings(reader);
     EXPECT_EQ(window.width, 640);
     EXPECT_EQ(window.height, 480);
@@ -129,6 +142,12 @@ TEST_F(SettingsText, EveryKeyOfEveryFile) {
     EXPECT_TRUE(renderer.drawTexcoords);
     EXPECT_FALSE(renderer.depthTest);
     EXPECT_FALSE(renderer.normalMapping);
+
+    const AudioSettings audio = readAudioSettings(reader);
+    EXPECT_FALSE(audio.enabled);
+    EXPECT_FLOAT_EQ(audio.masterVolume, 0.8f);
+    EXPECT_FLOAT_EQ(audio.effectsVolume, 0.0f);
+    EXPECT_FLOAT_EQ(audio.ambienceVolume, 1.0f);
 }
 
 void expectDefaults(const INIReader& reader) {
@@ -155,6 +174,39 @@ void expectDefaults(const INIReader& reader) {
     EXPECT_FALSE(renderer.drawTexcoords);
     EXPECT_TRUE(renderer.depthTest);
     EXPECT_TRUE(renderer.normalMapping);
+
+    const AudioSettings audio = readAudioSettings(reader);
+    EXPECT_TRUE(audio.enabled);
+    EXPECT_FLOAT_EQ(audio.masterVolume, 1.0f);
+    EXPECT_FLOAT_EQ(audio.effectsVolume, 1.0f);
+    EXPECT_FLOAT_EQ(audio.ambienceVolume, 1.0f);
+}
+
+TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
+    struct Case {
+        const char* content;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"[audio]\nmaster_volume = 1.5\n",
+         "ERROR: Ignoring master_volume '1.5': it needs a number from 0 to 1.\n"},
+        {"[audio]\neffects_volume = -0.1\n",
+         "ERROR: Ignoring effects_volume '-0.1': it needs a number from 0 to 1.\n"},
+        {"[audio]\nambience_volume = 2e0 please\n",
+         "ERROR: Ignoring ambience_volume '2e0 please': it needs a number from 0 to 1.\n"},
+        // The ends of the range are fine, and a value that does not convert keeps its default silently.
+        {"[audio]\nmaster_volume = 0\neffects_volume = 1\nambience_volume = loud\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const INIReader reader = open(c.content);
+        testing::internal::CaptureStdout();
+        const AudioSettings audio = readAudioSettings(reader);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_GE(audio.masterVolume, 0.0f);
+        EXPECT_LE(audio.effectsVolume, 1.0f);
+        EXPECT_FLOAT_EQ(audio.ambienceVolume, 1.0f);
+    }
 }
 
 TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
@@ -173,6 +225,9 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
         {"assets/settings/renderer_standard.ini",
          "renderer",
          {"wireframe", "backface_culling", "normals", "texcoords", "depthtest", "normal_mapping"}},
+        {"assets/settings/audio_standard.ini",
+         "audio",
+         {"enabled", "master_volume", "effects_volume", "ambience_volume"}},
     };
     for (const File& file : files) {
         SCOPED_TRACE(file.path);
@@ -223,6 +278,7 @@ TEST(SettingsFile, TheChosenPathFollowsTheCommandLine) {
     EXPECT_EQ(cameraSettingsPath(options), "assets/settings/camera_front.ini");
     EXPECT_EQ(rendererSettingsPath(options), "assets/settings/renderer_standard.ini");
     EXPECT_STREQ(windowSettingsPath, "assets/settings/window_pellix.ini");
+    EXPECT_STREQ(audioSettingsPath, "assets/settings/audio_standard.ini");
 
     options.initCameraGiven = true;
     options.initCamera = "other/cam.ini";
@@ -252,6 +308,7 @@ TEST(CommandLine, NoArgumentsLeaveEveryDefault) {
     EXPECT_FALSE(options.recordInputGiven);
     EXPECT_FALSE(options.fixedDtGiven);
     EXPECT_FALSE(options.benchmark);
+    EXPECT_FALSE(options.mute);
     EXPECT_FALSE(options.help);
 }
 
@@ -259,7 +316,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     const CommandLineOptions options =
         parse({"--run_headless", "--filename", "shot", "--init_camera", "c.ini", "--init_renderer", "r.ini",
                "--input_script", "demo.txt", "--record_input", "rec.txt", "--fixed_dt", "0.02", "--benchmark",
-               "--help"});
+               "--mute", "--help"});
     EXPECT_TRUE(options.runHeadless);
     EXPECT_TRUE(options.filenameGiven);
     EXPECT_EQ(options.filename, "shot");
@@ -274,6 +331,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     EXPECT_TRUE(options.fixedDtGiven);
     EXPECT_FLOAT_EQ(options.fixedDt, 0.02f);
     EXPECT_TRUE(options.benchmark);
+    EXPECT_TRUE(options.mute);
     EXPECT_TRUE(options.help);
 }
 
@@ -347,6 +405,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--record_input FILE",
                                     "--fixed_dt SECONDS",
                                     "--benchmark",
+                                    "--mute",
                                     "--help",
                                     "assets/settings/window_pellix.ini",
                                     "assets/settings/camera_front.ini",
@@ -368,7 +427,12 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "normals = false",
                                     "texcoords = false",
                                     "depthtest = true",
-                                    "normal_mapping = true"};
+                                    "normal_mapping = true",
+                                    "assets/settings/audio_standard.ini",
+                                    "enabled = true",
+                                    "master_volume = 1",
+                                    "effects_volume = 1",
+                                    "ambience_volume = 1"};
     for (const char* item : expected) {
         EXPECT_NE(help.find(item), std::string::npos) << item;
     }

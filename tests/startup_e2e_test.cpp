@@ -59,6 +59,7 @@ TEST_F(GameRun, WithoutSettingsItStartsOnDefaultsAndEndsWhenEscapeIsReleased) {
         failedToLoad("assets/settings/window_pellix.ini"),
         failedToLoad("assets/settings/camera_front.ini"),
         failedToLoad("assets/settings/renderer_standard.ini"),
+        failedToLoad("assets/settings/audio_standard.ini"),
         "GLFW was initialized.",
         "GLEW was initialized.",
     };
@@ -110,6 +111,7 @@ TEST_F(GameRun, UnreadableSettingsAndChosenPathsAreReportedAsWritten) {
         banner,
         failedToLoad("assets/settings/window_pellix.ini"),
         failedToLoad("custom/camera.ini"),
+        failedToLoad("assets/settings/audio_standard.ini"),
         "GLFW was initialized.",
         "GLEW was initialized.",
     };
@@ -129,6 +131,7 @@ TEST_F(GameRun, AWindowThatCannotBeCreatedEndsWithTheWindowSystemsErrorThenOurs)
             banner,
             failedToLoad("assets/settings/camera_front.ini"),
             failedToLoad("assets/settings/renderer_standard.ini"),
+            failedToLoad("assets/settings/audio_standard.ini"),
             "GLFW was initialized.",
             std::string("GLFW error 65540: Invalid window size ") + width + "x" + height,
             "ERROR: Failed to create window",
@@ -156,10 +159,10 @@ TEST_F(GameRun, AWindowSystemThatDoesNotStartEndsWithItsErrorThenOurs) {
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitStatus, 1);
     const std::vector<std::string> lines = splitLines(result.output);
-    ASSERT_EQ(lines.size(), 6u) << result.output;
-    EXPECT_EQ(lines[3], failedToLoad("assets/settings/renderer_standard.ini"));
-    EXPECT_EQ(lines[4].rfind("GLFW error ", 0), 0u) << lines[4];
-    EXPECT_EQ(lines[5], "ERROR: Failed to init GLFW");
+    ASSERT_EQ(lines.size(), 7u) << result.output;
+    EXPECT_EQ(lines[4], failedToLoad("assets/settings/audio_standard.ini"));
+    EXPECT_EQ(lines[5].rfind("GLFW error ", 0), 0u) << lines[5];
+    EXPECT_EQ(lines[6], "ERROR: Failed to init GLFW");
 }
 
 TEST_F(GameRun, ASettingsFileFoundTwiceStopsBeforeTheWindowSystemStarts) {

@@ -1,21 +1,33 @@
 #include "world/frame_steps.h"
 
+#include "world/truncate.h"
 #include "world/world.h"
 
-#include "world/truncate.h"
+#include <cstdint>
 
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
                         double now, std::ostream& log) {
     PlayingStep step;
     const float dt = timing.beginPlayingFrame(now);
     step.dt = dt;
+    const bool tremorBefore = session.tremorActive;
     advanceSessionClock(session, dt, world.player, log);
+    step.events.tremorStarted = session.tremorActive && !tremorBefore;
 
     // Jumps start only from the ground, once per press of Space.
     const bool onGround =
         world.physics.isGrounded(world.playerBody, tuning::playerHalfHeight, tuning::playerRadius);
+    step.events.landed = onGround && !world.player.onGround;
+    world.player.onGround = onGround;
     const PlayerStepResult moved = movePlayer(world.player, input, world.playerBody, onGround, dt);
+    step.events.jumped = moved.jumped;
+
+    const std::int32_t keysBefore = session.keyCount;
+    const bool freshPressAtDoor = input.interactHeld && !input.interactHeldBefore && session.nearDoor;
     applyInteractionRules(session, input);
+    step.events.keyTaken = session.keyCount > keysBefore;
+    step.events.doorOpened = session.gameState == GameState::Won;
+    step.events.doorKnock = freshPressAtDoor && !step.events.doorOpened;
 
     const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
     turnPlayer(world.player, truncateTowardZero(input.cursorX), truncateTowardZero(input.cursorY), eye, dt);

@@ -9,9 +9,20 @@
 
 struct World;
 
-// What a playing step leaves for the drawing of the same frame.
+// What happened in a playing step, each true in the one frame it happens; the sound hears these.
+struct WorldEvents {
+    bool tremorStarted = false;
+    bool keyTaken = false;
+    bool doorOpened = false; // the escape succeeded
+    bool doorKnock = false;  // a fresh press of E at the door with too few keys
+    bool jumped = false;
+    bool landed = false; // on the ground again after being in the air
+};
+
+// What a playing step leaves for the drawing (and the sound) of the same frame.
 struct PlayingStep {
     float dt = 0.0f;
+    WorldEvents events;
     // The prompts are shown one frame late: each proximity test that answered true noted the session
     // as it stood before its answer was stored, and the prompts are drawn from those.
     std::array<SessionState, 3> promptSessions{};

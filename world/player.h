@@ -43,6 +43,7 @@ struct PlayerState {
     glm::vec3 up{0.0f, 1.0f, 0.0f};
     // walk (state)
     bool moving = false;
+    bool onGround = false; // as the last step found it
     float bobPhase = 0.0f;
     Shake shake;
 };

@@ -33,7 +33,7 @@ GameSandbox::~GameSandbox() {
 }
 
 void GameSandbox::linkAllAssets() {
-    for (const char* folder : {"shaders", "fonts", "meshes", "textures"}) {
+    for (const char* folder : {"shaders", "fonts", "meshes", "textures", "sounds"}) {
         const fs::path source = projectAssetPath(folder);
         const fs::path target = tree.makeDirectory(std::string("assets/") + folder);
         for (const auto& entry : fs::directory_iterator(source)) {
@@ -42,7 +42,8 @@ void GameSandbox::linkAllAssets() {
             }
         }
     }
-    for (const char* file : {"settings/camera_front.ini", "settings/renderer_standard.ini"}) {
+    for (const char* file :
+         {"settings/camera_front.ini", "settings/renderer_standard.ini", "settings/audio_standard.ini"}) {
         fs::create_symlink(projectAssetPath(file), tree.path(std::string("assets/") + file));
     }
 }
@@ -65,9 +66,12 @@ std::string GameSandbox::copyProjectAsset(const std::string& relative, const std
 }
 
 ProcessResult GameSandbox::run(const std::vector<std::string>& arguments, const std::string& workingDirectory,
-                               std::chrono::milliseconds timeout) const {
+                               std::chrono::milliseconds timeout,
+                               const std::vector<std::string>& environment) const {
     std::vector<std::string> command{game};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> fullEnvironment = gameEnvironment();
+    fullEnvironment.insert(fullEnvironment.end(), environment.begin(), environment.end());
     return runProcess(command, workingDirectory.empty() ? gameFolder : workingDirectory, timeout,
-                      gameEnvironment());
+                      fullEnvironment);
 }

@@ -17,7 +17,8 @@ public:
     GameSandbox(const GameSandbox&) = delete;
     GameSandbox& operator=(const GameSandbox&) = delete;
 
-    // Shaders, fonts, meshes and textures file by file, and the camera and renderer settings.
+    // Shaders, fonts, meshes, textures and sounds file by file, and the camera, renderer and audio
+    // settings.
     void linkAllAssets();
     // `relative` is below assets/, e.g. "fonts/edo.ttf".
     void removeAsset(const std::string& relative);
@@ -27,8 +28,10 @@ public:
     std::string copyProjectAsset(const std::string& relative, const std::string& destination);
 
     // Runs the game to its end; the working directory is the game's folder unless another is given.
+    // `environment` ("NAME=value") comes on top of the game's own.
     ProcessResult run(const std::vector<std::string>& arguments, const std::string& workingDirectory = "",
-                      std::chrono::milliseconds timeout = std::chrono::minutes(8)) const;
+                      std::chrono::milliseconds timeout = std::chrono::minutes(8),
+                      const std::vector<std::string>& environment = {}) const;
 
     TempTree tree;
     std::string game;       // the executable's copy

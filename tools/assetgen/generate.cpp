@@ -5,6 +5,7 @@
 #include "image_files.h"
 #include "pictures.h"
 #include "props.h"
+#include "sounds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -58,7 +59,7 @@ bool generateAll(const std::string& root, bool verbose, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path base(root);
     std::error_code code;
-    for (const char* folder : {"assets/meshes", "assets/textures", "tests/data"}) {
+    for (const char* folder : {"assets/meshes", "assets/textures", "assets/sounds", "tests/data"}) {
         fs::create_directories(base / folder, code);
         if (code) {
             error = "Could not create " + (base / folder).string() + ": " + code.message();
@@ -99,8 +100,10 @@ bool generateAll(const std::string& root, bool verbose, std::string& error) {
         ok = ok && writeDds(picture.image, picture.format, path(picture.path), error);
     ok = ok && writeText(routeText(build), path("tests/data/route.txt"), error) &&
          writeText(floorPointsText(build), path("tests/data/route_floor_points.txt"), error);
+    for (std::size_t i = 0; i < soundCount; ++i)
+        ok = ok && writeSound(makeSound(static_cast<Sound>(i), seed), path(soundFiles[i].path), error);
     if (ok && verbose)
-        std::printf("Wrote the meshes, %zu textures and the route under %s\n",
-                    sizeof pictures / sizeof pictures[0], root.c_str());
+        std::printf("Wrote the meshes, %zu textures, %zu sounds and the route under %s\n",
+                    sizeof pictures / sizeof pictures[0], soundCount, root.c_str());
     return ok;
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "audio/audio_frame.h"
+#include "audio/audio_settings.h"
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <vector>
+
+// The game's sound: owns the OpenAL device and context, one buffer per sound file and a fixed pool
+// of sources. Without a device (or with sound switched off) it says so once and every call does
+// nothing, so the game runs the same either way.
+//
+//   AudioSystem audio;
+//   audio.open(audioSettings, options.mute);  // start-up, after reading the settings
+//   audio.setTorches(torchPositions);         // once the level is loaded
+//   audio.update(frame);                      // every frame, after the frame's rules and camera
+//   audio.pause(true / false);                // when the game pauses and resumes
+class AudioSystem {
+public:
+    AudioSystem();
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // Opens the default device and loads every sound. When sound is off (`muted`, settings.enabled
+    // false, no device) writes one line saying why and returns false. A sound file that is missing
+    // or broken gets one line naming it; that sound stays silent and the rest play.
+    bool open(const AudioSettings& settings, bool muted);
+    bool isOpen() const { return mixer != nullptr; }
+    // True when the device renders for headphones through head-related filters.
+    bool usesHrtf() const;
+
+    // The level's torch lights, each crackling from its own place. Copies the positions.
+    void setTorches(const std::vector<glm::vec3>& positions);
+
+    // Follows the camera, starts the sounds of this frame's events and keeps the loops right for
+    // the screen. Allocates nothing and opens nothing.
+    void update(const AudioFrame& frame);
+
+    // Holds every playing sound where it is, or lets the held ones go on.
+    void pause(bool paused);
+
+    // Stops every sound and lets the device go; the module is off afterwards.
+    void close();
+
+private:
+    struct Mixer;
+    // Null while sound is off.
+    std::unique_ptr<Mixer> mixer;
+};
