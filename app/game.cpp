@@ -90,6 +90,9 @@ struct Game {
     bool muted = false;
     bool audioOpened = false;
     double lastScreenTime = 0.0;
+    // When the last playing frame began, for the dynamic resolution.
+    std::chrono::steady_clock::time_point lastPlayingFrame;
+    bool lastPlayingFrameValid = false;
 
     // How this run goes.
     GLFWwindow* window = nullptr;
@@ -121,6 +124,13 @@ Game game;
 
 void playingFrame(GLFWwindow* window) {
     Game& g = game;
+    const auto started = std::chrono::steady_clock::now();
+    if (g.lastPlayingFrameValid) {
+        g.renderer->noteFrameTime(
+            std::chrono::duration<double, std::milli>(started - g.lastPlayingFrame).count());
+    }
+    g.lastPlayingFrame = started;
+    g.lastPlayingFrameValid = true;
     const bool sampleFrame = g.benchmark && (g.timing.frameCount + 1) % passSampleInterval == 0;
     PassTimer passes(sampleFrame);
 
@@ -167,6 +177,7 @@ void hearScreen() {
 
 void titleFrame() {
     game.demo.breakCursorChain();
+    game.lastPlayingFrameValid = false;
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
     game.renderer->drawTitle(windowWidth, windowHeight);
@@ -378,7 +389,10 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.renderer->uploadLevel(world, windowWidth, windowHeight);
 
     g.renderer->createViews(windowWidth, windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
-                            cameraSettings.farPlane);
+                            cameraSettings.farPlane, renderer);
+    if (g.view.headless) {
+        std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
+    }
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     g.assembled = true;
     return AssemblyResult::Success;
@@ -461,6 +475,7 @@ void releaseGame() {
             std::cout << scriptSummary(outcome) << std::endl;
         }
         if (g.benchmark) {
+            std::cout << "Benchmark: " << g.renderer->qualityText() << std::endl;
             std::cout << g.benchmark->report() << std::endl;
         }
     }

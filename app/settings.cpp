@@ -184,6 +184,15 @@ RendererSettings readRendererSettings(const INIReader& reader) {
     settings.drawTexcoords = reader.GetBoolean("renderer", "texcoords", settings.drawTexcoords);
     settings.depthTest = reader.GetBoolean("renderer", "depthtest", settings.depthTest);
     settings.normalMapping = reader.GetBoolean("renderer", "normal_mapping", settings.normalMapping);
+    parseQuality(reader.Get("renderer", "quality", qualityName(settings.quality)), settings.quality);
+    const float scale = lookupFloat(reader, "renderer", "render_scale", settings.renderScale);
+    if (scale >= minRenderScale && scale <= maxRenderScale) {
+        settings.renderScale = scale;
+    }
+    const int fps = lookupInt(reader, "renderer", "target_fps", settings.targetFps);
+    if (fps >= 0 && fps <= 1000) {
+        settings.targetFps = fps;
+    }
     return settings;
 }
 
@@ -249,6 +258,12 @@ std::string helpText() {
         << "         show texture coordinates (T toggles)\n"
         << "    depthtest = " << boolText(renderer.depthTest) << "          depth testing at start-up\n"
         << "    normal_mapping = " << boolText(renderer.normalMapping) << "     normal maps (N toggles)\n"
+        << "    quality = " << qualityName(renderer.quality)
+        << "            full, fast, or auto (fast on a software renderer)\n"
+        << "    render_scale = " << realText(renderer.renderScale)
+        << "       fast: the scene at this share of the window, 0.25 to 1\n"
+        << "    target_fps = " << renderer.targetFps
+        << "           fast: frames per second to hold by lowering the scale (0: fixed scale)\n"
         << "\n"
         << "  " << audioSettingsPath << ", section [audio]\n"
         << "    enabled = " << boolText(audio.enabled) << "            sound on (off: the game is silent)\n"

@@ -2,6 +2,7 @@
 
 #include "framework/shader.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -28,7 +29,8 @@ const float quadVertices[20] = {
 } // namespace
 
 Bloom::Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram)
-    : width(width), height(height), blurProgram(blurProgram), composeProgram(composeProgram) {
+    : width(width), height(height), windowWidth(width), windowHeight(height), sceneWidth(width),
+      sceneHeight(height), blurProgram(blurProgram), composeProgram(composeProgram) {
     createTargets();
 }
 
@@ -77,14 +79,28 @@ void Bloom::createTargets() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Bloom::setViewports(int newWindowWidth, int newWindowHeight, int newSceneWidth, int newSceneHeight) {
+    windowWidth = newWindowWidth;
+    windowHeight = newWindowHeight;
+    sceneWidth = std::clamp(newSceneWidth, 1, width);
+    sceneHeight = std::clamp(newSceneHeight, 1, height);
+}
+
 void Bloom::bindSceneTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDrawBuffers(2, sceneOutputs);
 }
 
 void Bloom::bindWindowTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+}
+
+void Bloom::setUvScale(Shader& program) {
+    program.setUniform("uvScale", glm::vec2(static_cast<float>(sceneWidth) / static_cast<float>(width),
+                                            static_cast<float>(sceneHeight) / static_cast<float>(height)));
 }
 
 void Bloom::blur() {
@@ -92,6 +108,8 @@ void Bloom::blur() {
     firstPass = true;
     blurProgram.use();
     blurProgram.setUniform("image", 0);
+    setUvScale(blurProgram);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     // The textured minimap leaves unit 1 active; the blur samples unit 0.
     glActiveTexture(GL_TEXTURE0);
     for (unsigned int pass = 0; pass < blurPassCount; ++pass) {
@@ -107,11 +125,13 @@ void Bloom::blur() {
         firstPass = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
     Shader::unuse();
 }
 
 void Bloom::compose(float exposure) {
     composeProgram.use();
+    setUvScale(composeProgram);
     composeProgram.setUniform("scene", 0);
     composeProgram.setUniform("bloomBlur", 1);
     glActiveTexture(GL_TEXTURE0);

@@ -18,8 +18,16 @@ public:
     Bloom(const Bloom&) = delete;
     Bloom& operator=(const Bloom&) = delete;
 
-    // Binds and clears the scene target and selects both of its colour outputs.
+    // The window's size, and the part of the targets a frame draws into (at most their size): a
+    // scene drawn smaller than the window is stretched over it by the composition. Until set, both
+    // are the targets' size.
+    void setViewports(int windowWidth, int windowHeight, int sceneWidth, int sceneHeight);
+    int getSceneWidth() const { return sceneWidth; }
+    int getSceneHeight() const { return sceneHeight; }
+
+    // Binds and clears the scene target, selects both of its colour outputs and its viewport.
     void bindSceneTarget();
+    // The window, with its own viewport.
     void bindWindowTarget();
     void blur();
     void compose(float exposure);
@@ -50,8 +58,14 @@ public:
 private:
     void createTargets();
 
+    void setUvScale(Shader& program);
+
     int width;
     int height;
+    int windowWidth;
+    int windowHeight;
+    int sceneWidth;
+    int sceneHeight;
     GLuint sceneFramebuffer = 0;
     GLuint depthRenderbuffer = 0;
     std::array<GLuint, 2> colourBuffers{};

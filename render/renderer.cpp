@@ -17,6 +17,8 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -86,11 +88,43 @@ void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight
     scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles);
 }
 
-void Renderer::createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane) {
+void Renderer::createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
+                           const RendererSettings& settings) {
+    const auto* driverRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string rendererString = driverRenderer ? driverRenderer : "an unknown renderer";
     camera = std::make_unique<Camera>(fov, static_cast<float>(windowWidth) / static_cast<float>(windowHeight),
                                       nearPlane, farPlane);
     screens = std::make_unique<MenuScreens>(texts.screenTitles, texts.start, texts.menu, texts.quit);
-    bloom = std::make_unique<Bloom>(windowWidth, windowHeight, *programs.blur, *programs.bloomFinal);
+
+    quality = resolveQuality(settings.quality, rendererString);
+    const float limit = quality == Quality::Full ? 1.0f : settings.renderScale;
+    dynamicScale = DynamicScale(limit, quality == Quality::Full ? 0 : settings.targetFps);
+    // Sized once for the largest scene this quality draws; smaller ones use a corner of them.
+    const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
+    bloom = std::make_unique<Bloom>(scaledPixels(window.x, limit), scaledPixels(window.y, limit),
+                                    *programs.blur, *programs.bloomFinal);
+    fitViews(window.x, window.y);
+
+    std::cout << "Picture: " << qualityText() << " on " << rendererString;
+    if (settings.quality == Quality::Auto) {
+        std::cout << (quality == Quality::Fast ? ", a software renderer" : "")
+                  << " (set quality = full or fast in the renderer settings to choose)";
+    }
+    std::cout << "." << std::endl;
+}
+
+std::string Renderer::qualityText() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "quality %s, render scale %.2f (%d x %d)", qualityName(quality),
+                  static_cast<double>(dynamicScale.scale()), bloom ? bloom->getSceneWidth() : 0,
+                  bloom ? bloom->getSceneHeight() : 0);
+    return text;
+}
+
+void Renderer::fitViews(int windowWidth, int windowHeight) {
+    const float scale = dynamicScale.scale();
+    bloom->setViewports(windowWidth, windowHeight, scaledPixels(windowWidth, scale),
+                        scaledPixels(windowHeight, scale));
 }
 
 double Renderer::drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
@@ -98,6 +132,7 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
                              const RendererSettings& settings, PassTimer& passes) {
     const int width = view.width;
     const int height = view.height;
+    fitViews(width, height);
     // No clear of the window: the composition covers every pixel of it, and neither it nor the
     // prompts over it test depth.
 
@@ -128,8 +163,9 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
 
     if (view.headless) {
         drawPrompts(step, width, height);
-        saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(width),
-                       static_cast<std::uint32_t>(height));
+        // The scene as drawn, at its own size.
+        saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
+                       static_cast<std::uint32_t>(bloom->getSceneHeight()));
     } else {
         passes.begin();
         bloom->bindWindowTarget();
@@ -158,12 +194,14 @@ void Renderer::drawPrompts(const PlayingStep& step, int width, int height) {
 }
 
 void Renderer::drawTitle(int width, int height) {
+    fitViews(width, height);
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     screens->drawTitleScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
 }
 
 void Renderer::drawEndScreen(bool won, int width, int height) {
+    fitViews(width, height);
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (won) {

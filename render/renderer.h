@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/pass_timer.h"
+#include "render/quality.h"
 #include "render/renderer_settings.h"
 
 #include <ft2build.h>
@@ -106,8 +107,16 @@ public:
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
-    // The view, the screens and the bloom targets, for the window as it is now.
-    void createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane);
+    // The view, the screens and the bloom targets, for the window as it is now. Settles the picture
+    // quality (the driver's renderer decides for auto) and says which in one line.
+    void createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
+                     const RendererSettings& settings);
+
+    // A playing frame's length, for the dynamic resolution of the fast quality.
+    void noteFrameTime(double milliseconds) { dynamicScale.noteFrame(milliseconds); }
+    Quality getQuality() const { return quality; }
+    // "quality fast, render scale 0.50 (640 x 360)" for the picture as drawn now.
+    std::string qualityText() const;
 
     // The scene and the in-play HUD into the bloom target, then the bloom onto the window (or the PPM
     // file). Returns the milliseconds spent handing the view to the programs.
@@ -129,12 +138,16 @@ public:
 
 private:
     void drawPrompts(const PlayingStep& step, int windowWidth, int windowHeight);
+    // Points the bloom at the window's size and the part of its targets this frame's scene uses.
+    void fitViews(int windowWidth, int windowHeight);
 
     std::unique_ptr<Geometry> minimap;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<MenuScreens> screens;
     std::unique_ptr<Bloom> bloom; // refers to the blur and bloomFinal programs, which outlive it
+    Quality quality = Quality::Full;
+    DynamicScale dynamicScale{1.0f, 0};
 };
 
 // The renderer's switches as GL state: the clear colour, depth test, culling and line mode.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/quality.h"
+
 // The renderer's switches. Five of them keep changing at run time through the keys (F1, F2, L, T, N).
 struct RendererSettings {
     bool wireframe = false;
@@ -8,4 +10,9 @@ struct RendererSettings {
     bool drawTexcoords = false;
     bool depthTest = true;
     bool normalMapping = true;
+    // What the picture costs: see Quality. Fast draws the scene at renderScale of the window; with
+    // targetFps above 0 the scale follows the frame rate, up to renderScale.
+    Quality quality = Quality::Auto;
+    float renderScale = 0.5f;
+    int targetFps = 0;
 };

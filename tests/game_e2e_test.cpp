@@ -373,6 +373,30 @@ TEST_F(GameEndToEnd, HeadlessRunWritesTheLitCaveOnEveryPlayingFrame) {
     EXPECT_LT(difference.fractionDiffering, maxDifferingFraction);
 }
 
+TEST_F(GameEndToEnd, FastQualityDrawsTheSceneSmallerAndSaysSo) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    game.tree.write("assets/settings/renderer_standard.ini",
+                    "[renderer]\nquality = fast\nrender_scale = 0.25\n");
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const std::string script = game.tree.write("look.txt", clickLine(clicks.start) + "frames 3\n");
+    const std::string picture = game.tree.path("fast");
+    const ProcessResult result =
+        game.run({"--input_script", script, "--fixed_dt", "0.05", "--run_headless", "--filename", picture});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find("Picture: quality fast, render scale 0.25 (80 x 50) on "), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Headless pictures: quality fast, render scale 0.25 (80 x 50)."),
+              std::string::npos)
+        << result.output;
+    RgbImage image;
+    std::string error;
+    ASSERT_TRUE(readPpm(picture + ".ppm", image, error)) << error;
+    EXPECT_EQ(image.width, 80);
+    EXPECT_EQ(image.height, 50);
+}
+
 TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {
     const std::vector<RouteWaypoint> route = levelRoute();
     RouteWalk toFirstKey = levelWalk(0.25);

@@ -55,6 +55,15 @@ std::string farPlane(const INIReader& r) {
 std::string depthTest(const INIReader& r) {
     return text(readRendererSettings(r).depthTest);
 }
+std::string quality(const INIReader& r) {
+    return qualityName(readRendererSettings(r).quality);
+}
+std::string renderScale(const INIReader& r) {
+    return text(readRendererSettings(r).renderScale);
+}
+std::string targetFps(const INIReader& r) {
+    return text(readRendererSettings(r).targetFps);
+}
 std::string soundEnabled(const INIReader& r) {
     return text(readAudioSettings(r).enabled);
 }
@@ -102,6 +111,14 @@ TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
         {"volume with trailing text", "[audio]\nmaster_volume = 0.5 loud\n", masterVolume, text(0.5f)},
         {"volume junk gives the default", "[audio]\nmaster_volume = half\n", masterVolume, text(1.0f)},
         {"sound off", "[Audio]\nEnabled = off\n", soundEnabled, "false"},
+        {"quality in any case", "[renderer]\nquality = FAST\n", quality, "fast"},
+        {"unknown quality gives the default", "[renderer]\nquality = best\n", quality, "auto"},
+        {"render scale", "[renderer]\nrender_scale = 0.75\n", renderScale, text(0.75f)},
+        {"render scale below a quarter gives the default", "[renderer]\nrender_scale = 0.1\n", renderScale,
+         text(0.5f)},
+        {"render scale above one gives the default", "[renderer]\nrender_scale = 2\n", renderScale, text(0.5f)},
+        {"target frame rate", "[renderer]\ntarget_fps = 12\n", targetFps, "12"},
+        {"negative frame rate gives the default", "[renderer]\ntarget_fps = -3\n", targetFps, "0"},
         {"sound 2 gives the default", "[audio]\nenabled = 2\n", soundEnabled, "true"},
     };
     for (const ConversionCase& c : cases) {
@@ -116,7 +133,8 @@ TEST_F(SettingsText, EveryKeyOfEveryFile) {
                                   "[camera]\nfov=70\nnear=0.5\nfar=250\nyaw=-90\npitch=12.5\n"
                                   "sensitivity=0.25\ninvert_y=yes\n"
                                   "[renderer]\nwireframe=true\nbackface_culling=true\nnormals=true\n"
-                                  "texcoords=true\ndepthtest=false\nnormal_mapping=false\n"
+                                  "texcoords=true\ndepthtest=false\nnormal_mapping=false\nquality=full\n"
+                                  "render_scale=1\ntarget_fps=20\n"
                                   "[audio]\nenabled=false\nmaster_volume=0.8\neffects_volume=0\n"
                                   "ambience_volume=1\n");
     const WindowSettings window = readWindowSettings(reader);
@@ -142,6 +160,9 @@ TEST_F(SettingsText, EveryKeyOfEveryFile) {
     EXPECT_TRUE(renderer.drawTexcoords);
     EXPECT_FALSE(renderer.depthTest);
     EXPECT_FALSE(renderer.normalMapping);
+    EXPECT_EQ(renderer.quality, Quality::Full);
+    EXPECT_EQ(renderer.renderScale, 1.0f);
+    EXPECT_EQ(renderer.targetFps, 20);
 
     const AudioSettings audio = readAudioSettings(reader);
     EXPECT_FALSE(audio.enabled);
@@ -174,6 +195,9 @@ void expectDefaults(const INIReader& reader) {
     EXPECT_FALSE(renderer.drawTexcoords);
     EXPECT_TRUE(renderer.depthTest);
     EXPECT_TRUE(renderer.normalMapping);
+    EXPECT_EQ(renderer.quality, Quality::Auto);
+    EXPECT_EQ(renderer.renderScale, 0.5f);
+    EXPECT_EQ(renderer.targetFps, 0);
 
     const AudioSettings audio = readAudioSettings(reader);
     EXPECT_TRUE(audio.enabled);
@@ -224,7 +248,8 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
          {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
         {"assets/settings/renderer_standard.ini",
          "renderer",
-         {"wireframe", "backface_culling", "normals", "texcoords", "depthtest", "normal_mapping"}},
+         {"wireframe", "backface_culling", "normals", "texcoords", "depthtest", "normal_mapping", "quality",
+          "render_scale", "target_fps"}},
         {"assets/settings/audio_standard.ini",
          "audio",
          {"enabled", "master_volume", "effects_volume", "ambience_volume"}},
@@ -428,6 +453,9 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "texcoords = false",
                                     "depthtest = true",
                                     "normal_mapping = true",
+                                    "quality = auto",
+                                    "render_scale = 0.5",
+                                    "target_fps = 0",
                                     "assets/settings/audio_standard.ini",
                                     "enabled = true",
                                     "master_volume = 1",

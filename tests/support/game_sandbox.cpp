@@ -42,10 +42,11 @@ void GameSandbox::linkAllAssets() {
             }
         }
     }
-    for (const char* file :
-         {"settings/camera_front.ini", "settings/renderer_standard.ini", "settings/audio_standard.ini"}) {
+    for (const char* file : {"settings/camera_front.ini", "settings/audio_standard.ini"}) {
         fs::create_symlink(projectAssetPath(file), tree.path(std::string("assets/") + file));
     }
+    // The whole picture whatever the renderer: runs compare pictures and replay demos exactly.
+    tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = full\n");
 }
 
 void GameSandbox::removeAsset(const std::string& relative) {

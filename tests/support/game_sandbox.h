@@ -17,8 +17,8 @@ public:
     GameSandbox(const GameSandbox&) = delete;
     GameSandbox& operator=(const GameSandbox&) = delete;
 
-    // Shaders, fonts, meshes, textures and sounds file by file, and the camera, renderer and audio
-    // settings.
+    // Shaders, fonts, meshes, textures and sounds file by file, the camera and audio settings, and
+    // renderer settings that pin the full picture quality.
     void linkAllAssets();
     // `relative` is below assets/, e.g. "fonts/edo.ttf".
     void removeAsset(const std::string& relative);
