@@ -1,6 +1,7 @@
 #include "render/camera.h"
 
 #include "app/app_state.h"
+#include "framework/angles.h"
 #include "framework/shader.h"
 #include "world/player_body.h"
 
@@ -59,7 +60,7 @@ void Camera::update(float dt, std::int32_t mouseX, std::int32_t mouseY, const gl
     // Widened: the captured cursor's virtual coordinates are unbounded.
     const float turnRight = static_cast<float>(std::int64_t{mouseX} - previousX) * sensitivity;
     const float turnDown = static_cast<float>(std::int64_t{mouseY} - lastMouseY) * sensitivity;
-    yaw += turnRight;
+    yaw = wrapDegrees(yaw + turnRight);
     pitch += invertY ? turnDown : -turnDown;
     if (pitch > maxPitch) {
         pitch = maxPitch;

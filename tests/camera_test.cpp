@@ -1,6 +1,7 @@
 #include "render/camera.h"
 
 #include "app/app_state.h"
+#include "framework/angles.h"
 #include "framework/shader.h"
 
 #include "support/gl_context.h"
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,7 +53,8 @@ TEST(CameraUpdate, CursorMovementTurnsTheEye) {
         {"far down stops at -89", {{500, 300}, {500, 1300}}, 0.0f, -89.0f},
         {"far up stops at 89", {{500, 300}, {500, -700}}, 0.0f, 89.0f},
         {"(-1, -1) forgets the last cursor", {{100, 100}, {-1, -1}, {400, 700}}, -10.1f, 10.1f},
-        {"yaw grows past a full turn", {{0, 0}, {2000, 0}, {4000, 0}}, 400.0f, 0.0f},
+        {"yaw stays within one turn", {{0, 0}, {2000, 0}, {4000, 0}}, 40.0f, 0.0f},
+        {"and so does a turn to the left", {{0, 0}, {-2000, 0}}, 160.0f, 0.0f},
         {"clamped pitch turns back at once", {{0, 0}, {0, 2000}, {0, 1900}}, 0.0f, -79.0f},
     };
     for (const CursorPath& path : paths) {
@@ -63,6 +66,46 @@ TEST(CameraUpdate, CursorMovementTurnsTheEye) {
         EXPECT_NEAR(camera.getYaw(), path.yaw, 1e-4f);
         EXPECT_NEAR(camera.getPitch(), path.pitch, 1e-4f);
     }
+}
+
+TEST(Angles, WrapDegreesKeepsTheDirectionWithinOneTurn) {
+    const std::pair<float, float> cases[] = {
+        {0.0f, 0.0f},
+        {179.5f, 179.5f},
+        {180.0f, -180.0f},
+        {-180.0f, -180.0f},
+        {-180.5f, 179.5f},
+        {400.0f, 40.0f},
+        {-400.0f, -40.0f},
+        {720.0f, 0.0f},
+        {1e7f + 90.0f, 10.0f},
+        {-1e-30f, -1e-30f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& [degrees, expected] : cases) {
+        SCOPED_TRACE(degrees);
+        const float wrapped = wrapDegrees(degrees);
+        EXPECT_GE(wrapped, -180.0f);
+        EXPECT_LT(wrapped, 180.0f);
+        EXPECT_NEAR(wrapped, expected, 1e-3f);
+    }
+}
+
+// A huge sweep of the mouse must not cost the small turns after it: without the wrap the yaw
+// grows past 2^24 degrees, where a tenth of a degree no longer changes it.
+TEST(CameraUpdate, SmallTurnsStillCountAfterAHugeMouseMotion) {
+    Camera camera = makeCamera();
+    camera.setSensitivity(90.0f);
+    camera.update(0.016f, 0, 0, eye);
+    camera.update(0.016f, 2000000000, 0, eye); // 1.8e11 degrees
+    const float afterSweep = camera.getYaw();
+    EXPECT_GE(afterSweep, -180.0f);
+    EXPECT_LT(afterSweep, 180.0f);
+    camera.setSensitivity(0.1f);
+    camera.update(0.016f, 2000000001, 0, eye);
+    EXPECT_NEAR(camera.getYaw(), wrapDegrees(afterSweep + 0.1f), 1e-4f);
+    EXPECT_TRUE(std::isfinite(camera.getFront().x));
 }
 
 TEST(CameraUpdate, LevelViewAlongXAxis) {
