@@ -209,15 +209,19 @@ CameraSettings readCameraSettings(const INIReader& reader, const std::string& pa
     CameraSettings settings;
     const auto anything = [](float) { return true; };
     // Values that would make the projection degenerate or the view NaN, and so a blank game.
+    // Below a thousandth of a degree the projection's scale overflows the float.
     settings.fov = cameraReal(reader, path, "fov", defaults.fov, report,
-                              "is not a field of view above 0 and below 180 degrees",
-                              [](float fov) { return fov > 0.0f && fov < 180.0f; });
+                              "is not a field of view of at least 0.001 and below 180 degrees",
+                              [](float fov) { return fov >= 0.001f && fov < 180.0f; });
     settings.nearPlane = cameraReal(reader, path, "near", defaults.nearPlane, report,
                                     "is not a distance above 0", [](float near) { return near > 0.0f; });
     std::ostringstream beyondNear;
-    beyondNear << "is not beyond near (" << settings.nearPlane << ")";
-    settings.farPlane = cameraReal(reader, path, "far", defaults.farPlane, report, beyondNear.str().c_str(),
-                                   [&settings](float far) { return far > settings.nearPlane; });
+    beyondNear << "is not beyond near (" << settings.nearPlane << ") with a finite projection";
+    // The projection holds 2 * far * near: two huge planes overflow it.
+    settings.farPlane = cameraReal(
+        reader, path, "far", defaults.farPlane, report, beyondNear.str().c_str(), [&settings](float far) {
+            return far > settings.nearPlane && std::isfinite(2.0f * far * settings.nearPlane);
+        });
     if (settings.farPlane <= settings.nearPlane) {
         // The far plane is the default by now, and the near plane lies beyond it.
         std::ostringstream beforeFar;

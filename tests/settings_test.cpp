@@ -115,18 +115,27 @@ TEST_F(SettingsText, UnusableValuesAreReportedAndReplacedByTheirDefaults) {
     const auto farPlane = [](const CameraSettings& c) { return c.farPlane; };
     const auto yaw = [](const CameraSettings& c) { return c.yaw; };
     const auto sensitivity = [](const CameraSettings& c) { return c.sensitivity; };
-    const std::string fovRule = " is not a field of view above 0 and below 180 degrees. Using the default 60";
+    const std::string fovRule =
+        " is not a field of view of at least 0.001 and below 180 degrees. Using the default 60";
     const Case cases[] = {
         {"fov = 0", "fov = 0" + fovRule, fov, 60.0f},
         {"fov = 180", "fov = 180" + fovRule, fov, 60.0f},
         {"fov = -30", "fov = -30" + fovRule, fov, 60.0f},
+        {"fov = 1e-40", "fov = 1e-40" + fovRule, fov, 60.0f},
         {"fov = nan", "fov = nan is not a finite single-precision number. Using the default 60", fov, 60.0f},
         {"near = 0", "near = 0 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
         {"near = -1", "near = -1 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
         {"near = 1e39", "near = 1e39 is not a finite single-precision number. Using the default 0.1",
          nearPlane, 0.1f},
-        {"far = 0.1", "far = 0.1 is not beyond near (0.1). Using the default 100", farPlane, 100.0f},
-        {"near = 2\nfar = 1", "far = 1 is not beyond near (2). Using the default 100", farPlane, 100.0f},
+        {"far = 0.1", "far = 0.1 is not beyond near (0.1) with a finite projection. Using the default 100",
+         farPlane, 100.0f},
+        {"near = 2\nfar = 1",
+         "far = 1 is not beyond near (2) with a finite projection. Using the default 100", farPlane, 100.0f},
+        // The default far then lies before near, so near goes back to its default too.
+        {"near = 3e37\nfar = 3e38",
+         "far = 3e38 is not beyond near (3e+37) with a finite projection. Using the default 100 instead.\n"
+         "ERROR: cam.ini: near = 3e37 is not closer than far (100). Using the default 0.1",
+         nearPlane, 0.1f},
         {"far = 1e300", "far = 1e300 is not a finite single-precision number. Using the default 100",
          farPlane, 100.0f},
         {"far = -inf", "far = -inf is not a finite single-precision number. Using the default 100", farPlane,

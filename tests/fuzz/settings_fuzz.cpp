@@ -4,6 +4,8 @@
 #include "app/settings.h"
 #include "fuzz/fuzz_check.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::isfinite(camera.farPlane) && camera.farPlane > camera.nearPlane);
     FUZZ_CHECK(std::isfinite(camera.yaw) && std::isfinite(camera.pitch));
     FUZZ_CHECK(std::isfinite(camera.sensitivity) && std::fabs(camera.sensitivity) <= maxSensitivity);
+    // The projection the camera builds from them, for the widest and the tallest window.
+    for (const float aspect : {static_cast<float>(maxWindowSide), 1.0f / static_cast<float>(maxWindowSide)}) {
+        const glm::mat4 projection =
+            glm::perspective(glm::radians(camera.fov), aspect, camera.nearPlane, camera.farPlane);
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                FUZZ_CHECK(std::isfinite(projection[column][row]));
+            }
+        }
+    }
 
     readRendererSettings(reader);
     return 0;
