@@ -269,7 +269,7 @@ std::string helpText() {
         << "\n"
         << "  --input_script FILE    replay the input events written in FILE\n"
         << "  --record_input FILE    write the player's input events to FILE, for replaying later\n"
-        << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame\n"
+        << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame (at least 0.000001)\n"
         << "  --benchmark            print frame-time figures when the game ends\n"
         << "  --help                 print this text and exit\n"
         << "An option's value is the argument after it. Unknown arguments are ignored.\n"
