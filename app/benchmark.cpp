@@ -10,12 +10,6 @@ namespace {
 // Taken while the program's statics are set up, before main runs.
 const std::chrono::steady_clock::time_point programStart = std::chrono::steady_clock::now();
 
-double meanOf(const std::vector<double>& samples) {
-    return samples.empty()
-               ? 0.0
-               : std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(samples.size());
-}
-
 } // namespace
 
 double millisecondsSinceProgramStart() {
@@ -42,20 +36,61 @@ FrameStats computeFrameStats(std::vector<double> milliseconds) {
     return stats;
 }
 
-FrameBenchmark::FrameBenchmark(std::size_t expectedFrames) {
-    frameTimes.reserve(expectedFrames);
-    simulationTimes.reserve(expectedFrames);
-    uniformTimes.reserve(expectedFrames);
+std::size_t FrameTimeSummary::bucketOf(double milliseconds) const {
+    if (!(milliseconds > smallest)) {
+        return 0; // NaN too
+    }
+    const double index = std::log(milliseconds / smallest) / std::log(bucketRatio);
+    return index >= static_cast<double>(bucketCount - 1) ? bucketCount - 1 : static_cast<std::size_t>(index);
+}
+
+void FrameTimeSummary::add(double milliseconds) {
+    ++buckets[bucketOf(milliseconds)];
+    if (count == 0 || milliseconds < least) {
+        least = milliseconds;
+    }
+    if (count == 0 || milliseconds > worst) {
+        worst = milliseconds;
+    }
+    ++count;
+    sum += milliseconds;
+}
+
+double FrameTimeSummary::valueAtRank(std::size_t rank) const {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < bucketCount; ++i) {
+        seen += buckets[i];
+        if (seen >= rank) {
+            const double middle = smallest * std::pow(bucketRatio, static_cast<double>(i) + 0.5);
+            return std::clamp(middle, least, worst);
+        }
+    }
+    return worst;
+}
+
+FrameStats FrameTimeSummary::stats() const {
+    FrameStats stats;
+    if (count == 0) {
+        return stats;
+    }
+    auto rank = [&](double fraction) {
+        const auto index = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(count)));
+        return valueAtRank(std::clamp<std::size_t>(index, 1, count));
+    };
+    stats.count = count;
+    stats.mean = sum / static_cast<double>(count);
+    stats.median =
+        count % 2 ? valueAtRank(count / 2 + 1) : (valueAtRank(count / 2) + valueAtRank(count / 2 + 1)) / 2.0;
+    stats.p95 = rank(0.95);
+    stats.p99 = rank(0.99);
+    stats.worst = worst;
+    return stats;
 }
 
 void FrameBenchmark::recordPlayingFrame(double frameMs, double simulationMs, double uniformMs) {
-    if (frameTimes.size() == frameTimes.capacity()) {
-        ++droppedFrames;
-        return;
-    }
-    frameTimes.push_back(frameMs);
-    simulationTimes.push_back(simulationMs);
-    uniformTimes.push_back(uniformMs);
+    frameTimes.add(frameMs);
+    simulationTotal += simulationMs;
+    uniformTotal += uniformMs;
 }
 
 void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
@@ -66,9 +101,10 @@ void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
 }
 
 std::string FrameBenchmark::report() const {
-    const FrameStats frames = computeFrameStats(frameTimes);
-    const double simulation = meanOf(simulationTimes);
-    const double uniforms = meanOf(uniformTimes);
+    const FrameStats frames = frameTimes.stats();
+    const double counted = frames.count > 0 ? static_cast<double>(frames.count) : 1.0;
+    const double simulation = simulationTotal / counted;
+    const double uniforms = uniformTotal / counted;
     FramePassTimes passes{};
     for (std::size_t i = 0; i < framePassCount && passSamples > 0; ++i) {
         passes[i] = passTotals[i] / static_cast<double>(passSamples);
@@ -96,9 +132,5 @@ std::string FrameBenchmark::report() const {
                       pass(FramePass::Blur), pass(FramePass::Compose),
                       bloomPasses > 0.0 ? passSum / bloomPasses : 0.0);
     }
-    std::string result = text;
-    if (droppedFrames > 0) {
-        result += "\nBenchmark: " + std::to_string(droppedFrames) + " later frames were not kept";
-    }
-    return result;
+    return text;
 }

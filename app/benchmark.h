@@ -21,15 +21,38 @@ struct FrameStats {
 // Percentiles by the nearest-rank rule on the sorted samples; empty input gives all zeros.
 FrameStats computeFrameStats(std::vector<double> milliseconds);
 
+// The same figures over a run of any length in fixed memory, so a long run never grows it: count,
+// mean and worst exactly; median and percentiles (nearest rank) from a histogram whose buckets
+// are 1 % wide, so each is within half a per cent of the exact one (clamped to the range seen).
+// Covers 1 microsecond to a day; anything outside counts in the end buckets.
+class FrameTimeSummary {
+public:
+    void add(double milliseconds);
+    FrameStats stats() const;
+
+private:
+    static constexpr double smallest = 0.001; // ms
+    static constexpr double bucketRatio = 1.01;
+    static constexpr std::size_t bucketCount = 2600; // 0.001 ms * 1.01^2600 is about two days
+
+    std::size_t bucketOf(double milliseconds) const;
+    // The sample of the given 1-based rank, as the middle of its bucket.
+    double valueAtRank(std::size_t rank) const;
+
+    std::array<std::size_t, bucketCount> buckets{};
+    std::size_t count = 0;
+    double sum = 0.0;
+    double least = 0.0;
+    double worst = 0.0;
+};
+
 // Milliseconds on a monotonic clock, counted from the start of the program.
 double millisecondsSinceProgramStart();
 
+// Nothing here grows with the run: it never allocates inside the frame loop and a run of hours
+// costs what a run of seconds does.
 class FrameBenchmark {
 public:
-    // Sized once at start-up so recording never allocates inside the frame loop; frames beyond
-    // the capacity are counted but not kept.
-    explicit FrameBenchmark(std::size_t expectedFrames = 1 << 17);
-
     void recordStartup(double milliseconds) { startupMs = milliseconds; }
     // Whole frame (wall clock, one frame start to the next) and the parts spent in our own code
     // outside the GL driver: simulation (rules, player, camera, particles, physics) and the uniform
@@ -42,10 +65,9 @@ public:
 
 private:
     double startupMs = 0.0;
-    std::size_t droppedFrames = 0;
-    std::vector<double> frameTimes;
-    std::vector<double> simulationTimes;
-    std::vector<double> uniformTimes;
+    FrameTimeSummary frameTimes;
+    double simulationTotal = 0.0;
+    double uniformTotal = 0.0;
     FramePassTimes passTotals{};
     std::size_t passSamples = 0;
 };

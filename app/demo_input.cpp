@@ -2,6 +2,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The window system's callbacks carry no object; the recording wrappers find theirs here.
@@ -24,12 +27,21 @@ bool DemoInput::loadScript(const std::string& path, std::string& error) {
     // Every event of one frame fits without growing the list inside the frame loop.
     actions.reserve(parsed.events.size() + 16);
     player.emplace(std::move(parsed.events));
+    scriptPath = path;
     return true;
 }
 
 bool DemoInput::openRecording(const std::string& path, std::string& error) {
+    if (player && sameFile(path, scriptPath)) {
+        error = path + ": the same file for --input_script and --record_input; the recording would "
+                       "overwrite the script";
+        return false;
+    }
+    if (!checkRecordingPath(path, error)) {
+        return false;
+    }
     if (!recorder.open(path)) {
-        error = path + ": cannot write the input recording";
+        error = path + ": cannot write the input recording: " + std::strerror(errno);
         return false;
     }
     return true;

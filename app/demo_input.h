@@ -23,7 +23,8 @@ public:
     DemoInput& operator=(const DemoInput&) = delete;
     ~DemoInput();
 
-    // Both before the window opens. On failure `error` holds one line naming the file.
+    // Both before the window opens, the script first. On failure `error` holds one line naming
+    // the file. A recording is refused where the path is no regular file or is the script itself.
     bool loadScript(const std::string& path, std::string& error);
     bool openRecording(const std::string& path, std::string& error);
 
@@ -60,6 +61,7 @@ private:
     };
 
     std::optional<ScriptPlayer> player;
+    std::string scriptPath;
     std::vector<ScriptAction> actions;
     ScriptRecorder recorder;
     // What the window calls (and the script feeds), and where the recording wrappers pass events on.

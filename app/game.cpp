@@ -9,6 +9,7 @@
 #include "audio/audio_system.h"
 #include "framework/asset_locator.h"
 #include "framework/fatal.h"
+#include "framework/font_error.h"
 #include "framework/framework.h"
 #include "render/menu_screens.h"
 #include "render/renderer.h"
@@ -232,10 +233,12 @@ void noteFrameStart() {
 
 // --- Assembly ----------------------------------------------------------------------------------
 
-bool openFace(const char* fixedPath, FT_Face& face) {
+// On failure `reason` names the file and FreeType's error.
+bool openFace(const char* fixedPath, FT_Face& face, std::string& reason) {
     const std::string path = resolveFixedAssetPath(fixedPath);
-    if (FT_New_Face(game.fonts.library, path.c_str(), 0, &face) != 0) {
+    if (const FT_Error error = FT_New_Face(game.fonts.library, path.c_str(), 0, &face); error != 0) {
         face = nullptr;
+        reason = fontFailureReason(path, error);
         return false;
     }
     return true;
@@ -341,12 +344,13 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "ERROR::FREETYPE: Could not init FreeType Library" << std::endl;
         return AssemblyResult::FontFailure;
     }
-    if (!openFace(standardFontPath, g.fonts.standardFace)) {
-        std::cout << "ERROR::FREETYPE: Failed to load standard font" << std::endl;
+    std::string fontFailure;
+    if (!openFace(standardFontPath, g.fonts.standardFace, fontFailure)) {
+        std::cout << "ERROR::FREETYPE: Failed to load standard font: " << fontFailure << std::endl;
         return AssemblyResult::FontFailure;
     }
-    if (!openFace(titleFontPath, g.fonts.titleFace)) {
-        std::cout << "ERROR::FREETYPE: Failed to load title font" << std::endl;
+    if (!openFace(titleFontPath, g.fonts.titleFace, fontFailure)) {
+        std::cout << "ERROR::FREETYPE: Failed to load title font: " << fontFailure << std::endl;
         return AssemblyResult::FontFailure;
     }
     g.renderer = std::make_unique<Renderer>();

@@ -1,12 +1,21 @@
 #include "app/input_script.h"
 
+#include "app/run_outcome.h"
+#include "framework/file_kind.h"
+
 #include <GLFW/glfw3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <utility>
 
@@ -37,11 +46,87 @@ std::string upper(std::string text) {
     return text;
 }
 
+// A word of the script as a message shows it: a line of garbage can be megabytes long.
+std::string shownWord(const std::string& word) {
+    constexpr std::size_t shown = 40;
+    return word.size() <= shown ? word : word.substr(0, shown) + "...";
+}
+
 // A number that is finite and uses the whole word ("1.5" yes, "1.5s" or "nan" no).
 bool parseNumber(const std::string& word, double& value) {
     std::istringstream in(word);
     in >> value;
     return !in.fail() && in.eof() && std::isfinite(value);
+}
+
+std::string notRegularFile(const std::string& fileName, mode_t mode, const char* what) {
+    return fileName + ": " + fileKindName(mode) + ", not a regular file; " + what;
+}
+
+std::string sizeText(std::size_t bytes) {
+    return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+std::string tooBig(const std::string& fileName, std::size_t limit) {
+    return fileName + ": larger than " + sizeText(limit) + ", the limit for a script";
+}
+
+// Closes the descriptor whatever way the read ends.
+struct Descriptor {
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// The whole file, when it is a regular file of at most `limit` bytes.
+bool readScriptFile(const std::string& fileName, std::size_t limit, std::string& text, std::string& error) {
+    // Non-blocking, so opening a FIFO returns at once instead of waiting for a writer; the type
+    // is then checked on what was opened, not on what the path named a moment earlier.
+    const Descriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0) {
+        error = fileName + ": cannot open the script: " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(file.fd, &status) != 0) {
+        error = fileName + ": cannot open the script: " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = notRegularFile(fileName, status.st_mode, "scripts are read from regular files only");
+        return false;
+    }
+    if (static_cast<unsigned long long>(status.st_size) > limit) {
+        error = tooBig(fileName, limit);
+        return false;
+    }
+    text.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = fileName + ": cannot read the script: " + std::strerror(errno);
+            return false;
+        }
+        // The file may grow while it is read.
+        if (text.size() + static_cast<std::size_t>(got) > limit) {
+            error = tooBig(fileName, limit);
+            return false;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
 }
 
 } // namespace
@@ -67,7 +152,8 @@ std::string nameFromKey(int key) {
 
 ScriptParseResult parseInputScript(const std::string& text, const std::string& fileName) {
     ScriptParseResult result;
-    std::istringstream lines(text);
+    static const char byteOrderMark[] = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, 3, byteOrderMark) == 0 ? text.substr(3) : text);
     std::string line;
     int lineNumber = 0;
     auto fail = [&](const std::string& what) {
@@ -112,7 +198,8 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
             }
             const auto key = keyFromName(parts[1]);
             if (!key) {
-                return fail("unknown key '" + parts[1] + "' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)");
+                return fail("unknown key '" + shownWord(parts[1]) +
+                            "' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)");
             }
             event.kind = command == "press"     ? ScriptEvent::Kind::Press
                          : command == "release" ? ScriptEvent::Kind::Release
@@ -124,7 +211,7 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
             }
             event.kind = command == "mouse" ? ScriptEvent::Kind::Mouse : ScriptEvent::Kind::Click;
         } else {
-            return fail("unknown command '" + command +
+            return fail("unknown command '" + shownWord(command) +
                         "' (commands: wait frames press release tap mouse click)");
         }
         result.events.push_back(event);
@@ -133,15 +220,32 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
 }
 
 ScriptParseResult loadInputScript(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) {
-        ScriptParseResult result;
-        result.error = fileName + ":0: cannot open the script";
+    std::string text;
+    ScriptParseResult result;
+    if (!readScriptFile(fileName, maxScriptBytes, text, result.error)) {
         return result;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseInputScript(text.str(), fileName);
+    return parseInputScript(text, fileName);
+}
+
+bool checkRecordingPath(const std::string& fileName, std::string& error) {
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0) {
+        return true; // a new file
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = notRegularFile(fileName, status.st_mode, "recordings are written to regular files only");
+        return false;
+    }
+    return true;
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+    if (first == second) {
+        return true;
+    }
+    std::error_code error;
+    return std::filesystem::equivalent(first, second, error) && !error;
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> scriptEvents) : events(std::move(scriptEvents)) {
@@ -211,10 +315,13 @@ void ScriptPlayer::advance(double now, std::vector<ScriptAction>& actions) {
 
 bool ScriptRecorder::open(const std::string& fileName) {
     file = std::fopen(fileName.c_str(), "w");
-    if (file) {
-        std::fputs("# Tobolt Pellix input recording (replay with --input_script)\n", file);
+    if (file == nullptr) {
+        return false;
     }
-    return file != nullptr;
+    path = fileName;
+    static const char header[] = "# Tobolt Pellix input recording (replay with --input_script)\n";
+    writeLine(header, static_cast<int>(sizeof header - 1));
+    return true;
 }
 
 ScriptRecorder::~ScriptRecorder() {
@@ -223,9 +330,43 @@ ScriptRecorder::~ScriptRecorder() {
     }
 }
 
+void ScriptRecorder::stop(const std::string& reason) {
+    std::fclose(file);
+    file = nullptr;
+    stopped = true;
+    std::cout << path << ": the input recording stopped: " << reason << std::endl;
+    noteLostOutput();
+}
+
+bool ScriptRecorder::writeLine(const char* line, int length) {
+    if (length <= 0) {
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(length);
+    if (written + size > maxBytes) {
+        stop("it reached " + sizeText(maxBytes) + ", the limit for a script");
+        return false;
+    }
+    errno = 0;
+    // Flushed line by line: a recording cut off by a signal keeps every frame played so far.
+    if (std::fwrite(line, 1, size, file) != size || std::fflush(file) != 0) {
+        const int error = errno;
+        // A full disk may have taken part of the line: cut back to the last whole one, so the
+        // recording still replays up to there.
+        if (::ftruncate(::fileno(file), static_cast<off_t>(written)) != 0) {
+            // Nothing more to do: the line below says the recording stopped.
+        }
+        stop(error != 0 ? std::strerror(error) : "the write failed");
+        return false;
+    }
+    written += size;
+    return true;
+}
+
 void ScriptRecorder::waitUntil(double now) {
     if (last >= 0.0 && now > last) {
-        std::fprintf(file, "wait %.9f\n", now - last);
+        char line[64];
+        writeLine(line, std::snprintf(line, sizeof line, "wait %.9f\n", now - last));
     }
     last = now;
 }
@@ -236,8 +377,11 @@ void ScriptRecorder::key(double now, int key, bool down) {
         return;
     }
     waitUntil(now);
-    std::fprintf(file, "%s %s\n", down ? "press" : "release", name.c_str());
-    std::fflush(file);
+    char line[32];
+    if (file) {
+        writeLine(line,
+                  std::snprintf(line, sizeof line, "%s %s\n", down ? "press" : "release", name.c_str()));
+    }
 }
 
 void ScriptRecorder::mouse(double now, double dx, double dy) {
@@ -245,7 +389,10 @@ void ScriptRecorder::mouse(double now, double dx, double dy) {
         return;
     }
     waitUntil(now);
-    std::fprintf(file, "mouse %.17g %.17g\n", dx, dy);
+    char line[80];
+    if (file) {
+        writeLine(line, std::snprintf(line, sizeof line, "mouse %.17g %.17g\n", dx, dy));
+    }
 }
 
 void ScriptRecorder::click(double now, double x, double y) {
@@ -253,6 +400,8 @@ void ScriptRecorder::click(double now, double x, double y) {
         return;
     }
     waitUntil(now);
-    std::fprintf(file, "click %.17g %.17g\n", x, y);
-    std::fflush(file);
+    char line[80];
+    if (file) {
+        writeLine(line, std::snprintf(line, sizeof line, "click %.17g %.17g\n", x, y));
+    }
 }

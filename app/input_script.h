@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -31,9 +32,22 @@ struct ScriptParseResult {
     std::string error; // "FILE:LINE: what is wrong"; empty when the script is good
 };
 
+// Scripts and recordings stay small: a recording of this size is about 45 minutes of mouse
+// motion at 60 frames per second, and a bigger file is not a script someone wrote.
+constexpr std::size_t maxScriptBytes = 8u << 20; // 8 MiB
+
+// A UTF-8 byte-order mark at the very start (some editors write one) is skipped.
 ScriptParseResult parseInputScript(const std::string& text, const std::string& fileName);
-// Reads and parses a file; an unreadable file is an error like any other.
+// Reads and parses a file; an unreadable file is an error like any other. Only regular files of
+// at most maxScriptBytes are read: a device such as /dev/zero never ends and a FIFO would block.
 ScriptParseResult loadInputScript(const std::string& fileName);
+
+// Whether `fileName` can take a recording: a path that exists must be a regular file. On a
+// problem `error` holds "FILE: what is wrong".
+bool checkRecordingPath(const std::string& fileName, std::string& error);
+// True when both paths name the same file (also through links); false when either does not exist
+// and the two are spelt differently.
+bool sameFile(const std::string& first, const std::string& second);
 
 // Key names of the format, both ways. Unknown: nullopt / empty string.
 std::optional<int> keyFromName(const std::string& name);
@@ -66,16 +80,21 @@ private:
     std::vector<int> pendingTapRelease;
 };
 
-// Writes what a player really does in the same format, so the run can be replayed.
+// Writes what a player really does in the same format, so the run can be replayed. Every line
+// goes to the file at once (a game stopped by a signal or a crash keeps what was played). A write
+// that fails, or a recording that would outgrow what a script may hold, ends the recording with
+// one line ("FILE: the input recording stopped: reason") and marks the run's output as lost.
 class ScriptRecorder {
 public:
-    ScriptRecorder() = default;
+    explicit ScriptRecorder(std::size_t maxBytes = maxScriptBytes) : maxBytes(maxBytes) {}
     ~ScriptRecorder();
     ScriptRecorder(const ScriptRecorder&) = delete;
     ScriptRecorder& operator=(const ScriptRecorder&) = delete;
 
     bool open(const std::string& fileName);
     bool isOpen() const { return file != nullptr; }
+    // True once a write failed or the size limit was reached.
+    bool failed() const { return stopped; }
 
     void key(double now, int key, bool down);
     void mouse(double now, double dx, double dy);
@@ -83,6 +102,14 @@ public:
 
 private:
     void waitUntil(double now);
+    // Writes one line and hands it to the system; false (and the recording stopped) on failure.
+    bool writeLine(const char* line, int length);
+    void stop(const std::string& reason);
+
     std::FILE* file = nullptr;
+    std::string path;
+    std::size_t maxBytes;
+    std::size_t written = 0;
+    bool stopped = false;
     double last = -1.0;
 };

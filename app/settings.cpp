@@ -17,15 +17,16 @@ const char* const audioSettingsPath = audioSettingsFile;
 
 namespace {
 
-// A positive, finite number of seconds written out in full ("0.016" yes, "16ms" or "-1" no).
+// A positive, finite number of seconds written out in full ("0.016" yes, "16ms" or "-1" no), at
+// least a microsecond: a step the float clock rounds to zero or to a denormal would freeze it.
 bool parseSeconds(const char* text, float& seconds) {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > FLT_MAX) {
+    if (end == text || *end != '\0' || !std::isfinite(value) || value < minFixedDt || value > FLT_MAX) {
         return false;
     }
     seconds = static_cast<float>(value);
-    return true;
+    return std::isnormal(seconds) && seconds >= static_cast<float>(minFixedDt);
 }
 
 // The reader answers in long and double; a value our record cannot hold counts as one that
@@ -38,13 +39,61 @@ int lookupInt(const INIReader& reader, const char* section, const char* key, int
     return static_cast<int>(value);
 }
 
+// A real the record can hold; one that does not convert, or is no finite float, keeps the default.
 float lookupFloat(const INIReader& reader, const char* section, const char* key, float fallback) {
     const double value = reader.GetReal(section, key, fallback);
-    // "nan" and "inf" convert, but no camera value means anything then.
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
         return fallback;
     }
     return static_cast<float>(value);
+}
+
+// A real as the file wrote it: `converts` as the reader decides it (strtod took at least one
+// character), the number as a double, and the text up to its first line break for messages.
+struct WrittenReal {
+    bool converts = false;
+    double number = 0.0;
+    std::string text;
+};
+
+WrittenReal writtenReal(const INIReader& reader, const char* section, const char* key) {
+    WrittenReal written;
+    const std::string value = reader.Get(section, key, "");
+    written.text = value.substr(0, value.find('\n'));
+    char* end = nullptr;
+    written.number = std::strtod(value.c_str(), &end);
+    written.converts = end != value.c_str();
+    return written;
+}
+
+// Says which value of which file is not used, and what is used instead.
+void reportUnusable(std::ostream& report, const std::string& path, const char* key, const std::string& text,
+                    const std::string& why, float fallback) {
+    std::ostringstream fallbackText;
+    fallbackText << fallback;
+    report << "ERROR: " << path << ": " << key << " = " << text << " " << why << ". Using the default "
+           << fallbackText.str() << " instead." << std::endl;
+}
+
+// A camera value: one that does not convert keeps the default silently, like every key; one
+// that converts but is no finite float, or that `acceptable` turns down, is reported.
+template <class Acceptable>
+float cameraReal(const INIReader& reader, const std::string& path, const char* key, float fallback,
+                 std::ostream& report, const char* rule, Acceptable acceptable) {
+    const WrittenReal written = writtenReal(reader, "camera", key);
+    if (!written.converts) {
+        return fallback;
+    }
+    if (!std::isfinite(written.number) || std::fabs(written.number) > FLT_MAX) {
+        reportUnusable(report, path, key, written.text, "is not a finite single-precision number", fallback);
+        return fallback;
+    }
+    const auto value = static_cast<float>(written.number);
+    if (!acceptable(value)) {
+        reportUnusable(report, path, key, written.text, rule, fallback);
+        return fallback;
+    }
+    return value;
 }
 
 // A gain from 0 to 1. Read by the same rules as every real; a value that converts but lies outside
@@ -115,7 +164,7 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
                     options.fixedDt = seconds;
                 } else {
                     std::cout << "ERROR: Ignoring --fixed_dt '" << value
-                              << "': it needs a positive number of seconds." << std::endl;
+                              << "': it needs a positive number of seconds, at least 0.000001." << std::endl;
                 }
             }
         } else if (std::strcmp(argument, "--benchmark") == 0) {
@@ -154,24 +203,65 @@ INIReader openSettingsFile(const std::string& path) {
     return openLocatedSettingsFile(locateAsset(path), path);
 }
 
-WindowSettings readWindowSettings(const INIReader& reader) {
+WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report) {
     WindowSettings settings;
-    settings.width = lookupInt(reader, "window", "width", settings.width);
-    settings.height = lookupInt(reader, "window", "height", settings.height);
+    // X cannot make a window past 32767 pixels (the library crashes trying) and drivers refuse
+    // framebuffers past their limit: a side beyond the bound is replaced, not attempted. A size of
+    // 0 or less is left to window creation, which reports it and stops.
+    const auto side = [&](const char* key, int fallback) {
+        const int value = lookupInt(reader, "window", key, fallback);
+        if (value <= maxWindowSide) {
+            return value;
+        }
+        const std::string text = reader.Get("window", key, "");
+        report << "ERROR: " << windowSettingsPath << ": " << key << " = " << text.substr(0, text.find('\n'))
+               << " is larger than " << maxWindowSide
+               << " pixels, the largest window side the game asks for. "
+               << "Using the default " << fallback << " instead." << std::endl;
+        return fallback;
+    };
+    settings.width = side("width", settings.width);
+    settings.height = side("height", settings.height);
     settings.refreshRate = lookupInt(reader, "window", "refresh_rate", settings.refreshRate);
     settings.fullscreen = reader.GetBoolean("window", "fullscreen", settings.fullscreen);
     settings.title = reader.Get("window", "title", settings.title);
     return settings;
 }
 
-CameraSettings readCameraSettings(const INIReader& reader) {
+CameraSettings readCameraSettings(const INIReader& reader, const std::string& path, std::ostream& report) {
+    const CameraSettings defaults;
     CameraSettings settings;
-    settings.fov = lookupFloat(reader, "camera", "fov", settings.fov);
-    settings.nearPlane = lookupFloat(reader, "camera", "near", settings.nearPlane);
-    settings.farPlane = lookupFloat(reader, "camera", "far", settings.farPlane);
-    settings.yaw = lookupFloat(reader, "camera", "yaw", settings.yaw);
-    settings.pitch = lookupFloat(reader, "camera", "pitch", settings.pitch);
-    settings.sensitivity = lookupFloat(reader, "camera", "sensitivity", settings.sensitivity);
+    const auto anything = [](float) { return true; };
+    // Values that would make the projection degenerate or the view NaN, and so a blank game.
+    // Below a thousandth of a degree the projection's scale overflows the float.
+    settings.fov = cameraReal(reader, path, "fov", defaults.fov, report,
+                              "is not a field of view of at least 0.001 and below 180 degrees",
+                              [](float fov) { return fov >= 0.001f && fov < 180.0f; });
+    settings.nearPlane = cameraReal(reader, path, "near", defaults.nearPlane, report,
+                                    "is not a distance above 0", [](float near) { return near > 0.0f; });
+    std::ostringstream beyondNear;
+    beyondNear << "is not beyond near (" << settings.nearPlane << ") with a finite projection";
+    // The projection holds 2 * far * near: two huge planes overflow it.
+    settings.farPlane = cameraReal(
+        reader, path, "far", defaults.farPlane, report, beyondNear.str().c_str(), [&settings](float far) {
+            return far > settings.nearPlane && std::isfinite(2.0f * far * settings.nearPlane);
+        });
+    if (settings.farPlane <= settings.nearPlane) {
+        // The far plane is the default by now, and the near plane lies beyond it.
+        std::ostringstream beforeFar;
+        beforeFar << "is not closer than far (" << settings.farPlane << ")";
+        reportUnusable(report, path, "near", writtenReal(reader, "camera", "near").text, beforeFar.str(),
+                       defaults.nearPlane);
+        settings.nearPlane = defaults.nearPlane;
+    }
+    settings.yaw = cameraReal(reader, path, "yaw", defaults.yaw, report, "", anything);
+    settings.pitch = cameraReal(reader, path, "pitch", defaults.pitch, report, "", anything);
+    std::ostringstream sensitivityRule;
+    sensitivityRule << "is not between " << -maxSensitivity << " and " << maxSensitivity
+                    << " degrees per pixel";
+    settings.sensitivity =
+        cameraReal(reader, path, "sensitivity", defaults.sensitivity, report, sensitivityRule.str().c_str(),
+                   [](float degrees) { return std::fabs(degrees) <= maxSensitivity; });
     settings.invertY = reader.GetBoolean("camera", "invert_y", settings.invertY);
     return settings;
 }
@@ -222,7 +312,7 @@ std::string helpText() {
         << "\n"
         << "  --input_script FILE    replay the input events written in FILE\n"
         << "  --record_input FILE    write the player's input events to FILE, for replaying later\n"
-        << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame\n"
+        << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame (at least 0.000001)\n"
         << "  --benchmark            print frame-time figures when the game ends\n"
         << "  --mute                 no sound, whatever the audio settings say\n"
         << "  --help                 print this text and exit\n"

@@ -7,6 +7,7 @@
 
 #include <INIReader.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,14 @@ struct CameraSettings {
     LookSettings look() const { return {yaw, pitch, sensitivity, invertY}; }
 };
 
+// The smallest --fixed_dt: shorter steps are lost to the precision of the float clock.
+constexpr double minFixedDt = 1e-6;
+// Window sides beyond this are replaced by the default: it is the framebuffer limit of common
+// drivers (Mesa's llvmpipe among them) and lies well inside X's limit of 32767.
+constexpr int maxWindowSide = 16384;
+// Mouse look beyond a quarter turn per pixel is no setting anyone means.
+constexpr float maxSensitivity = 90.0f;
+
 extern const char* const windowSettingsPath;
 extern const char* const defaultCameraSettingsPath;
 extern const char* const defaultRendererSettingsPath;
@@ -73,8 +82,14 @@ INIReader openSettingsFile(const std::string& path);
 // `path` the name the player wrote, which is what the message shows.
 INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path);
 
-WindowSettings readWindowSettings(const INIReader& reader);
-CameraSettings readCameraSettings(const INIReader& reader);
+// A value that converts but cannot work (a window side beyond maxWindowSide; a field of view
+// outside (0, 180), a near plane not above 0, a far plane not beyond the near one, a number no
+// float holds, a sensitivity beyond maxSensitivity) gets one line on `report` naming the file,
+// key and value, and the default is used.
+WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report = std::cout);
+CameraSettings readCameraSettings(const INIReader& reader,
+                                  const std::string& path = defaultCameraSettingsPath,
+                                  std::ostream& report = std::cout);
 RendererSettings readRendererSettings(const INIReader& reader);
 // A volume outside 0..1 is refused with one line and keeps its default.
 AudioSettings readAudioSettings(const INIReader& reader);

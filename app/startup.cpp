@@ -2,14 +2,51 @@
 
 #include "app/app_state.h"
 #include "app/game.h"
+#include "app/run_outcome.h"
 #include "app/settings.h"
 
 #include <GLFW/glfw3.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
 namespace {
+
+// The signal that asked the game to stop, 0 while none did. The handler only stores it; the
+// frame loop turns it into the window's close flag, so the game ends like after the close
+// button: released in order, the summary written, the recording complete.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// SIGTERM, SIGINT and SIGHUP. A second one of the same kind ends the game at once (the handler
+// resets itself), in case the orderly end hangs. A signal ignored when the game started stays
+// ignored, so `nohup` keeps working.
+void installStopSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// The status of a run that got through start-up: 128 + the signal that stopped it, as shells
+// report a killed program; otherwise whether everything asked for was written.
+int finishedRunStatus() {
+    if (stopSignal != 0) {
+        return 128 + stopSignal;
+    }
+    return outputWasLost() ? lostOutputStatus : 0;
+}
 
 // Start-up failures: the window system goes first, then the message, then the console stays
 // open until the player presses Enter (a closed standard input returns at once).
@@ -123,6 +160,7 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
 }
 
 int runPellix(int argc, char** argv) {
+    installStopSignals();
     std::cout << "::: WELCOME TO TOBOLT PELLIX - Orrindel :::" << std::endl;
 
     const CommandLineOptions options = parseCommandLine(argc, argv);
@@ -142,7 +180,7 @@ int runPellix(int argc, char** argv) {
     windowHeight = windowSettings.height;
 
     const INIReader cameraReader = openSettingsFile(cameraSettingsPath(options));
-    const CameraSettings cameraSettings = readCameraSettings(cameraReader);
+    const CameraSettings cameraSettings = readCameraSettings(cameraReader, cameraSettingsPath(options));
 
     const INIReader rendererReader = openSettingsFile(rendererSettingsPath(options));
     rendererSettings = readRendererSettings(rendererReader);
@@ -204,6 +242,10 @@ int runPellix(int argc, char** argv) {
 
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
+        if (stopSignal != 0) {
+            // This frame still runs; the loop ends after it, as after the close button.
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
         afterEventPolling(window);
         glfwGetWindowSize(window, &windowWidth, &windowHeight);
         runStateFrame(window);
@@ -212,5 +254,5 @@ int runPellix(int argc, char** argv) {
 
     releaseGame();
     glfwTerminate();
-    return 0;
+    return finishedRunStatus();
 }

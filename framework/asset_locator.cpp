@@ -1,6 +1,7 @@
 #include "framework/asset_locator.h"
 
 #include "framework/fatal.h"
+#include "framework/file_kind.h"
 
 #include <filesystem>
 #include <fstream>
@@ -121,18 +122,44 @@ std::string locateAsset(const std::string& relativePath) {
     return searchUpward(executableDirectory(), relativePath, candidates);
 }
 
-std::string locateShaderFile(const std::string& relativePath) {
-    std::string path = locateAsset(relativePath);
-    if (path.empty()) {
-        fatalStop("Could not find shader file: " + relativePath);
+std::string findNonFileUpward(const std::string& directory, const std::string& relativePath) {
+    if (fs::path(relativePath).is_absolute()) {
+        return fileKindAt(relativePath) != nullptr ? relativePath : std::string();
     }
-    return path;
+    for (std::string level = normalizedDirectory(directory);;) {
+        const std::string candidate = joinPath(level, relativePath);
+        if (fileKindAt(candidate) != nullptr && !isReadableFile(candidate)) {
+            return candidate;
+        }
+        const std::string parent = fs::path(level).parent_path().string();
+        if (isReadableFile(joinPath(level, projectRootMarker)) || parent.empty() || parent == level) {
+            return std::string();
+        }
+        level = parent;
+    }
+}
+
+// `kind` is "shader" or "texture", for the line of a stop.
+std::string locateRequiredAsset(const std::string& relativePath, const char* kind) {
+    std::string path = locateAsset(relativePath);
+    if (!path.empty()) {
+        return path;
+    }
+    // Something is there, only not a file to read: say what, rather than that nothing is.
+    const std::string blocker = findNonFileUpward(executableDirectory(), relativePath);
+    if (const char* what = blocker.empty() ? nullptr : fileKindAt(blocker)) {
+        const std::string problem = std::string(what) == "a regular file"
+                                        ? " cannot be read"
+                                        : std::string(" is ") + what + ", not a file";
+        fatalStop(std::string("Could not use ") + kind + " file: " + relativePath + ": " + blocker + problem);
+    }
+    fatalStop(std::string("Could not find ") + kind + " file: " + relativePath);
+}
+
+std::string locateShaderFile(const std::string& relativePath) {
+    return locateRequiredAsset(relativePath, "shader");
 }
 
 std::string locateTextureFile(const std::string& relativePath) {
-    std::string path = locateAsset(relativePath);
-    if (path.empty()) {
-        fatalStop("Could not find texture file: " + relativePath);
-    }
-    return path;
+    return locateRequiredAsset(relativePath, "texture");
 }

@@ -11,7 +11,10 @@
 // when the executable's path cannot be read or when several levels hold the file.
 std::string locateAsset(const std::string& relativePath);
 
-// As locateAsset, but a missing file stops the program, so the result is never empty.
+// As locateAsset, but a missing file stops the program, so the result is never empty. Where the
+// path names something that is no file (a directory) the line says so:
+// "Could not use texture file: assets/textures/box.dds: /game/assets/textures/box.dds is a
+// directory, not a file".
 std::string locateShaderFile(const std::string& relativePath);
 std::string locateTextureFile(const std::string& relativePath);
 
@@ -20,6 +23,10 @@ std::string locateTextureFile(const std::string& relativePath);
 // the marker or the root of the file system. Decides once, where the walk stops.
 std::string searchUpward(const std::string& directory, const std::string& relativePath,
                          std::vector<std::string>& candidates);
+
+// The first level of the same walk where `relativePath` exists but is no readable regular file
+// (a directory, a FIFO, a file without read permission), or "" when there is none.
+std::string findNonFileUpward(const std::string& directory, const std::string& relativePath);
 
 // The folder of the running executable; stops the program when the system cannot tell.
 std::string executableDirectory();

@@ -1,5 +1,6 @@
 #include "framework/dds.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -190,6 +191,35 @@ const char* formatName(BlockFormat format) {
     }
 }
 
+std::string firstBytesInHex(const std::uint8_t* bytes, std::size_t length) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < length && i < ddsMagicSize; ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+// Why bytes that gave no header at all are not a texture we read.
+std::string unknownContainerReason(const std::uint8_t* bytes, std::size_t length) {
+    static const std::uint8_t ddsMagic[ddsMagicSize] = {'D', 'D', 'S', ' '};
+    if (length == 0) {
+        return "the file is empty";
+    }
+    if (!startsWith(bytes, length, ddsMagic, ddsMagicSize)) {
+        return "not a DDS file: it starts with " + firstBytesInHex(bytes, length) + ", not \"DDS \"";
+    }
+    if (length < ddsDataOffset) {
+        return "the file is " + std::to_string(length) + " bytes, shorter than the " +
+               std::to_string(ddsDataOffset) + "-byte DDS header";
+    }
+    return "the file ends inside its DX10 header";
+}
+
 } // namespace
 
 TextureHeader readTextureHeader(const std::uint8_t* bytes, std::size_t length) {
@@ -227,13 +257,20 @@ DdsImage decodeDdsImage(const std::uint8_t* bytes, std::size_t length, const std
     message.clear();
     TextureHeader header = readTextureHeader(bytes, length);
 
-    // A KMG file's layout is not ours to read; like every container but DDS it is turned away
-    // without a word.
-    if (header.container == TextureContainer::Kmg) {
+    const std::string refused = "Unable to load DDS image file from path[" + path + "]: ";
+    // Other containers are known only to say what they are: a renamed KTX or KMG file.
+    if (header.container == TextureContainer::Kmg || header.container == TextureContainer::Ktx) {
+        message = refused + (header.container == TextureContainer::Kmg ? "a KMG" : "a KTX") +
+                  " file, not DDS; only DDS files are read";
         return DdsImage{};
     }
-    if (header.container == TextureContainer::Unknown || header.width == 0 || header.height == 0) {
-        message = "Unable to load DDS image file from path[" + path + "]";
+    if (header.container == TextureContainer::Unknown) {
+        message = refused + unknownContainerReason(bytes, length);
+        return DdsImage{};
+    }
+    if (header.width == 0 || header.height == 0) {
+        message = refused + "the header gives a size of " + std::to_string(header.width) + " x " +
+                  std::to_string(header.height) + " pixels";
         return DdsImage{};
     }
 
@@ -260,10 +297,6 @@ DdsImage decodeDdsImage(const std::uint8_t* bytes, std::size_t length, const std
         return DdsImage{};
     }
     std::uint64_t size = blockCompressedSize(header.width, header.height, bytesPerBlock);
-
-    if (header.container != TextureContainer::Dds) {
-        return DdsImage{};
-    }
     if (header.hasDx10Header) {
         message = "Unable to load DDS image file [" + path + "]: " + formatName(header.format) +
                   " with a DX10 header is not supported; save it with a DXT1/DXT3/DXT5 header.";
@@ -297,18 +330,24 @@ DdsImage loadDdsImage(const std::string& path) {
     // C streams: a read error (a folder at the path, a failing disk) ends the read quietly,
     // where the C++ stream buffer would throw from inside the iterator.
     std::vector<std::uint8_t> bytes;
-    bool readable = false;
+    int error = 0;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         std::uint8_t chunk[65536];
         std::size_t got = 0;
+        errno = 0;
         while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
             bytes.insert(bytes.end(), chunk, chunk + got);
         }
-        readable = std::ferror(file) == 0;
+        if (std::ferror(file) != 0) {
+            error = errno != 0 ? errno : EIO;
+        }
         std::fclose(file);
+    } else {
+        error = errno != 0 ? errno : ENOENT;
     }
-    if (!readable) {
-        std::cout << "Unable to load DDS image file from path[" << path << "]" << std::endl;
+    if (error != 0) {
+        std::cout << "Unable to load DDS image file from path[" << path << "]: " << std::strerror(error)
+                  << std::endl;
         return DdsImage{};
     }
     std::string message;

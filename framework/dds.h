@@ -17,7 +17,7 @@ struct DdsImage {
 };
 
 // Containers the header reader recognises. Only DDS is ever uploaded; the others are known so
-// they can be turned away quietly.
+// a renamed one can be named in the line that turns it away.
 enum class TextureContainer { Unknown, Dds, Ktx, Kmg };
 
 enum class BlockFormat { Unsupported, Dxt1, Dxt1Srgb, Dxt3, Dxt3Srgb, Dxt5, Dxt5Srgb };
@@ -46,8 +46,8 @@ TextureHeader readTextureHeader(const std::uint8_t* bytes, std::size_t length);
 std::uint64_t blockCompressedSize(std::uint32_t width, std::uint32_t height, std::uint32_t bytesPerBlock);
 
 // The whole load decision over a file's bytes, without touching the file system or GL.
-// `message` receives the line to write for the player, or stays empty when the file is turned
-// away silently (a known container that is not DDS) or loads.
+// `message` receives the line to write for the player ("Unable to load DDS image file ...", with
+// the reason after it), or stays empty when the file loads.
 DdsImage decodeDdsImage(const std::uint8_t* bytes, std::size_t length, const std::string& path,
                         std::string& message);
 

@@ -3,7 +3,9 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
@@ -55,12 +57,50 @@ std::string encodePpm(const std::uint8_t* pixels, std::uint32_t width, std::uint
     return text;
 }
 
+int writePpmFile(const std::string& fileName, const std::uint8_t* pixels, std::uint32_t width,
+                 std::uint32_t height) {
+    // Kept between frames: a headless run writes a picture of the same size every frame.
+    static std::string tempName;
+    static std::string row;
+    tempName.assign(fileName).append(".tmp");
+
+    std::FILE* file = std::fopen(tempName.c_str(), "w");
+    if (file == nullptr) {
+        return errno != 0 ? errno : EIO;
+    }
+    errno = 0;
+    bool whole = std::fprintf(file, "P3\n%u %u\n255\n", static_cast<unsigned>(width),
+                              static_cast<unsigned>(height)) > 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (std::uint32_t y = height; whole && y-- > 0;) {
+        row.clear();
+        appendRow(pixels + rowBytes * y, width, row);
+        whole = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
+    // A full disk often shows only when the last buffer goes out, at the close.
+    int error = whole ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0 && std::rename(tempName.c_str(), fileName.c_str()) != 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        std::remove(tempName.c_str());
+    }
+    return error;
+}
+
 void saveScreenshot(const std::string& baseName, std::uint32_t width, std::uint32_t height) {
     // Headless runs write every frame: the buffers are kept and only grow, so a frame of the
     // usual size allocates nothing.
     static std::vector<std::uint8_t> pixels;
-    static std::string row;
-    std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    static std::string fileName;
+    // The last failure reported: a failing write is reported once, not on every frame, until it
+    // succeeds again or fails for another reason.
+    static std::string failedName;
+    static int failedError = 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     pixels.resize(rowBytes * height);
 
     // Rows of width * 3 bytes are not a multiple of 4 for most widths: read them tightly packed.
@@ -71,17 +111,18 @@ void saveScreenshot(const std::string& baseName, std::uint32_t width, std::uint3
                  pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
 
-    std::string fileName = baseName + ".ppm";
-    std::FILE* file = std::fopen(fileName.c_str(), "w");
-    if (file == nullptr) {
-        std::cout << "Unable to write screenshot file [" << fileName << "]" << std::endl;
+    fileName.assign(baseName).append(".ppm");
+    const int error = writePpmFile(fileName, pixels.data(), width, height);
+    if (error == 0) {
+        failedError = 0;
+        failedName.clear();
         return;
     }
-    std::fprintf(file, "P3\n%u %u\n255\n", static_cast<unsigned>(width), static_cast<unsigned>(height));
-    for (std::uint32_t y = height; y-- > 0;) {
-        row.clear();
-        appendRow(pixels.data() + rowBytes * y, width, row);
-        std::fwrite(row.data(), 1, row.size(), file);
+    if (error == failedError && fileName == failedName) {
+        return;
     }
-    std::fclose(file);
+    failedError = error;
+    failedName = fileName;
+    std::cout << "Unable to write screenshot file [" << fileName << "]: " << std::strerror(error)
+              << std::endl;
 }

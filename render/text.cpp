@@ -5,6 +5,7 @@
 #include FT_BITMAP_H
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <array>
 #include <iostream>
 #include <vector>
 
@@ -15,6 +16,10 @@ static_assert(sizeof(GlyphQuad) == 96, "one glyph quad fills the whole vertex bu
 
 // A driver in trouble could report errors forever; a few lines say enough.
 constexpr int maxErrorLinesPerGlyph = 16;
+
+// Characters already reported as missing: text is drawn every frame, and one line per character
+// says all there is to say.
+std::array<bool, 256> reportedMissing{};
 
 // Uploads the slot's bitmap as 8-bit coverage. Outline fonts render tightly packed 8-bit rows, which go
 // up as they are; anything else (padded rows, 1-bit strikes of bitmap fonts) is converted first, so the
@@ -171,7 +176,11 @@ void Text::renderText(std::shared_ptr<Shader> shader, std::string_view text, flo
     for (const char character : text) {
         const PenStep step = layOutByte(glyphCache, static_cast<unsigned char>(character), penX, y, scale);
         if (!step.found) {
-            std::cerr << "Character " << character << " not found in the character map" << std::endl;
+            const auto byte = static_cast<unsigned char>(character);
+            if (!reportedMissing[byte]) {
+                reportedMissing[byte] = true;
+                std::cerr << "Character " << character << " not found in the character map" << std::endl;
+            }
             continue;
         }
         if (step.drawsQuad) {

@@ -158,6 +158,37 @@ TEST(LocateAsset, TypedLookupsStopWhenNothingIsFound) {
     }
 }
 
+TEST_F(AssetTree, SomethingThatIsNoFileIsFoundForTheLineThatNamesIt) {
+    const std::string folder = tree.makeDirectory("project/assets/textures/box.dds");
+    const std::string fifo = tree.path("project/build/assets/shaders/a.vert");
+    tree.makeDirectory("project/build/assets/shaders");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    tree.write("project/assets/textures/real.dds", "DDS ");
+    EXPECT_EQ(findNonFileUpward(executableDir, "assets/textures/box.dds"), folder);
+    EXPECT_EQ(findNonFileUpward(executableDir, "assets/shaders/a.vert"), fifo);
+    EXPECT_EQ(findNonFileUpward(executableDir, "assets/textures/real.dds"), "");
+    EXPECT_EQ(findNonFileUpward(executableDir, "assets/textures/none.dds"), "");
+}
+
+TEST(LocateAsset, ADirectoryInPlaceOfARequiredFileIsNamedAsSuch) {
+    // Beside this test program, which is where the walk starts.
+    const std::string relative = "locator_blocked_" + std::to_string(getpid()) + "/box.dds";
+    const std::string blocker = std::string(PELLIX_BINARY_DIR) + "/tests/" + relative;
+    std::filesystem::create_directories(blocker);
+    struct Case {
+        std::string (*lookup)(const std::string&);
+        const char* kind;
+    };
+    for (const Case& c : {Case{locateTextureFile, "texture"}, Case{locateShaderFile, "shader"}}) {
+        const ProcessResult result = runInChild([&] { c.lookup(relative); });
+        ASSERT_TRUE(result.exited);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.output, std::string("Could not use ") + c.kind + " file: " + relative + ": " +
+                                     blocker + " is a directory, not a file\n");
+    }
+    std::filesystem::remove_all(std::filesystem::path(blocker).parent_path());
+}
+
 TEST(LocateAsset, TypedLookupsReturnWhatTheSearchFound) {
     const std::string self = locateAsset("asset_locator_test");
     EXPECT_EQ(locateShaderFile("asset_locator_test"), self);

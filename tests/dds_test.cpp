@@ -109,7 +109,7 @@ struct DecodeCase {
     Line line;
     std::uint32_t size;           // expected byte size of a loaded image, 0 when nothing loads
     std::uint32_t internalFormat; // expected GL format of a loaded image
-    const char* ownWords;         // for our own refusal lines: words the line must hold
+    const char* ownWords;         // words our own refusal lines must hold; the reason of a "from path" line
 };
 
 DdsLayout ddsLayout(std::uint32_t width, std::uint32_t height, const char* fourCc, std::uint32_t pitch,
@@ -159,14 +159,17 @@ std::vector<DecodeCase> decodeCases() {
          "DX10"},
         {"DX10 RGBA8", makeDds(withDxgi(ddsLayout(4, 4, "DXT1", 64, 64), 28)), Line::Unsupported, 0, 0, ""},
         {"DX10 header cut short", truncated(makeDds(withDxgi(ddsLayout(4, 4, "DXT1", 8, 8), 71)), 140),
-         Line::FromPath, 0, 0, ""},
+         Line::FromPath, 0, 0, "the file ends inside its DX10 header"},
         {"uncompressed RGBA", makeDds(withFlags(ddsLayout(4, 4, "\0\0\0\0", 16, 64), rgbaFlags)),
          Line::Unsupported, 0, 0, ""},
         {"premultiplied DXT2", makeDds(ddsLayout(4, 4, "DXT2", 16, 16)), Line::Unsupported, 0, 0, ""},
-        {"KTX with DXT5 blocks", makeKtx(0x83F3, 4, 4), Line::None, 0, 0, ""},
-        {"KTX with sRGB DXT1 blocks", makeKtx(0x8C4D, 4, 4), Line::None, 0, 0, ""},
-        {"KTX with RGBA8", makeKtx(0x8058, 4, 4), Line::Unsupported, 0, 0, ""},
-        {"KMG", makeKmg(), Line::None, 0, 0, ""},
+        {"KTX with DXT5 blocks", makeKtx(0x83F3, 4, 4), Line::FromPath, 0, 0,
+         "a KTX file, not DDS; only DDS files are read"},
+        {"KTX with sRGB DXT1 blocks", makeKtx(0x8C4D, 4, 4), Line::FromPath, 0, 0,
+         "a KTX file, not DDS; only DDS files are read"},
+        {"KTX with RGBA8", makeKtx(0x8058, 4, 4), Line::FromPath, 0, 0,
+         "a KTX file, not DDS; only DDS files are read"},
+        {"KMG", makeKmg(), Line::FromPath, 0, 0, "a KMG file, not DDS; only DDS files are read"},
         {"block data one byte short", makeDds(ddsLayout(6, 10, "DXT1", 48, 47)), Line::OwnRefusal, 0, 0,
          "ends after 47"},
         {"no block data at all", makeDds(ddsLayout(8, 8, "DXT5", 64, 0)), Line::OwnRefusal, 0, 0,
@@ -174,20 +177,25 @@ std::vector<DecodeCase> decodeCases() {
         {"pitch field smaller than the top level", makeDds(ddsLayout(6, 10, "DXT1", 47, 48)),
          Line::OwnRefusal, 0, 0, "announces 47"},
         {"pitch field zero", makeDds(ddsLayout(4, 4, "DXT5", 0, 16)), Line::OwnRefusal, 0, 0, "announces 0"},
-        {"zero width", makeDds(ddsLayout(0, 4, "DXT1", 8, 8)), Line::FromPath, 0, 0, ""},
-        {"zero height", makeDds(ddsLayout(4, 0, "DXT1", 8, 8)), Line::FromPath, 0, 0, ""},
+        {"zero width", makeDds(ddsLayout(0, 4, "DXT1", 8, 8)), Line::FromPath, 0, 0,
+         "the header gives a size of 0 x 4 pixels"},
+        {"zero height", makeDds(ddsLayout(4, 0, "DXT1", 8, 8)), Line::FromPath, 0, 0,
+         "the header gives a size of 4 x 0 pixels"},
         {"huge sides that overflow 32 bits", makeDds(ddsLayout(huge, huge, "DXT5", huge, 16)),
          Line::OwnRefusal, 0, 0, "announces 4294967295"},
         {"huge width with an honest-looking pitch", makeDds(ddsLayout(65536, 4, "DXT1", 131072, 64)),
          Line::OwnRefusal, 0, 0, "needs 131072"},
         {"header cut short", truncated(makeDds(ddsLayout(4, 4, "DXT1", 8, 8)), 100), Line::FromPath, 0, 0,
-         ""},
-        {"magic alone", textBytes("DDS "), Line::FromPath, 0, 0, ""},
-        {"empty file", Bytes{}, Line::FromPath, 0, 0, ""},
+         "the file is 100 bytes, shorter than the 128-byte DDS header"},
+        {"magic alone", textBytes("DDS "), Line::FromPath, 0, 0,
+         "the file is 4 bytes, shorter than the 128-byte DDS header"},
+        {"empty file", Bytes{}, Line::FromPath, 0, 0, "the file is empty"},
         {"arbitrary text", textBytes("this is not a texture, just some words in a file"), Line::FromPath, 0,
-         0, ""},
+         0, "not a DDS file: it starts with 74 68 69 73, not \"DDS \""},
         {"a PNG signature", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, Line::FromPath,
-         0, 0, ""},
+         0, 0, "not a DDS file: it starts with 89 50 4E 47, not \"DDS \""},
+        {"two bytes", Bytes{'D', 'D'}, Line::FromPath, 0, 0,
+         "not a DDS file: it starts with 44 44, not \"DDS \""},
     };
 }
 
@@ -206,7 +214,7 @@ TEST(DdsDecode, EveryKindOfFileGetsItsLineAndOnlyWholeTopLevelsLoad) {
             EXPECT_EQ(message, "");
             break;
         case Line::FromPath:
-            EXPECT_EQ(message, "Unable to load DDS image file from path[" + path + "]");
+            EXPECT_EQ(message, "Unable to load DDS image file from path[" + path + "]: " + c.ownWords);
             break;
         case Line::Unsupported:
             EXPECT_EQ(message, "Unable to load DDS image file [" + path + "] due to an unsupported format.");
@@ -305,14 +313,16 @@ TEST(DdsDecode, MutatedFilesNeverReadOutsideTheirBytes) {
     EXPECT_GT(loaded, 0); // the mutations left some files whole, so acceptance was exercised too
 }
 
-TEST(DdsLoad, FilesThatCannotBeReadGiveTheFromPathLine) {
+TEST(DdsLoad, FilesThatCannotBeReadGiveTheFromPathLineWithTheReason) {
     TempTree tree;
     std::string directory = tree.makeDirectory("a_folder.dds");
-    for (const std::string& path : {tree.path("absent.dds"), directory}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {tree.path("absent.dds"), "No such file or directory"}, {directory, "Is a directory"}};
+    for (const auto& [path, reason] : cases) {
         testing::internal::CaptureStdout();
         DdsImage image = loadDdsImage(path);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Unable to load DDS image file from path[" + path + "]\n");
+                  "Unable to load DDS image file from path[" + path + "]: " + reason + "\n");
         EXPECT_TRUE(image.empty());
     }
 }

@@ -108,8 +108,10 @@ protected:
 // --- Refused and failed starts ------------------------------------------------------------------
 
 struct MissingFontCase {
+    const char* name;
     const char* file;
-    const char* line;
+    const char* replacement; // a file put in the font's place, or null to remove it
+    const char* line;        // the last line
 };
 
 class MissingFontTest : public ::testing::TestWithParam<MissingFontCase> {};
@@ -117,7 +119,12 @@ class MissingFontTest : public ::testing::TestWithParam<MissingFontCase> {};
 TEST_P(MissingFontTest, EndsAtOnceWithItsLineAndStatusMinusOne) {
     GameSandbox game;
     game.linkAllAssets();
-    game.removeAsset(std::string("fonts/") + GetParam().file);
+    const std::string font = std::string("fonts/") + GetParam().file;
+    if (GetParam().replacement) {
+        game.replaceAsset(font, std::string(PELLIX_SOURCE_DIR) + "/" + GetParam().replacement);
+    } else {
+        game.removeAsset(font);
+    }
     const ProcessResult result = game.run({});
     ASSERT_TRUE(result.exited) << result.output << result.errors;
     EXPECT_EQ(result.exitStatus, 255);
@@ -125,13 +132,19 @@ TEST_P(MissingFontTest, EndsAtOnceWithItsLineAndStatusMinusOne) {
     EXPECT_FALSE(hasLineStartingWith(result.output, "Read shader: ")) << "fonts come before every shader";
 }
 
+// The line names the file and FreeType's own reason.
 INSTANTIATE_TEST_SUITE_P(
     GameEndToEnd, MissingFontTest,
-    ::testing::Values(MissingFontCase{"calibril.ttf", "ERROR::FREETYPE: Failed to load standard font"},
-                      MissingFontCase{"edo.ttf", "ERROR::FREETYPE: Failed to load title font"}),
-    [](const ::testing::TestParamInfo<MissingFontCase>& info) {
-        return info.index == 0 ? "Standard" : "Title";
-    });
+    ::testing::Values(MissingFontCase{"Standard", "calibril.ttf", nullptr,
+                                      "ERROR::FREETYPE: Failed to load standard font: "
+                                      "../../../assets/fonts/calibril.ttf: cannot open resource"},
+                      MissingFontCase{"Title", "edo.ttf", nullptr,
+                                      "ERROR::FREETYPE: Failed to load title font: "
+                                      "../../../assets/fonts/edo.ttf: cannot open resource"},
+                      MissingFontCase{"NotAFont", "edo.ttf", "README.md",
+                                      "ERROR::FREETYPE: Failed to load title font: "
+                                      "../../../assets/fonts/edo.ttf: unknown file format"}),
+    [](const ::testing::TestParamInfo<MissingFontCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameEndToEnd, MissingShaderFileStopsWithItsName) {
     GameSandbox game;
@@ -244,7 +257,8 @@ TEST_F(GameEndToEnd, MalformedScriptIsRefusedBeforeAWindowOpens) {
 
     const ProcessResult missing = game.run({"--input_script", game.tree.path("no_such_demo.txt")});
     EXPECT_EQ(missing.exitStatus, 2);
-    EXPECT_EQ(lastLine(missing.output), game.tree.path("no_such_demo.txt") + ":0: cannot open the script");
+    EXPECT_EQ(lastLine(missing.output),
+              game.tree.path("no_such_demo.txt") + ": cannot open the script: No such file or directory");
 }
 
 // --- Playing -----------------------------------------------------------------------------------

@@ -1,11 +1,22 @@
 #include "app/benchmark.h"
+#include "app/demo_input.h"
 #include "app/input_script.h"
+#include "app/run_outcome.h"
+#include "support/process.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -41,7 +52,96 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InputScriptTest, MissingFileIsRefusedWithItsName) {
     const auto result = loadInputScript("/nonexistent/demo.txt");
-    EXPECT_EQ(result.error, "/nonexistent/demo.txt:0: cannot open the script");
+    EXPECT_EQ(result.error, "/nonexistent/demo.txt: cannot open the script: No such file or directory");
+}
+
+// Files that are no script: each is refused at once with one line, never read without end
+// (/dev/zero), never waited on (a FIFO without a writer), never taken as an empty script.
+TEST(InputScriptTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+    TempTree tree;
+    const std::string folder = tree.makeDirectory("a_folder");
+    const std::string fifo = tree.path("a_fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = tree.write("big.txt", "");
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(maxScriptBytes) + 1), 0);
+    const std::string fits = tree.write("fits.txt", "");
+    ASSERT_EQ(truncate(fits.c_str(), static_cast<off_t>(maxScriptBytes)), 0); // all blanks: NUL bytes
+
+    struct Case {
+        std::string path;
+        std::string error; // empty: the file is read
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: a character device, not a regular file; scripts are read from regular "
+                      "files only"},
+        {fifo, fifo + ": a FIFO, not a regular file; scripts are read from regular files only"},
+        {folder, folder + ": a directory, not a regular file; scripts are read from regular files only"},
+        {big, big + ": larger than 8 MiB, the limit for a script"},
+        {fits, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto result = loadInputScript(c.path);
+        if (c.error.empty()) {
+            // Read through to the parser, which names the first line of NUL bytes.
+            EXPECT_EQ(result.error.rfind(c.path + ":1: unknown command", 0), 0u) << result.error;
+        } else {
+            EXPECT_EQ(result.error, c.error);
+        }
+    }
+}
+
+TEST(InputScriptTest, AByteOrderMarkAtTheStartIsSkipped) {
+    const auto marked = parseInputScript("\xEF\xBB\xBFpress W\nwait 1\n", "bom.txt");
+    ASSERT_TRUE(marked.error.empty()) << marked.error;
+    ASSERT_EQ(marked.events.size(), 2u);
+    EXPECT_EQ(marked.events[0].key, GLFW_KEY_W);
+    EXPECT_EQ(marked.events[0].line, 1);
+
+    // Only at the very start: elsewhere the bytes are part of a word like any other.
+    const auto later = parseInputScript("press W\n\xEF\xBB\xBFwait 1\n", "bom.txt");
+    EXPECT_EQ(later.error.rfind("bom.txt:2: unknown command", 0), 0u) << later.error;
+}
+
+// Where --record_input may write: refused before anything is written, so the file the player
+// named is never harmed.
+TEST(DemoInputFiles, ARecordingMustBeARegularFileOtherThanTheScript) {
+    TempTree tree;
+    const std::string script = tree.write("demo.txt", "press W\n");
+    const std::string link = tree.path("link_to_demo.txt");
+    ASSERT_EQ(symlink(script.c_str(), link.c_str()), 0);
+    const std::string folder = tree.makeDirectory("folder");
+    const std::string sameFileLine = ": the same file for --input_script and --record_input; the recording "
+                                     "would overwrite the script";
+    struct Case {
+        std::string recording;
+        std::string error;
+    };
+    const Case cases[] = {
+        {script, script + sameFileLine},
+        {link, link + sameFileLine},
+        {folder, folder + ": a directory, not a regular file; recordings are written to regular files only"},
+        {"/dev/full",
+         "/dev/full: a character device, not a regular file; recordings are written to regular files only"},
+        {tree.path("no_folder/rec.txt"),
+         tree.path("no_folder/rec.txt") + ": cannot write the input recording: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recording);
+        DemoInput demo;
+        std::string error;
+        ASSERT_TRUE(demo.loadScript(script, error)) << error;
+        EXPECT_FALSE(demo.openRecording(c.recording, error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::ifstream kept(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "press W\n")
+        << "the script is untouched";
+
+    DemoInput demo;
+    std::string error;
+    ASSERT_TRUE(demo.loadScript(script, error)) << error;
+    EXPECT_TRUE(demo.openRecording(tree.path("new_recording.txt"), error)) << error;
 }
 
 TEST(InputScriptTest, ParsesEveryCommandWithCommentsAndCaseInsensitiveKeys) {
@@ -159,6 +259,69 @@ TEST(ScriptRecorderTest, FixedStepRecordingReplaysOnTheFramesItWasMadeOn) {
     std::remove(path.c_str());
 }
 
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A recording that cannot be written to its end says so once, stops, and marks the run's output
+// as lost, which the game's exit status reports. What was written stays a script that replays.
+TEST(ScriptRecorderTest, AFailedWriteStopsTheRecordingWithOneLine) {
+    TempTree tree;
+    const std::string path = tree.path("full_disk.txt");
+    // A file size limit stands in for a full disk; its signal is ignored so the write fails
+    // with an error instead of ending the process.
+    const ProcessResult result = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{300, 300};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ScriptRecorder recorder;
+        if (!recorder.open(path)) {
+            std::_Exit(10);
+        }
+        for (int frame = 1; frame <= 40; ++frame) {
+            recorder.mouse(frame * 0.1, 1.0, 0.0);
+        }
+        std::_Exit(recorder.failed() && outputWasLost() ? 0 : 11);
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, path + ": the input recording stopped: File too large\n");
+    const std::string written = fileText(path);
+    EXPECT_LE(written.size(), 300u);
+    EXPECT_EQ(written.back(), '\n') << "only whole lines";
+    EXPECT_TRUE(parseInputScript(written, path).error.empty());
+}
+
+TEST(ScriptRecorderTest, ARecordingStopsAtTheSizeAScriptMayHave) {
+    TempTree tree;
+    const std::string path = tree.path("long.txt");
+    ScriptRecorder recorder(200);
+    ASSERT_TRUE(recorder.open(path));
+    testing::internal::CaptureStdout();
+    for (int frame = 1; frame <= 40; ++frame) {
+        recorder.key(frame * 0.5, GLFW_KEY_E, frame % 2 == 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              path + ": the input recording stopped: it reached 200 bytes, the limit for a script\n");
+    EXPECT_TRUE(recorder.failed());
+    EXPECT_FALSE(recorder.isOpen());
+    EXPECT_TRUE(outputWasLost());
+    const std::string written = fileText(path);
+    EXPECT_LE(written.size(), 200u);
+    EXPECT_TRUE(parseInputScript(written, path).error.empty());
+}
+
+TEST(ScriptRecorderTest, EveryLineIsInTheFileAsSoonAsItIsRecorded) {
+    TempTree tree;
+    const std::string path = tree.path("live.txt");
+    ScriptRecorder recorder;
+    ASSERT_TRUE(recorder.open(path));
+    recorder.mouse(0.5, 3.0, -2.0);
+    // Read while the recorder still holds the file, as after a crash or a kill.
+    EXPECT_EQ(fileText(path), "# Tobolt Pellix input recording (replay with --input_script)\nmouse 3 -2\n");
+}
+
 TEST(FrameStatsTest, NearestRankPercentilesOverKnownSamples) {
     std::vector<double> samples;
     for (int i = 100; i >= 1; --i) {
@@ -175,6 +338,43 @@ TEST(FrameStatsTest, NearestRankPercentilesOverKnownSamples) {
     const FrameStats one = computeFrameStats({7.0});
     EXPECT_DOUBLE_EQ(one.p99, 7.0);
     EXPECT_EQ(computeFrameStats({}).count, 0u);
+}
+
+// The streaming summary of a benchmark run against the exact figures of the same samples: fixed
+// memory, each percentile within half a per cent.
+TEST(FrameStatsTest, TheStreamingSummaryAgreesWithTheExactFigures) {
+    std::mt19937 random(7u);
+    struct Case {
+        const char* name;
+        std::function<double()> sample;
+        int count;
+    };
+    const Case cases[] = {
+        {"one value", [] { return 16.7; }, 5},
+        {"uniform 1 to 100 ms", [&] { return 1.0 + std::uniform_real_distribution<double>(0, 99)(random); },
+         10001},
+        {"software renderer: seconds with stalls",
+         [&] { return random() % 50 == 0 ? 16954.0 : 3000.0 + random() % 1000; }, 4000},
+        {"fast and very slow", [&] { return random() % 2 ? 0.05 : 9.0e7; }, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameTimeSummary summary;
+        std::vector<double> samples;
+        for (int i = 0; i < c.count; ++i) {
+            samples.push_back(c.sample());
+            summary.add(samples.back());
+        }
+        const FrameStats exact = computeFrameStats(samples);
+        const FrameStats streamed = summary.stats();
+        EXPECT_EQ(streamed.count, exact.count);
+        EXPECT_NEAR(streamed.mean, exact.mean, exact.mean * 1e-9);
+        EXPECT_EQ(streamed.worst, exact.worst);
+        EXPECT_NEAR(streamed.median, exact.median, exact.median * 0.005);
+        EXPECT_NEAR(streamed.p95, exact.p95, exact.p95 * 0.005);
+        EXPECT_NEAR(streamed.p99, exact.p99, exact.p99 * 0.005);
+    }
+    EXPECT_EQ(FrameTimeSummary().stats().count, 0u);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "world/angles.h"
 #include "world/physics_environment.h"
 #include "world/player.h"
 
@@ -36,7 +37,8 @@ TEST(PlayerLook, CursorMovementTurnsTheEye) {
         {"far down stops at -89", {{500, 300}, {500, 1300}}, 0.0f, -89.0f},
         {"far up stops at 89", {{500, 300}, {500, -700}}, 0.0f, 89.0f},
         {"(-1, -1) forgets the last cursor", {{100, 100}, {-1, -1}, {400, 700}}, -10.1f, 10.1f},
-        {"yaw grows past a full turn", {{0, 0}, {2000, 0}, {4000, 0}}, 400.0f, 0.0f},
+        {"yaw stays within one turn", {{0, 0}, {2000, 0}, {4000, 0}}, 40.0f, 0.0f},
+        {"and so does a turn to the left", {{0, 0}, {-2000, 0}}, 160.0f, 0.0f},
         {"clamped pitch turns back at once", {{0, 0}, {0, 2000}, {0, 1900}}, 0.0f, -79.0f},
     };
     for (const CursorPath& path : paths) {
@@ -48,6 +50,46 @@ TEST(PlayerLook, CursorMovementTurnsTheEye) {
         EXPECT_NEAR(player.yaw, path.yaw, 1e-4f);
         EXPECT_NEAR(player.pitch, path.pitch, 1e-4f);
     }
+}
+
+TEST(Angles, WrapDegreesKeepsTheDirectionWithinOneTurn) {
+    const std::pair<float, float> cases[] = {
+        {0.0f, 0.0f},
+        {179.5f, 179.5f},
+        {180.0f, -180.0f},
+        {-180.0f, -180.0f},
+        {-180.5f, 179.5f},
+        {400.0f, 40.0f},
+        {-400.0f, -40.0f},
+        {720.0f, 0.0f},
+        {1e7f + 90.0f, 10.0f},
+        {-1e-30f, -1e-30f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& [degrees, expected] : cases) {
+        SCOPED_TRACE(degrees);
+        const float wrapped = wrapDegrees(degrees);
+        EXPECT_GE(wrapped, -180.0f);
+        EXPECT_LT(wrapped, 180.0f);
+        EXPECT_NEAR(wrapped, expected, 1e-3f);
+    }
+}
+
+// A huge sweep of the mouse must not cost the small turns after it: without the wrap the yaw
+// grows past 2^24 degrees, where a tenth of a degree no longer changes it.
+TEST(PlayerLook, SmallTurnsStillCountAfterAHugeMouseMotion) {
+    PlayerState player;
+    setSensitivity(player, 90.0f);
+    turnPlayer(player, 0, 0, eye, 0.016f);
+    turnPlayer(player, 2000000000, 0, eye, 0.016f); // 1.8e11 degrees
+    const float afterSweep = player.yaw;
+    EXPECT_GE(afterSweep, -180.0f);
+    EXPECT_LT(afterSweep, 180.0f);
+    setSensitivity(player, 0.1f);
+    turnPlayer(player, 2000000001, 0, eye, 0.016f);
+    EXPECT_NEAR(player.yaw, wrapDegrees(afterSweep + 0.1f), 1e-4f);
+    EXPECT_TRUE(std::isfinite(player.front.x));
 }
 
 TEST(PlayerLook, LevelViewAlongXAxis) {

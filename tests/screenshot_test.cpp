@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -108,16 +113,51 @@ TEST(Screenshot, EachCallReplacesTheFileOfThePreviousFrame) {
     EXPECT_EQ(readFile(base + ".ppm"), small.expectedPpm());
 }
 
-TEST(Screenshot, AFileThatCannotBeCreatedIsSkippedWithOneLine) {
+TEST(Screenshot, AFileThatCannotBeCreatedIsReportedOnceWithTheReason) {
     GlContext context;
     ASSERT_TRUE(context.ok());
     TempTree tree;
     std::string base = tree.path("no_such_folder/shot");
+    std::string other = tree.path("other_missing_folder/shot");
     testing::internal::CaptureStdout();
-    saveScreenshot(base, 8, 8);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to write screenshot file [" + base + ".ppm]\n");
+    // Every headless frame tries again; the same failure is one line, a new one another.
+    for (int frame = 0; frame < 3; ++frame) {
+        saveScreenshot(base, 8, 8);
+    }
+    saveScreenshot(other, 8, 8);
+    saveScreenshot(other, 8, 8);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to write screenshot file [" + base + ".ppm]: No such file or directory\n" +
+                  "Unable to write screenshot file [" + other + ".ppm]: No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(base + ".ppm"));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A disk that fills up mid-picture: the previous picture stays whole under the real name and no
+// part file is left behind. A file size limit stands in for the full disk.
+TEST(PpmFile, AWriteCutShortLeavesThePreviousPictureWhole) {
+    TempTree tree;
+    const std::string name = tree.path("frame.ppm");
+    const std::uint8_t small[] = {1, 2, 3};
+    ASSERT_EQ(writePpmFile(name, small, 1, 1), 0);
+    const std::string before = readFile(name);
+    ASSERT_EQ(before, encodePpm(small, 1, 1));
+
+    std::vector<std::uint8_t> large(64 * 64 * 3, 200);
+    const ProcessResult result = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(writePpmFile(name, large.data(), 64, 64) == EFBIG ? 0 : 1);
+    });
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 0) << "the write reports the full disk's error";
+    EXPECT_EQ(readFile(name), before);
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+
+    // With room again the new picture replaces the old one whole.
+    EXPECT_EQ(writePpmFile(name, large.data(), 64, 64), 0);
+    EXPECT_EQ(readFile(name), encodePpm(large.data(), 64, 64));
 }
 
 TEST(Screenshot, ZeroSizedFramesWriteOnlyWhatTheFormatAsks) {

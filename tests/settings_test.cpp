@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -124,6 +126,93 @@ TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.read(open(c.content)), c.expected);
+    }
+}
+
+// Values that convert but would blank the game (a degenerate projection, a NaN view, a window the
+// window system cannot make): one line naming file, key and value; the default is used.
+TEST_F(SettingsText, UnusableValuesAreReportedAndReplacedByTheirDefaults) {
+    struct Case {
+        const char* content;
+        std::string line; // after "ERROR: <file>: "
+        std::function<float(const CameraSettings&)> field;
+        float expected;
+    };
+    const auto fov = [](const CameraSettings& c) { return c.fov; };
+    const auto nearPlane = [](const CameraSettings& c) { return c.nearPlane; };
+    const auto farPlane = [](const CameraSettings& c) { return c.farPlane; };
+    const auto yaw = [](const CameraSettings& c) { return c.yaw; };
+    const auto sensitivity = [](const CameraSettings& c) { return c.sensitivity; };
+    const std::string fovRule =
+        " is not a field of view of at least 0.001 and below 180 degrees. Using the default 60";
+    const Case cases[] = {
+        {"fov = 0", "fov = 0" + fovRule, fov, 60.0f},
+        {"fov = 180", "fov = 180" + fovRule, fov, 60.0f},
+        {"fov = -30", "fov = -30" + fovRule, fov, 60.0f},
+        {"fov = 1e-40", "fov = 1e-40" + fovRule, fov, 60.0f},
+        {"fov = nan", "fov = nan is not a finite single-precision number. Using the default 60", fov, 60.0f},
+        {"near = 0", "near = 0 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
+        {"near = -1", "near = -1 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
+        {"near = 1e39", "near = 1e39 is not a finite single-precision number. Using the default 0.1",
+         nearPlane, 0.1f},
+        {"far = 0.1", "far = 0.1 is not beyond near (0.1) with a finite projection. Using the default 100",
+         farPlane, 100.0f},
+        {"near = 2\nfar = 1",
+         "far = 1 is not beyond near (2) with a finite projection. Using the default 100", farPlane, 100.0f},
+        // The default far then lies before near, so near goes back to its default too.
+        {"near = 3e37\nfar = 3e38",
+         "far = 3e38 is not beyond near (3e+37) with a finite projection. Using the default 100 instead.\n"
+         "ERROR: cam.ini: near = 3e37 is not closer than far (100). Using the default 0.1",
+         nearPlane, 0.1f},
+        {"far = 1e300", "far = 1e300 is not a finite single-precision number. Using the default 100",
+         farPlane, 100.0f},
+        {"far = -inf", "far = -inf is not a finite single-precision number. Using the default 100", farPlane,
+         100.0f},
+        {"near = 500", "near = 500 is not closer than far (100). Using the default 0.1", nearPlane, 0.1f},
+        {"yaw = inf", "yaw = inf is not a finite single-precision number. Using the default 0", yaw, 0.0f},
+        {"sensitivity = 3e38",
+         "sensitivity = 3e38 is not between -90 and 90 degrees per pixel. Using the default 0.1", sensitivity,
+         0.1f},
+        {"sensitivity = nan",
+         "sensitivity = nan is not a finite single-precision number. Using the default 0.1", sensitivity,
+         0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const INIReader reader = open(std::string("[camera]\n") + c.content + "\n");
+        std::ostringstream report;
+        const CameraSettings camera = readCameraSettings(reader, "cam.ini", report);
+        EXPECT_EQ(report.str(), "ERROR: cam.ini: " + c.line + " instead.\n");
+        EXPECT_EQ(c.field(camera), c.expected);
+    }
+
+    // Values at the edges of what works are taken silently.
+    std::ostringstream quiet;
+    const CameraSettings edges =
+        readCameraSettings(open("[camera]\nfov = 179.5\nnear = 0.001\nfar = 0.002\nsensitivity = -90\n"
+                                "yaw = 1e30\n"),
+                           "cam.ini", quiet);
+    EXPECT_EQ(quiet.str(), "");
+    EXPECT_EQ(edges.fov, 179.5f);
+    EXPECT_EQ(edges.farPlane, 0.002f);
+    EXPECT_EQ(edges.sensitivity, -90.0f);
+}
+
+TEST_F(SettingsText, WindowSidesBeyondWhatTheWindowSystemCanMakeAreReplaced) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"width = 32767", "width = 32767 is larger than 16384 pixels, the largest window side the game "
+                          "asks for. Using the default 2600 instead.\n"},
+        {"height = 100000", "height = 100000 is larger than 16384 pixels, the largest window side the game "
+                            "asks for. Using the default 1600 instead.\n"},
+        {"width = 16384", ""},
+    };
+    for (const auto& [content, line] : cases) {
+        SCOPED_TRACE(content);
+        std::ostringstream report;
+        const WindowSettings window = readWindowSettings(open(std::string("[window]\n") + content), report);
+        EXPECT_EQ(report.str(), line.empty() ? "" : "ERROR: assets/settings/window_pellix.ini: " + line);
+        EXPECT_LE(window.width, 16384);
+        EXPECT_LE(window.height, 16384);
     }
 }
 
@@ -408,15 +497,27 @@ TEST(CommandLine, UnknownArgumentsAreIgnoredSilently) {
 }
 
 TEST(CommandLine, AFixedStepMustBeAPositiveNumberOfSeconds) {
-    const char* const bad[] = {"abc", "0", "-0.1", "0.02s", "", "nan", "inf", "1e999"};
+    // Below a microsecond the step is lost to the float clock (1e-50 is 0 as a float, 1e-45 a
+    // denormal): the game clock would stand still and a script's "wait" never end.
+    const char* const bad[] = {"abc", "0",     "-0.1",  "0.02s", "",          "nan",
+                               "inf", "1e999", "1e-50", "1e-45", "0.0000009", "-1e-50"};
     for (const char* value : bad) {
         SCOPED_TRACE(value);
         testing::internal::CaptureStdout();
         const CommandLineOptions options = parse({"--fixed_dt", value});
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("ERROR: Ignoring --fixed_dt '") +
-                                                              value +
-                                                              "': it needs a positive number of seconds.\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("ERROR: Ignoring --fixed_dt '") + value +
+                      "': it needs a positive number of seconds, at least 0.000001.\n");
         EXPECT_FALSE(options.fixedDtGiven);
+    }
+    const std::pair<const char*, float> good[] = {{"0.000001", 1e-6f}, {"1e-6", 1e-6f}, {"0.25", 0.25f}};
+    for (const auto& [value, seconds] : good) {
+        SCOPED_TRACE(value);
+        testing::internal::CaptureStdout();
+        const CommandLineOptions options = parse({"--fixed_dt", value});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(options.fixedDtGiven);
+        EXPECT_EQ(options.fixedDt, seconds);
     }
 }
 

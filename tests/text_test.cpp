@@ -255,9 +255,14 @@ TEST_F(TextOnContextTest, FaceThatLoadsNothingGivesAnEmptyCacheAndNoCrash) {
     EXPECT_EQ(lines, 128u);
 
     testing::internal::CaptureStderr();
-    text->renderText(shader, "Hi", 0.0f, 0.0f, 1.0f, glm::vec3(1.0f), 64, 64);
+    // Text is drawn every frame: each missing character is reported once, not on every frame.
+    for (int frame = 0; frame < 3; ++frame) {
+        text->renderText(shader, "HiH", 0.0f, 0.0f, 1.0f, glm::vec3(1.0f), 64, 64);
+    }
+    text->renderText(shader, "Hiya", 0.0f, 0.0f, 1.0f, glm::vec3(1.0f), 64, 64);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Character H not found in the character map\nCharacter i not found in the character map\n");
+              "Character H not found in the character map\nCharacter i not found in the character map\n"
+              "Character y not found in the character map\nCharacter a not found in the character map\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "world/player.h"
 
+#include "world/angles.h"
 #include "world/player_body.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -102,7 +103,7 @@ void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, co
     // Widened: the captured cursor's virtual coordinates are unbounded.
     const float turnRight = static_cast<float>(std::int64_t{mouseX} - previousX) * state.sensitivity;
     const float turnDown = static_cast<float>(std::int64_t{mouseY} - state.lastMouseY) * state.sensitivity;
-    state.yaw += turnRight;
+    state.yaw = wrapDegrees(state.yaw + turnRight);
     state.pitch += state.invertY ? turnDown : -turnDown;
     if (state.pitch > tuning::maxPitch) {
         state.pitch = tuning::maxPitch;

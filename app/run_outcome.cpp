@@ -1,0 +1,15 @@
+#include "app/run_outcome.h"
+
+namespace {
+
+bool lostOutput = false;
+
+} // namespace
+
+void noteLostOutput() {
+    lostOutput = true;
+}
+
+bool outputWasLost() {
+    return lostOutput;
+}

@@ -1,0 +1,83 @@
+// Writes a chaos input script for the soak run (scripts/soak.sh): cycles of Start, a random
+// escape attempt (keys held and tapped, mouse sweeps, waits) until the time runs out, then Menu
+// back to the title; Quit at the very end. The same seed always gives the same script.
+//   chaos_script SEED WIDTH HEIGHT CYCLES
+
+#include "support/route_script.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+
+namespace {
+
+const std::array<const char*, 12> keys = {"W", "A", "S", "D", "SPACE", "E", "M", "L", "T", "N", "F1", "F2"};
+
+// Slightly more than the run's 180 seconds, so every attempt ends on the lost screen.
+constexpr double attemptSeconds = 185.0;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::cerr << "usage: chaos_script SEED WIDTH HEIGHT CYCLES" << std::endl;
+        return 2;
+    }
+    std::mt19937 random(static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
+    const int width = std::atoi(argv[2]);
+    const int height = std::atoi(argv[3]);
+    const int cycles = std::atoi(argv[4]);
+    if (width <= 0 || height <= 0 || cycles <= 0) {
+        std::cerr << "WIDTH, HEIGHT and CYCLES must be above 0" << std::endl;
+        return 2;
+    }
+    const ScreenClicks clicks = screenClicks(width, height);
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+
+    std::cout << "# Chaos soak script, seed " << argv[1] << ", window " << width << " x " << height << "\n";
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        std::cout << "# cycle " << cycle + 1 << "\n" << clickLine(clicks.start) << "frames 2\n";
+        std::array<bool, keys.size()> held{};
+        for (double played = 0.0; played < attemptSeconds;) {
+            switch (pick(5)) {
+            case 0: { // hold or let go of a key
+                const std::size_t key = pick(keys.size());
+                std::cout << (held[key] ? "release " : "press ") << keys[key] << "\n";
+                held[key] = !held[key];
+                break;
+            }
+            case 1:
+                std::cout << "tap " << keys[pick(keys.size())] << "\n";
+                break;
+            case 2:
+                std::cout << "mouse " << static_cast<int>(uniform(-300, 300)) << " "
+                          << static_cast<int>(uniform(-150, 150)) << "\n";
+                break;
+            case 3:
+                std::cout << "frames " << 1 + pick(5) << "\n";
+                break;
+            default: {
+                const double seconds = uniform(0.1, 3.0);
+                std::cout << "wait " << seconds << "\n";
+                played += seconds;
+                break;
+            }
+            }
+        }
+        for (std::size_t key = 0; key < keys.size(); ++key) {
+            if (held[key]) {
+                std::cout << "release " << keys[key] << "\n";
+            }
+        }
+        // The lost screen, then back to the title.
+        std::cout << "frames 2\n" << clickLine(clicks.menu) << "frames 2\n";
+    }
+    std::cout << clickLine(clicks.quit) << "frames 2\n";
+    return 0;
+}

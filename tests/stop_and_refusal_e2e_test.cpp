@@ -1,0 +1,172 @@
+// The real game refusing files it cannot use, stopped by signals, and losing a recording to a
+// full disk: each ends with its own line and exit status, never a hang, a crash or a silent loss.
+
+#include "app/input_script.h"
+#include "support/game_sandbox.h"
+#include "support/process.h"
+#include "support/route_script.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+const std::string banner = "::: WELCOME TO TOBOLT PELLIX - Orrindel :::";
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string lastLine(const std::string& text) {
+    const auto lines = splitLines(text);
+    return lines.empty() ? std::string() : lines.back();
+}
+
+class StopAndRefusal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "these tests need an X display (./test.sh uses xvfb-run)";
+        game.linkAllAssets();
+    }
+
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> command{game.game};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(command, game.gameFolder, gameEnvironment());
+    }
+
+    // Starts playing, turns the view a little on each of a few frames, then waits longer than
+    // any test runs.
+    std::string turningScript() const {
+        std::string script = clickLine(screenClicks(game.width, game.height).start) + "frames 2\n";
+        for (int frame = 0; frame < 6; ++frame) {
+            script += "mouse 3 1\nframes 1\n";
+        }
+        return script + "wait 100000\n";
+    }
+
+    GameSandbox game{128, 80};
+};
+
+// Refused before the window opens: status 2 and one line naming the file and what is wrong.
+TEST_F(StopAndRefusal, ScriptsAndRecordingsThatCannotBeUsedAreRefusedAtOnce) {
+    const std::string script = game.tree.write("demo.txt", "frames 1\n");
+    const std::string folder = game.tree.makeDirectory("folder.txt");
+    const std::string fifo = game.tree.path("fifo.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string scriptsOnly = ", not a regular file; scripts are read from regular files only";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--input_script", "/dev/zero"}, "/dev/zero: a character device" + scriptsOnly},
+        {{"--input_script", fifo}, fifo + ": a FIFO" + scriptsOnly},
+        {{"--input_script", folder}, folder + ": a directory" + scriptsOnly},
+        {{"--input_script", script, "--record_input", script},
+         script + ": the same file for --input_script and --record_input; the recording would overwrite "
+                  "the script"},
+        {{"--record_input", "/dev/full"},
+         "/dev/full: a character device, not a regular file; recordings are written to regular files only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ProcessResult result = game.run(c.arguments, "", std::chrono::seconds(60));
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << result.errors;
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(splitLines(result.output), (std::vector<std::string>{banner, c.line}));
+    }
+    EXPECT_EQ(fileText(script), "frames 1\n") << "the script is untouched";
+}
+
+struct StopSignalCase {
+    int signal;
+    const char* name;
+};
+
+class StopSignalTest : public StopAndRefusal, public ::testing::WithParamInterface<StopSignalCase> {};
+
+// A signal ends the game like the close button: the frame finishes, the game is released, the
+// summary is written and the recording holds every frame played; the status says which signal.
+TEST_P(StopSignalTest, EndsLikeTheCloseButtonWithStatus128PlusTheSignal) {
+    const std::string script = game.tree.write("turn.txt", turningScript());
+    const std::string recording = game.tree.path("recording.txt");
+    auto process = start({"--input_script", script, "--record_input", recording, "--fixed_dt", "0.05"});
+
+    // The mouse lines show the game is playing; each is in the file as soon as it is recorded.
+    bool playing = false;
+    for (int attempt = 0; attempt < 1200 && !playing && !process->hasEnded(); ++attempt) {
+        playing = fileText(recording).find("mouse 3 1\nwait") != std::string::npos;
+        if (!playing) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(playing) << process->outputSoFar();
+    ASSERT_EQ(::kill(process->pid(), GetParam().signal), 0);
+
+    const ProcessResult result = process->finish(std::chrono::seconds(120));
+    ASSERT_FALSE(result.timedOut);
+    ASSERT_TRUE(result.exited) << "killed by signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitStatus, 128 + GetParam().signal);
+    const std::string summary = lastLine(result.output);
+    EXPECT_EQ(summary.rfind("Script stopped before its end: state Playing, ", 0), 0u) << summary;
+
+    const std::string recorded = fileText(recording);
+    EXPECT_EQ(recorded.back(), '\n');
+    const ScriptParseResult replay = parseInputScript(recorded, recording);
+    EXPECT_TRUE(replay.error.empty()) << replay.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(StopAndRefusal, StopSignalTest,
+                         ::testing::Values(StopSignalCase{SIGTERM, "Term"}, StopSignalCase{SIGINT, "Int"},
+                                           StopSignalCase{SIGHUP, "Hup"}),
+                         [](const ::testing::TestParamInfo<StopSignalCase>& info) {
+                             return info.param.name;
+                         });
+
+// A disk that fills up while recording: one line with the reason, the game plays on, and the
+// exit status tells that the recording is incomplete. A file size limit stands in for the full
+// disk (its signal ignored, so writes fail with an error as on a full disk).
+TEST_F(StopAndRefusal, ARecordingThatCannotBeWrittenEndsWithStatus3) {
+    std::string script = clickLine(screenClicks(game.width, game.height).start) + "frames 2\n";
+    for (int frame = 0; frame < 250; ++frame) {
+        script += "mouse 2 0\nframes 1\n";
+    }
+    const std::string scriptPath = game.tree.write("long_turn.txt", script);
+    const std::string recording = game.tree.path("recording.txt");
+    const std::vector<std::string> command = {"/bin/sh",
+                                              "-c",
+                                              "trap '' XFSZ; exec /usr/bin/prlimit --fsize=4096 \"$@\"",
+                                              "sh",
+                                              game.game,
+                                              "--input_script",
+                                              scriptPath,
+                                              "--record_input",
+                                              recording,
+                                              "--fixed_dt",
+                                              "0.05"};
+    ChildProcess process(command, game.gameFolder, gameEnvironment());
+    const ProcessResult result = process.finish(std::chrono::minutes(5));
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 3) << result.output;
+    const std::vector<std::string> lines = splitLines(result.output);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), recording + ": the input recording stopped: File too large"),
+        1)
+        << result.output;
+    EXPECT_EQ(lastLine(result.output).rfind("Script finished: state Playing", 0), 0u) << result.output;
+    const std::string recorded = fileText(recording);
+    EXPECT_LE(recorded.size(), 4096u);
+    EXPECT_TRUE(parseInputScript(recorded, recording).error.empty());
+}
+
+} // namespace
