@@ -14,7 +14,7 @@ namespace {
 
 constexpr double waitTolerance = 1e-6;
 
-constexpr std::array<std::pair<const char*, int>, 13> keyNames{{
+constexpr std::array<std::pair<const char*, int>, 15> keyNames{{
     {"W", GLFW_KEY_W},
     {"A", GLFW_KEY_A},
     {"S", GLFW_KEY_S},
@@ -28,6 +28,8 @@ constexpr std::array<std::pair<const char*, int>, 13> keyNames{{
     {"ESCAPE", GLFW_KEY_ESCAPE},
     {"F1", GLFW_KEY_F1},
     {"F2", GLFW_KEY_F2},
+    {"P", GLFW_KEY_P},
+    {"F12", GLFW_KEY_F12},
 }};
 
 std::string upper(std::string text) {
@@ -112,7 +114,8 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
             }
             const auto key = keyFromName(parts[1]);
             if (!key) {
-                return fail("unknown key '" + parts[1] + "' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)");
+                return fail("unknown key '" + parts[1] +
+                            "' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)");
             }
             event.kind = command == "press"     ? ScriptEvent::Kind::Press
                          : command == "release" ? ScriptEvent::Kind::Release

@@ -13,6 +13,7 @@
 const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
 const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
 const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
+const char* const controlsSettingsPath = "assets/settings/controls_standard.ini";
 
 namespace {
 
@@ -146,6 +147,9 @@ WindowSettings readWindowSettings(const INIReader& reader) {
     settings.refreshRate = lookupInt(reader, "window", "refresh_rate", settings.refreshRate);
     settings.fullscreen = reader.GetBoolean("window", "fullscreen", settings.fullscreen);
     settings.title = reader.Get("window", "title", settings.title);
+    settings.vsync = reader.GetBoolean("window", "vsync", settings.vsync);
+    settings.maxFps = lookupInt(reader, "window", "max_fps", settings.maxFps);
+    settings.rawMouse = reader.GetBoolean("window", "raw_mouse", settings.rawMouse);
     return settings;
 }
 

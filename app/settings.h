@@ -38,6 +38,9 @@ struct WindowSettings {
     int refreshRate = 60;
     bool fullscreen = false;
     std::string title = "Tobolt Pellix";
+    bool vsync = true;    // wait for the screen's refresh before showing a frame
+    int maxFps = 0;       // frames per second at most; 0 = no cap
+    bool rawMouse = true; // unaccelerated mouse motion while playing, where the window system has it
 };
 
 struct CameraSettings {
@@ -55,6 +58,7 @@ struct CameraSettings {
 extern const char* const windowSettingsPath;
 extern const char* const defaultCameraSettingsPath;
 extern const char* const defaultRendererSettingsPath;
+extern const char* const controlsSettingsPath;
 
 CommandLineOptions parseCommandLine(int argc, char** argv);
 

@@ -34,6 +34,8 @@ public:
     void draw();
 
     const glm::mat4& getModelMatrix() const { return modelMatrix; }
+    // For a HUD piece placed again when the window's size changes.
+    void setModelMatrix(const glm::mat4& matrix) { modelMatrix = matrix; }
     std::uint32_t getIndexCount() const { return indexCount; }
     GLuint vertexArrayId() const { return vertexArray; }
 
@@ -50,7 +52,8 @@ private:
 
 // Makes the material's program current, sets modelMatrix, normalMatrix and the material's own
 // uniforms, and draws the indexed triangles of `vertexArray`.
-void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray, GLsizei indexCount);
+void drawWithMaterial(Material& material, const glm::mat4& modelMatrix, GLuint vertexArray,
+                      GLsizei indexCount);
 
 // Transpose of the inverse, cut to 3x3: keeps normals perpendicular under non-uniform scale.
 glm::mat3 normalMatrixOf(const glm::mat4& modelMatrix);

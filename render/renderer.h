@@ -2,6 +2,8 @@
 
 #include "render/pass_timer.h"
 #include "render/renderer_settings.h"
+#include "render/text_metrics.h"
+#include "world/session.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -22,7 +24,6 @@ class Texture;
 class TextureMaterial;
 struct FrameTiming;
 struct PlayingStep;
-struct SessionState;
 struct World;
 
 // Surface values and exposure of the cave's look; the asset tool's previews use the same.
@@ -32,7 +33,13 @@ constexpr float rockSpecularAlpha = 1.0f;
 constexpr glm::vec3 brickCoefficients{0.1f, 0.7f, 0.3f};
 constexpr float brickSpecularAlpha = 8.0f;
 constexpr float composeExposure = 0.8f;
+// The paused frame's picture, darkened behind the pause screen.
+constexpr float pausedDimming = 0.3f;
 } // namespace look
+
+// Pixel sizes the two faces are cut at.
+constexpr unsigned standardFacePixels = 48;
+constexpr unsigned titleFacePixels = 64;
 
 // The texts, each a glyph cache of its own. (T1 .. T8)
 struct Texts {
@@ -114,12 +121,22 @@ public:
     double drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
                        const FrameTiming& timing, const PlayingView& view, const RendererSettings& settings,
                        PassTimer& passes);
-    // The screens draw straight into the window.
-    void drawTitle(int windowWidth, int windowHeight);
-    void drawEndScreen(bool won, int windowWidth, int windowHeight);
+    // The title, won and lost screens draw straight into the window.
+    void drawScreen(GameState state, int windowWidth, int windowHeight);
+    // The last playing picture composed again, dimmed, with the pause screen over it.
+    void drawPaused(int windowWidth, int windowHeight);
+
+    // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
+    // follow. Once per change; a size that did not change costs nothing.
+    void resize(int windowWidth, int windowHeight);
+
+    // The window's picture as drawn this frame, as baseName.ppm.
+    void saveWindowPicture(const std::string& baseName, int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
     const Programs& getPrograms() const { return programs; }
+    const FaceMetrics& standardFaceMetrics() const { return standardMetrics; }
+    const FaceMetrics& titleFaceMetrics() const { return titleMetrics; }
 
     // Declared in the order they are created.
     Texts texts;
@@ -129,6 +146,11 @@ public:
 
 private:
     void drawPrompts(const PlayingStep& step, int windowWidth, int windowHeight);
+
+    FaceMetrics standardMetrics;
+    FaceMetrics titleMetrics;
+    int viewWidth = 0; // the size the targets, the camera and the minimap were made for
+    int viewHeight = 0;
 
     std::unique_ptr<Geometry> minimap;
     std::unique_ptr<SceneRenderer> scene;

@@ -238,7 +238,7 @@ TEST_F(GameEndToEnd, MalformedScriptIsRefusedBeforeAWindowOpens) {
     EXPECT_EQ(result.exitStatus, 2);
     const std::vector<std::string> expected = {
         "::: WELCOME TO TOBOLT PELLIX - Orrindel :::",
-        script + ":3: unknown key 'Q' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)",
+        script + ":3: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)",
     };
     EXPECT_EQ(splitLines(result.output), expected);
 
