@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the command line asked for. An option's value is the argument after it; that argument is
 // still looked at as an option itself, and an option with nothing after it is ignored.
@@ -79,3 +80,10 @@ RendererSettings readRendererSettings(const INIReader& reader);
 
 // The --help text: every option and every settings file with its keys and defaults.
 std::string helpText();
+
+// Two columns, the second starting at the same place on every line.
+struct HelpRow {
+    std::string left;
+    std::string right;
+};
+std::string alignedColumns(const std::vector<HelpRow>& rows, const std::string& indent);

@@ -42,7 +42,8 @@ void GameSandbox::linkAllAssets() {
             }
         }
     }
-    for (const char* file : {"settings/camera_front.ini", "settings/renderer_standard.ini"}) {
+    for (const char* file :
+         {"settings/camera_front.ini", "settings/renderer_standard.ini", "settings/controls_standard.ini"}) {
         fs::create_symlink(projectAssetPath(file), tree.path(std::string("assets/") + file));
     }
 }
