@@ -311,6 +311,21 @@ TEST_F(GameEndToEnd, RecordedInputReplaysToTheSameEnd) {
     EXPECT_EQ(replayEnd, originalEnd);
 }
 
+TEST_F(GameEndToEnd, PauseStopsTheClockAndItsButtonsResumeAndLeadToTheTitle) {
+    GameSandbox game(128, 80);
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    // Half a minute paused, resumed by its button, paused again by P and left through Menu.
+    const std::string script = game.tree.write(
+        "pause.txt", clickLine(clicks.start) + "frames 4\ntap P\nwait 30\n" + clickLine(clicks.resume) +
+                         "frames 4\ntap P\nframes 2\n" + clickLine(clicks.pausedMenu) + "frames 2\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::string summary = lastLine(result.output);
+    EXPECT_TRUE(endsWith(summary, "states Title > Playing > Paused > Playing > Paused > Title")) << summary;
+    EXPECT_LT(summaryPlayTime(summary), 3.0) << "the paused half minute never reached the clock: " << summary;
+}
+
 TEST(EscapeDemo, ShippedDemoWalksTheCurrentRoute) {
     // The benchmark's demo for the default window; PELLIX_UPDATE_REFERENCES=1 writes it afresh.
     const std::string path = std::string(PELLIX_SOURCE_DIR) + "/tests/data/demo_escape_2600x1600.txt";

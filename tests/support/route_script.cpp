@@ -16,14 +16,21 @@ ScreenClicks screenClicks(int width, int height) {
     const MenuScreens screens = measuredScreens();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    // The centre of the drawn label, which is the button; the scripts count y from the top.
+    // The whole pixel nearest the centre of the drawn label, which is the button: the pointer only
+    // stands on whole pixels, and in a tiny window a label is barely two pixels high. The scripts
+    // count y from the top.
+    auto nearestInside = [](double centre, float low, float high) {
+        return std::clamp(std::round(centre), std::ceil(static_cast<double>(low)),
+                          std::floor(static_cast<double>(high)));
+    };
     auto centreOf = [&](GameState state, ScreenAction action) {
         const ScreenLine* button = findButton(screens.layoutFor(state, w, h), action);
         if (button == nullptr) {
             return WindowPoint{};
         }
-        return WindowPoint{button->box.x + button->box.width * 0.5,
-                           h - (button->box.y + button->box.height * 0.5)};
+        const TextBox& box = button->box;
+        return WindowPoint{nearestInside(box.x + box.width * 0.5, box.x, box.right()),
+                           h - nearestInside(box.y + box.height * 0.5, box.y, box.top())};
     };
     ScreenClicks clicks;
     clicks.start = centreOf(GameState::Title, ScreenAction::Start);

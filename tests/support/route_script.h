@@ -17,7 +17,7 @@ struct WindowPoint {
 };
 
 // Where to click the screens' buttons in a window of the given size, from the screens' own layout.
-// Each point is the centre of the button's label, which is its hit area.
+// Each point is the whole pixel nearest the centre of the button's label, which is its hit area.
 struct ScreenClicks {
     WindowPoint start;
     WindowPoint quit;
