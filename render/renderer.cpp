@@ -212,10 +212,6 @@ void applyRendererSettings(const RendererSettings& settings) {
     }
 }
 
-void setWireframe(bool on) {
-    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
-}
-
 void setBackfaceCulling(bool on) {
     if (on) {
         glEnable(GL_CULL_FACE);

@@ -161,6 +161,5 @@ private:
 
 // The renderer's switches as GL state: the clear colour, depth test, culling and line mode.
 void applyRendererSettings(const RendererSettings& settings);
-void setWireframe(bool on);
 void setBackfaceCulling(bool on);
 void setViewport(int width, int height);
