@@ -13,6 +13,8 @@ AudioScreen screenOf(GameState state) {
         return AudioScreen::Won;
     case GameState::Lost:
         return AudioScreen::Lost;
+    case GameState::Paused:
+        return AudioScreen::Paused;
     case GameState::Title:
     case GameState::Quit:
         break;

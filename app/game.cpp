@@ -6,6 +6,7 @@
 #include "app/demo_input.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "app/window_mode.h"
 #include "audio/audio_system.h"
 #include "framework/asset_locator.h"
 #include "framework/fatal.h"
@@ -104,6 +105,8 @@ struct Game {
     FrameTiming timing;
     DemoInput demo;
     bool scriptEndHandled = false;
+    int screenshotCount = 0;
+    WindowPlace windowedPlace;
 
     // The states the run went through, for the summary of a script: the first ones and the latest.
     std::array<GameState, 16> statePath{};
@@ -181,15 +184,37 @@ void titleFrame() {
     game.lastPlayingFrameValid = false;
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
-    game.renderer->drawTitle(windowWidth, windowHeight);
+    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
 }
 
-void endScreenFrame(GLFWwindow* window, bool won) {
+void endScreenFrame(GLFWwindow* window) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     stepEndScreen(sessionState, inputState);
     hearScreen();
-    game.renderer->drawEndScreen(won, windowWidth, windowHeight);
+    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+}
+
+void pausedFrame(GLFWwindow* window) {
+    game.demo.breakCursorChain();
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    hearScreen();
+    game.renderer->drawPaused(windowWidth, windowHeight);
+}
+
+// What the keys asked of the window once the frame is drawn: a picture of it, or the other mode.
+void serveWindowRequests(GLFWwindow* window) {
+    if (windowRequests.screenshot) {
+        windowRequests.screenshot = false;
+        ++game.screenshotCount;
+        char name[32];
+        std::snprintf(name, sizeof name, "_%03d", game.screenshotCount);
+        game.renderer->saveWindowPicture(game.view.screenshotName + name, windowWidth, windowHeight);
+    }
+    if (windowRequests.toggleFullscreen) {
+        windowRequests.toggleFullscreen = false;
+        toggleFullscreen(window, game.windowedPlace);
+    }
 }
 
 void noteState(GameState state) {
@@ -283,6 +308,8 @@ const char* gameStateName(int state) {
         return "Lost";
     case GameState::Quit:
         return "Quit";
+    case GameState::Paused:
+        return "Paused";
     }
     return "Unknown";
 }
@@ -364,9 +391,16 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.frameworkReady = true;
     std::cout << "Framework was initialized." << std::endl;
 
-    glfwSetKeyCallback(window, g.demo.installKeyHandler(keyCallback));
+    {
+        const std::string controlsPath = controlsSettingsPath;
+        const INIReader controls = openSettingsFile(controlsPath);
+        setKeyBindings(readKeyBindings(controls, controlsPath, std::cout),
+                       g.demo.installKeyHandler(keyCallback));
+    }
+    glfwSetKeyCallback(window, physicalKeyCallback);
     glfwSetMouseButtonCallback(window, g.demo.installMouseButtonHandler(mouseButtonCallback));
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
+    glfwSetWindowFocusCallback(window, windowFocusCallback);
     applyRendererSettings(renderer);
 
     g.renderer->createPrograms();
@@ -424,6 +458,16 @@ void runStateFrame(GLFWwindow* window) {
 
     // A minimised window has no pixels to draw and no sensible projection: the world waits.
     const bool hasArea = windowWidth > 0 && windowHeight > 0;
+    if (hasArea) {
+        game.renderer->resize(windowWidth, windowHeight);
+    }
+    // A demo is not the player's hands: the window losing focus does not pause it.
+    const bool focusLost = windowRequests.focusLost && !game.demo.hasScript();
+    windowRequests.focusLost = false;
+    if (hasArea &&
+        (sessionState.gameState == GameState::Playing || sessionState.gameState == GameState::Paused)) {
+        stepPause(*game.world, sessionState, inputState, game.timing, game.clock.now(), focusLost);
+    }
     switch (sessionState.gameState) {
     case GameState::Title:
         if (hasArea) {
@@ -438,7 +482,12 @@ void runStateFrame(GLFWwindow* window) {
     case GameState::Won:
     case GameState::Lost:
         if (hasArea) {
-            endScreenFrame(window, sessionState.gameState == GameState::Won);
+            endScreenFrame(window);
+        }
+        break;
+    case GameState::Paused:
+        if (hasArea) {
+            pausedFrame(window);
         }
         break;
     case GameState::Quit:
@@ -446,6 +495,9 @@ void runStateFrame(GLFWwindow* window) {
         break;
     }
 
+    if (hasArea) {
+        serveWindowRequests(window);
+    }
     endFrameInput(inputState);
     noteState(sessionState.gameState);
 

@@ -9,28 +9,38 @@
 
 namespace {
 
-KeyResponse onPress(InputState& input, int key) {
+KeyResponse onPress(InputState& input, int key, int modifiers) {
     switch (key) {
     case GLFW_KEY_W:
-        input.moveForward = true;
+        pressHeldKey(input, HeldKey::Forward);
         break;
     case GLFW_KEY_A:
-        input.moveLeft = true;
+        pressHeldKey(input, HeldKey::Left);
         break;
     case GLFW_KEY_S:
-        input.moveBackward = true;
+        pressHeldKey(input, HeldKey::Backward);
         break;
     case GLFW_KEY_D:
-        input.moveRight = true;
+        pressHeldKey(input, HeldKey::Right);
         break;
     case GLFW_KEY_SPACE:
-        input.jumpHeld = true;
+        pressHeldKey(input, HeldKey::Jump);
         break;
     case GLFW_KEY_E:
-        input.interactHeld = true;
+        pressHeldKey(input, HeldKey::Interact);
         break;
     case GLFW_KEY_M:
         input.showMap = !input.showMap;
+        break;
+    case GLFW_KEY_P:
+        input.pausePressed = true;
+        break;
+    case GLFW_KEY_F12:
+        return KeyResponse::Screenshot;
+    case GLFW_KEY_ENTER:
+        if ((modifiers & GLFW_MOD_ALT) != 0) {
+            return KeyResponse::ToggleFullscreen;
+        }
         break;
     default:
         break;
@@ -42,24 +52,22 @@ KeyResponse onPress(InputState& input, int key) {
 KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
     switch (key) {
     case GLFW_KEY_W:
-        input.moveForward = false;
+        releaseHeldKey(input, HeldKey::Forward);
         break;
     case GLFW_KEY_A:
-        input.moveLeft = false;
+        releaseHeldKey(input, HeldKey::Left);
         break;
     case GLFW_KEY_S:
-        input.moveBackward = false;
+        releaseHeldKey(input, HeldKey::Backward);
         break;
     case GLFW_KEY_D:
-        input.moveRight = false;
+        releaseHeldKey(input, HeldKey::Right);
         break;
     case GLFW_KEY_SPACE:
-        // Re-arms the jump even in mid-air: the next press may jump as soon as the body lands.
-        input.jumpHeld = false;
-        input.jumpUsed = false;
+        releaseHeldKey(input, HeldKey::Jump);
         break;
     case GLFW_KEY_E:
-        input.interactHeld = false;
+        releaseHeldKey(input, HeldKey::Interact);
         break;
     case GLFW_KEY_L:
         renderer.drawNormals = !renderer.drawNormals;
@@ -86,9 +94,22 @@ KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
 
 } // namespace
 
-KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action) {
+WindowRequests windowRequests;
+
+glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window) {
+    int windowUnitsWide = 0, windowUnitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+    glfwGetWindowSize(window, &windowUnitsWide, &windowUnitsHigh);
+    glfwGetFramebufferSize(window, &pixelsWide, &pixelsHigh);
+    if (windowUnitsWide <= 0 || windowUnitsHigh <= 0 || pixelsWide <= 0 || pixelsHigh <= 0) {
+        return glm::dvec2(1.0);
+    }
+    return glm::dvec2(static_cast<double>(pixelsWide) / windowUnitsWide,
+                      static_cast<double>(pixelsHigh) / windowUnitsHigh);
+}
+
+KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action, int modifiers) {
     if (action == GLFW_PRESS) {
-        return onPress(input, key);
+        return onPress(input, key, modifiers);
     }
     if (action == GLFW_RELEASE) {
         return onRelease(input, renderer, key);
@@ -96,13 +117,19 @@ KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key
     return KeyResponse::None;
 }
 
-void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int /*modifiers*/) {
-    switch (applyKeyEvent(inputState, rendererSettings, key, action)) {
+void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
+    switch (applyKeyEvent(inputState, rendererSettings, key, action, modifiers)) {
     case KeyResponse::None:
+        break;
+    case KeyResponse::Screenshot:
+        windowRequests.screenshot = true;
+        break;
+    case KeyResponse::ToggleFullscreen:
+        windowRequests.toggleFullscreen = true;
         break;
     case KeyResponse::PolygonModeLine:
     case KeyResponse::PolygonModeFill:
-        setWireframe(rendererSettings.wireframe);
+        // The line mode itself is set around the scene pass only.
         break;
     case KeyResponse::EnableCullFace:
     case KeyResponse::DisableCullFace:
@@ -118,19 +145,47 @@ void framebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
     setViewport(width, height);
 }
 
+void windowFocusCallback(GLFWwindow* /*window*/, int focused) {
+    if (focused == GLFW_FALSE) {
+        windowRequests.focusLost = true;
+    }
+}
+
+namespace {
+KeyBindings activeBindings = defaultKeyBindings();
+DemoKeyHandler boundKeyTarget = nullptr;
+} // namespace
+
+void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target) {
+    activeBindings = bindings;
+    boundKeyTarget = target;
+}
+
+void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    const int defaultKey = toDefaultKey(activeBindings, key);
+    if (defaultKey >= 0 && boundKeyTarget) {
+        boundKeyTarget(window, defaultKey, scancode, action, modifiers);
+    }
+}
+
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
         return;
     }
-    glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    // The cursor comes in window units, the screens are laid out in framebuffer pixels: they differ
+    // on HiDPI screens.
+    const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
+    inputState.cursorX = x * toPixels.x;
     // Flip with the height the frames have been drawn at, before this click re-reads it.
-    inputState.cursorY = windowHeight - inputState.cursorY;
+    inputState.cursorY = windowHeight - y * toPixels.y;
 
     const auto* screens = static_cast<const MenuScreens*>(glfwGetWindowUserPointer(window));
     if (!screens) {
         return;
     }
-    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
     screens->applyClick(sessionState.gameState, inputState.cursorX, inputState.cursorY,
                         static_cast<float>(windowWidth), static_cast<float>(windowHeight), inputState);
 }

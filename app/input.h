@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/key_bindings.h"
 #include "render/renderer_settings.h"
 #include "world/input_state.h"
+
+#include <glm/glm.hpp>
 
 struct GLFWwindow;
 
@@ -13,15 +16,37 @@ enum class KeyResponse {
     EnableCullFace,
     DisableCullFace,
     CloseWindow,
+    Screenshot,
+    ToggleFullscreen,
 };
 
+// What the keys and the window ask of the app, taken by the frame loop after the frame is drawn.
+struct WindowRequests {
+    bool screenshot = false;
+    bool toggleFullscreen = false;
+    bool focusLost = false;
+};
+extern WindowRequests windowRequests;
+
 // The key table without the window: sets the flags for one key event and says what the GL side
-// has to do. Only presses and releases count; repeats and unknown keys change nothing.
-KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action);
+// has to do. Only presses and releases count; repeats and unknown keys change nothing. Keys are the
+// default ones (see toDefaultKey); the modifiers matter only for Alt+Enter.
+KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action,
+                          int modifiers = 0);
 
 // Window-system callbacks on the process-wide inputState and rendererSettings.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
+void windowFocusCallback(GLFWwindow* window, int focused);
+
+// Real key events go through the bindings first, then to `target` in the default keys (the
+// recording wrapper or keyCallback); scripted events skip this step.
+using DemoKeyHandler = void (*)(GLFWwindow*, int key, int scancode, int action, int modifiers);
+void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target);
+void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+
+// Framebuffer pixels per window unit along x and y (1 except on HiDPI screens).
+glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window);
 // Reaches the screens through the window's user pointer. Acts on left presses only: writes the
 // bottom-up cursor into inputState (flipped with the height known before the click), re-reads
 // windowWidth/windowHeight, then hit-tests the current screen.

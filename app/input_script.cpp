@@ -23,7 +23,7 @@ namespace {
 
 constexpr double waitTolerance = 1e-6;
 
-constexpr std::array<std::pair<const char*, int>, 13> keyNames{{
+constexpr std::array<std::pair<const char*, int>, 15> keyNames{{
     {"W", GLFW_KEY_W},
     {"A", GLFW_KEY_A},
     {"S", GLFW_KEY_S},
@@ -37,6 +37,8 @@ constexpr std::array<std::pair<const char*, int>, 13> keyNames{{
     {"ESCAPE", GLFW_KEY_ESCAPE},
     {"F1", GLFW_KEY_F1},
     {"F2", GLFW_KEY_F2},
+    {"P", GLFW_KEY_P},
+    {"F12", GLFW_KEY_F12},
 }};
 
 std::string upper(std::string text) {
@@ -199,7 +201,7 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
             const auto key = keyFromName(parts[1]);
             if (!key) {
                 return fail("unknown key '" + shownWord(parts[1]) +
-                            "' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)");
+                            "' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)");
             }
             event.kind = command == "press"     ? ScriptEvent::Kind::Press
                          : command == "release" ? ScriptEvent::Kind::Release

@@ -1,7 +1,9 @@
 #include "app/settings.h"
 
+#include "app/key_bindings.h"
 #include "framework/asset_locator.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,6 +16,7 @@ const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
 const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
 const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
 const char* const audioSettingsPath = audioSettingsFile;
+const char* const controlsSettingsPath = "assets/settings/controls_standard.ini";
 
 namespace {
 
@@ -225,6 +228,9 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report)
     settings.refreshRate = lookupInt(reader, "window", "refresh_rate", settings.refreshRate);
     settings.fullscreen = reader.GetBoolean("window", "fullscreen", settings.fullscreen);
     settings.title = reader.Get("window", "title", settings.title);
+    settings.vsync = reader.GetBoolean("window", "vsync", settings.vsync);
+    settings.maxFps = lookupInt(reader, "window", "max_fps", settings.maxFps);
+    settings.rawMouse = reader.GetBoolean("window", "raw_mouse", settings.rawMouse);
     return settings;
 }
 
@@ -295,72 +301,124 @@ AudioSettings readAudioSettings(const INIReader& reader) {
     return settings;
 }
 
+std::string alignedColumns(const std::vector<HelpRow>& rows, const std::string& indent) {
+    std::size_t widest = 0;
+    for (const HelpRow& row : rows) {
+        widest = std::max(widest, row.left.size());
+    }
+    std::string text;
+    for (const HelpRow& row : rows) {
+        text += indent + row.left + std::string(widest + 2 - row.left.size(), ' ') + row.right + "\n";
+    }
+    return text;
+}
+
 std::string helpText() {
     const WindowSettings window;
     const CameraSettings camera;
     const RendererSettings renderer;
     const AudioSettings audio;
+    const KeyBindings keys = defaultKeyBindings();
+    auto setting = [](const char* key, const std::string& value, const char* meaning) {
+        return HelpRow{std::string(key) + " = " + value, meaning};
+    };
+
+    std::vector<HelpRow> controls;
+    for (const BoundAction& action : boundActions) {
+        controls.push_back(setting(action.settingsKey, keyNameOf(keys.*action.member), action.meaning));
+    }
 
     std::ostringstream out;
     out << "Usage: pellix [options]\n"
         << "\n"
         << "Options:\n"
-        << "  --run_headless         write every playing frame to a PPM screenshot instead of showing it\n"
-        << "  --filename NAME        base name of those screenshots (default: screenshot)\n"
-        << "  --init_camera PATH     camera settings file instead of " << defaultCameraSettingsPath << "\n"
-        << "  --init_renderer PATH   renderer settings file instead of " << defaultRendererSettingsPath
-        << "\n"
-        << "  --input_script FILE    replay the input events written in FILE\n"
-        << "  --record_input FILE    write the player's input events to FILE, for replaying later\n"
-        << "  --fixed_dt SECONDS     advance the game clock by SECONDS every frame (at least 0.000001)\n"
-        << "  --benchmark            print frame-time figures when the game ends\n"
-        << "  --mute                 no sound, whatever the audio settings say\n"
-        << "  --help                 print this text and exit\n"
+        << alignedColumns(
+               {
+                   {"--run_headless", "write every playing frame to a PPM screenshot instead of showing it"},
+                   {"--filename NAME", "base name of those screenshots (default: screenshot)"},
+                   {"--init_camera PATH",
+                    std::string("camera settings file instead of ") + defaultCameraSettingsPath},
+                   {"--init_renderer PATH",
+                    std::string("renderer settings file instead of ") + defaultRendererSettingsPath},
+                   {"--input_script FILE", "replay the input events written in FILE"},
+                   {"--record_input FILE", "write the player's input events to FILE, for replaying later"},
+                   {"--fixed_dt SECONDS",
+                    "advance the game clock by SECONDS every frame (at least 0.000001)"},
+                   {"--benchmark", "print frame-time figures when the game ends"},
+                   {"--mute", "no sound, whatever the audio settings say"},
+                   {"--help", "print this text and exit"},
+               },
+               "  ")
         << "An option's value is the argument after it. Unknown arguments are ignored.\n"
         << "\n"
         << "Settings files, searched from the executable's folder upward to the folder holding\n"
         << "CMakeLists.txt. A missing file or key keeps the default shown here.\n"
         << "\n"
         << "  " << windowSettingsPath << ", section [window]\n"
-        << "    width = " << window.width << "              window width in pixels\n"
-        << "    height = " << window.height << "             window height in pixels\n"
-        << "    refresh_rate = " << window.refreshRate << "         refresh rate in Hz (full screen)\n"
-        << "    fullscreen = " << boolText(window.fullscreen)
-        << "        full screen on the primary monitor\n"
-        << "    title = " << window.title << "      window title\n"
+        << alignedColumns(
+               {
+                   setting("width", std::to_string(window.width),
+                           "window width in pixels (shrunk to fit the screen)"),
+                   setting("height", std::to_string(window.height), "window height in pixels"),
+                   setting("refresh_rate", std::to_string(window.refreshRate),
+                           "refresh rate in Hz (full screen)"),
+                   setting("fullscreen", boolText(window.fullscreen),
+                           "full screen on the primary monitor (Alt+Enter switches)"),
+                   setting("title", window.title, "window title"),
+                   setting("vsync", boolText(window.vsync),
+                           "wait for the screen's refresh before showing a frame"),
+                   setting("max_fps", std::to_string(window.maxFps), "frames per second at most (0: no cap)"),
+                   setting("raw_mouse", boolText(window.rawMouse),
+                           "unaccelerated mouse look where the system has it"),
+               },
+               "    ")
         << "\n"
         << "  " << defaultCameraSettingsPath << ", section [camera]\n"
-        << "    fov = " << realText(camera.fov) << "                 vertical field of view in degrees\n"
-        << "    near = " << realText(camera.nearPlane) << "               near clipping plane in metres\n"
-        << "    far = " << realText(camera.farPlane) << "                far clipping plane in metres\n"
-        << "    yaw = " << realText(camera.yaw) << "                  initial yaw in degrees\n"
-        << "    pitch = " << realText(camera.pitch) << "                initial pitch in degrees\n"
-        << "    sensitivity = " << realText(camera.sensitivity) << "        mouse look, degrees per pixel\n"
-        << "    invert_y = " << boolText(camera.invertY) << "          moving the mouse up looks down\n"
+        << alignedColumns(
+               {
+                   setting("fov", realText(camera.fov), "vertical field of view in degrees"),
+                   setting("near", realText(camera.nearPlane), "near clipping plane in metres"),
+                   setting("far", realText(camera.farPlane), "far clipping plane in metres"),
+                   setting("yaw", realText(camera.yaw), "initial yaw in degrees"),
+                   setting("pitch", realText(camera.pitch), "initial pitch in degrees"),
+                   setting("sensitivity", realText(camera.sensitivity), "mouse look, degrees per pixel"),
+                   setting("invert_y", boolText(camera.invertY), "moving the mouse up looks down"),
+               },
+               "    ")
         << "\n"
         << "  " << defaultRendererSettingsPath << ", section [renderer]\n"
-        << "    wireframe = " << boolText(renderer.wireframe) << "         draw lines only (F1 toggles)\n"
-        << "    backface_culling = " << boolText(renderer.backfaceCulling)
-        << "  skip faces turned away (F2 toggles)\n"
-        << "    normals = " << boolText(renderer.drawNormals)
-        << "           show surface normals (L toggles)\n"
-        << "    texcoords = " << boolText(renderer.drawTexcoords)
-        << "         show texture coordinates (T toggles)\n"
-        << "    depthtest = " << boolText(renderer.depthTest) << "          depth testing at start-up\n"
-        << "    normal_mapping = " << boolText(renderer.normalMapping) << "     normal maps (N toggles)\n"
-        << "    quality = " << qualityName(renderer.quality)
-        << "            full, fast, or auto (fast on a software renderer)\n"
-        << "    render_scale = " << realText(renderer.renderScale)
-        << "       fast: the scene at this share of the window, 0.25 to 1\n"
-        << "    target_fps = " << renderer.targetFps
-        << "           fast: frames per second to hold by lowering the scale (0: fixed scale)\n"
+        << alignedColumns(
+               {
+                   setting("wireframe", boolText(renderer.wireframe), "draw the cave in lines (F1 toggles)"),
+                   setting("backface_culling", boolText(renderer.backfaceCulling),
+                           "skip faces turned away (F2 toggles)"),
+                   setting("normals", boolText(renderer.drawNormals), "show surface normals (L toggles)"),
+                   setting("texcoords", boolText(renderer.drawTexcoords),
+                           "show texture coordinates (T toggles)"),
+                   setting("depthtest", boolText(renderer.depthTest), "depth testing of the cave"),
+                   setting("normal_mapping", boolText(renderer.normalMapping), "normal maps (N toggles)"),
+                   setting("quality", qualityName(renderer.quality),
+                           "full, fast, or auto (fast on a software renderer)"),
+                   setting("render_scale", realText(renderer.renderScale),
+                           "fast: the scene at this share of the window, 0.25 to 1"),
+                   setting("target_fps", std::to_string(renderer.targetFps),
+                           "fast: frames per second to hold by lowering the scale (0: fixed scale)"),
+               },
+               "    ")
         << "\n"
         << "  " << audioSettingsPath << ", section [audio]\n"
-        << "    enabled = " << boolText(audio.enabled) << "            sound on (off: the game is silent)\n"
-        << "    master_volume = " << realText(audio.masterVolume) << "         gain of every sound, 0 to 1\n"
-        << "    effects_volume = " << realText(audio.effectsVolume)
-        << "        steps, keys, door, tremors, screens (times master)\n"
-        << "    ambience_volume = " << realText(audio.ambienceVolume)
-        << "       torches, lantern, the title's cave (times master)\n";
+        << alignedColumns(
+               {
+                   setting("enabled", boolText(audio.enabled), "sound on (off: the game is silent)"),
+                   setting("master_volume", realText(audio.masterVolume), "gain of every sound, 0 to 1"),
+                   setting("effects_volume", realText(audio.effectsVolume),
+                           "steps, keys, door, tremors, screens (times master)"),
+                   setting("ambience_volume", realText(audio.ambienceVolume),
+                           "torches, lantern, the title's cave (times master)"),
+               },
+               "    ")
+        << "\n"
+        << "  " << controlsSettingsPath << ", section [controls] (GLFW key names: W, SPACE, UP, F12, ...)\n"
+        << alignedColumns(controls, "    ");
     return out.str();
 }

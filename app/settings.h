@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the command line asked for. An option's value is the argument after it; that argument is
 // still looked at as an option itself, and an option with nothing after it is ignored.
@@ -42,6 +43,9 @@ struct WindowSettings {
     int refreshRate = 60;
     bool fullscreen = false;
     std::string title = "Tobolt Pellix";
+    bool vsync = true;    // wait for the screen's refresh before showing a frame
+    int maxFps = 0;       // frames per second at most; 0 = no cap
+    bool rawMouse = true; // unaccelerated mouse motion while playing, where the window system has it
 };
 
 struct CameraSettings {
@@ -68,6 +72,7 @@ extern const char* const windowSettingsPath;
 extern const char* const defaultCameraSettingsPath;
 extern const char* const defaultRendererSettingsPath;
 extern const char* const audioSettingsPath;
+extern const char* const controlsSettingsPath;
 
 CommandLineOptions parseCommandLine(int argc, char** argv);
 
@@ -96,3 +101,10 @@ AudioSettings readAudioSettings(const INIReader& reader);
 
 // The --help text: every option and every settings file with its keys and defaults.
 std::string helpText();
+
+// Two columns, the second starting at the same place on every line.
+struct HelpRow {
+    std::string left;
+    std::string right;
+};
+std::string alignedColumns(const std::vector<HelpRow>& rows, const std::string& indent);

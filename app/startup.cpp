@@ -4,6 +4,7 @@
 #include "app/game.h"
 #include "app/run_outcome.h"
 #include "app/settings.h"
+#include "app/window_mode.h"
 
 #include <GLFW/glfw3.h>
 
@@ -123,7 +124,8 @@ void setWindowHints(const WindowSettings& settings) {
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_REFRESH_RATE, settings.refreshRate);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    // Resizable: the scene, the camera, the HUD and the screens follow a new size.
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     // Only the composition and text reach the window; a multisampled surface would cost a full
     // resolve every frame for nothing.
     glfwWindowHint(GLFW_SAMPLES, 0);
@@ -204,15 +206,20 @@ int runPellix(int argc, char** argv) {
         return failStartup("Failed to create window");
     }
     GLFWmonitor* monitor = windowSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    if (monitor == nullptr) {
+        fitToPrimaryMonitor(windowWidth, windowHeight, std::cout);
+    }
     GLFWwindow* window =
         glfwCreateWindow(windowWidth, windowHeight, windowSettings.title.c_str(), monitor, nullptr);
     if (window == nullptr) {
         return failStartup("Failed to create window");
     }
     // A full-screen window takes the monitor's mode, and a window manager may not grant the
-    // size asked for: the rest of start-up works with the size the window really has.
-    glfwGetWindowSize(window, &windowWidth, &windowHeight);
+    // size asked for: the rest of start-up works with the size the window really has, in
+    // framebuffer pixels (they differ from window units on HiDPI screens).
+    glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
     glfwMakeContextCurrent(window);
+    applyWindowComforts(window, windowSettings);
 
     glewExperimental = GL_TRUE;
     const GLenum glewStatus = glewInit();
@@ -240,6 +247,7 @@ int runPellix(int argc, char** argv) {
         return failStartup("Failed to init framework");
     }
 
+    FramePacer pacer(windowSettings.maxFps);
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
         if (stopSignal != 0) {
@@ -247,9 +255,10 @@ int runPellix(int argc, char** argv) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         afterEventPolling(window);
-        glfwGetWindowSize(window, &windowWidth, &windowHeight);
+        glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
         runStateFrame(window);
         glfwSwapBuffers(window);
+        pacer.endFrame();
     }
 
     releaseGame();

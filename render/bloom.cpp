@@ -41,11 +41,25 @@ Bloom::~Bloom() {
     if (quadBuffer != 0) {
         glDeleteBuffers(1, &quadBuffer);
     }
+    deleteTargets();
+}
+
+void Bloom::deleteTargets() {
     glDeleteRenderbuffers(1, &depthRenderbuffer);
     glDeleteFramebuffers(1, &sceneFramebuffer);
     glDeleteTextures(2, colourBuffers.data());
     glDeleteFramebuffers(2, pingPongFramebuffers.data());
     glDeleteTextures(2, pingPongTextures.data());
+}
+
+void Bloom::resize(int newWidth, int newHeight) {
+    if (newWidth == width && newHeight == height) {
+        return;
+    }
+    deleteTargets();
+    width = newWidth;
+    height = newHeight;
+    createTargets();
 }
 
 void Bloom::createTargets() {

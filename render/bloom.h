@@ -8,7 +8,8 @@ class Shader;
 
 // The playing view's HDR path: the scene renders into two float colour outputs (the picture and its
 // bright part), the bright part is blurred by ten alternating ping-pong passes, and the composition
-// draws both onto the framebuffer that is bound. All targets keep the size given at construction.
+// draws both onto the framebuffer that is bound. All targets have the size given at construction or
+// at the last resize.
 class Bloom {
 public:
     // The two programs belong to the caller and must outlive the Bloom.
@@ -24,6 +25,9 @@ public:
     void setViewports(int windowWidth, int windowHeight, int sceneWidth, int sceneHeight);
     int getSceneWidth() const { return sceneWidth; }
     int getSceneHeight() const { return sceneHeight; }
+
+    // New targets of the new size (the old ones are deleted); nothing happens when the size is the same.
+    void resize(int newWidth, int newHeight);
 
     // Binds and clears the scene target, selects both of its colour outputs and its viewport.
     void bindSceneTarget();
@@ -57,6 +61,7 @@ public:
 
 private:
     void createTargets();
+    void deleteTargets();
 
     void setUvScale(Shader& program);
 

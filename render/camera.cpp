@@ -32,13 +32,18 @@ glm::mat4 windowProjection(int width, int height) {
     return glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
 }
 
-Camera::Camera(float fov, float aspect, float nearPlane, float farPlane) {
+Camera::Camera(float fov, float aspect, float nearPlane, float farPlane)
+    : fovDegrees(fov), nearPlane(nearPlane), farPlane(farPlane) {
+    setAspect(aspect);
+    viewMatrix = glm::lookAt(position, position + front, up);
+}
+
+void Camera::setAspect(float aspect) {
     if (!isValidAspect(aspect)) {
         const glm::ivec2 size = validWindowSize(0, 0);
         aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     }
-    projectionMatrix = glm::perspective(fov * degreesToRadians, aspect, nearPlane, farPlane);
-    viewMatrix = glm::lookAt(position, position + front, up);
+    projectionMatrix = glm::perspective(fovDegrees * degreesToRadians, aspect, nearPlane, farPlane);
 }
 
 void Camera::follow(const PlayerState& player) {

@@ -14,10 +14,13 @@ constexpr int defaultWindowHeight = 1600;
 // The player's first-person view: the projection, and the view built from the player's eye.
 class Camera {
 public:
-    // fov in degrees; aspect = window width / height at start-up. The projection never changes
-    // afterwards. An aspect that is not a positive finite number (a window of height 0) falls back to
-    // the last valid window size seen (see validWindowSize).
+    // fov in degrees; aspect = window width / height at start-up. An aspect that is not a positive
+    // finite number (a window of height 0) falls back to the last valid window size seen (see
+    // validWindowSize).
     Camera(float fov, float aspect, float nearPlane, float farPlane);
+
+    // The window's shape changed: the same view, for the new aspect (same fallback as above).
+    void setAspect(float aspect);
 
     // Takes the eye, its axes and the shake from the player as the last turn left them.
     void follow(const PlayerState& player);
@@ -40,6 +43,9 @@ private:
     glm::vec3 up{0.0f, 1.0f, 0.0f};
     glm::vec3 front{0.0f, 0.0f, -1.0f};
     glm::vec3 shakeOffset{0.0f};
+    float fovDegrees = 60.0f;
+    float nearPlane = 0.1f;
+    float farPlane = 100.0f;
 };
 
 // A minimised window reports a size of 0. Returns (width, height) when both are positive and

@@ -34,6 +34,8 @@ public:
     void draw();
 
     const glm::mat4& getModelMatrix() const { return modelMatrix; }
+    // For a HUD piece placed again when the window's size changes.
+    void setModelMatrix(const glm::mat4& matrix) { modelMatrix = matrix; }
     std::uint32_t getIndexCount() const { return indexCount; }
     GLuint vertexArrayId() const { return vertexArray; }
 

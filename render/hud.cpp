@@ -1,6 +1,7 @@
 #include "render/hud.h"
 
 #include "framework/shader.h"
+#include "render/menu_screens.h"
 #include "render/text.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,47 +18,67 @@ std::string frameRateText(float framesPerSecond) {
     return "FPS: " + std::to_string(truncateTowardZero(framesPerSecond));
 }
 
+namespace {
+
+float scaleOf(int width, int height) {
+    return uiScale(static_cast<float>(width), static_cast<float>(height));
+}
+
+} // namespace
+
 HudLine timeLeftLine(const SessionState& session, int width, int height) {
-    return {timeLeftText(session), static_cast<float>(static_cast<double>(width) * 0.5 - 26.0),
-            static_cast<float>(height - 35), 0.7f};
+    const float s = scaleOf(width, height);
+    return {timeLeftText(session), static_cast<float>(static_cast<double>(width) * 0.5 - 26.0 * s),
+            static_cast<float>(height) - 35.0f * s, 0.7f * s};
 }
 
-HudLine keyCounterLine(const SessionState& session, int height) {
-    return {keyCounterText(session), 25.0f, static_cast<float>(height - 35), 0.7f};
+HudLine keyCounterLine(const SessionState& session, int width, int height) {
+    const float s = scaleOf(width, height);
+    return {keyCounterText(session), 25.0f * s, static_cast<float>(height) - 35.0f * s, 0.7f * s};
 }
 
-HudLine frameRateLine(float framesPerSecond) {
-    return {frameRateText(framesPerSecond), 25.0f, 25.0f, 0.5f};
+HudLine frameRateLine(float framesPerSecond, int width, int height) {
+    const float s = scaleOf(width, height);
+    return {frameRateText(framesPerSecond), 25.0f * s, 25.0f * s, 0.5f * s};
 }
 
-PromptLines promptLines(const SessionState& session, int width, int height) {
+PromptLines promptLines(const SessionState& session, int width, int height, const FaceMetrics& metrics) {
     PromptLines prompts;
-    prompts.x = static_cast<float>(width / 2);
+    prompts.scale = 0.7f * scaleOf(width, height);
     prompts.y = static_cast<float>(height / 2);
+    auto add = [&](const char* text) {
+        const float textWidth = measureText(metrics, text, 0.0f, 0.0f, prompts.scale).width;
+        prompts.x[prompts.count] = static_cast<float>(width / 2) - textWidth * 0.5f;
+        prompts.texts[prompts.count++] = text;
+    };
     if (session.nearDoor && session.key1Collected && session.key2Collected) {
-        prompts.texts[prompts.count++] = escapePrompt;
+        add(escapePrompt);
     }
     if (session.nearKey1 && !session.key1Collected) {
-        prompts.texts[prompts.count++] = keyPrompt;
+        add(keyPrompt);
     }
     if (session.nearKey2 && !session.key2Collected) {
-        prompts.texts[prompts.count++] = keyPrompt;
+        add(keyPrompt);
     }
     return prompts;
 }
 
 MinimapRect minimapRect(int width, int height) {
-    const glm::vec2 origin(static_cast<float>(width) - 320.0f, static_cast<float>(height) - 220.0f);
-    return {origin, origin + glm::vec2(minimapWidth, minimapHeight)};
+    const float s = scaleOf(width, height);
+    const glm::vec2 origin(static_cast<float>(width) - 320.0f * s, static_cast<float>(height) - 220.0f * s);
+    return {origin, origin + glm::vec2(minimapWidth, minimapHeight) * s};
 }
 
 glm::mat4 minimapModelMatrix(int width, int height) {
     const MinimapRect rect = minimapRect(width, height);
-    return glm::translate(glm::mat4(1.0f), glm::vec3(rect.bottomLeft, 0.0f));
+    const float s = scaleOf(width, height);
+    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(rect.bottomLeft, 0.0f)),
+                      glm::vec3(s, s, 1.0f));
 }
 
 void drawHudLine(const std::shared_ptr<Shader>& shader, Text& text, const HudLine& line, int windowWidth,
                  int windowHeight) {
+    const OverlayState overlay;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     text.renderText(shader, line.text, line.x, line.y, line.scale, glm::vec3(1.0f), windowHeight,
                     windowWidth);
@@ -68,14 +89,10 @@ void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const Pr
     if (prompts.count == 0) {
         return;
     }
-    const bool depthTestWasOn = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    glDisable(GL_DEPTH_TEST);
+    const OverlayState overlay;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t i = 0; i < prompts.count; ++i) {
-        text.renderText(shader, prompts.texts[i], prompts.x, prompts.y, prompts.scale, glm::vec3(1.0f),
+        text.renderText(shader, prompts.texts[i], prompts.x[i], prompts.y, prompts.scale, glm::vec3(1.0f),
                         windowHeight, windowWidth);
-    }
-    if (depthTestWasOn) {
-        glEnable(GL_DEPTH_TEST);
     }
 }

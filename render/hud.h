@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/overlay_state.h"
+#include "render/text_metrics.h"
 #include "world/session.h"
 #include "world/truncate.h"
 
@@ -26,26 +28,31 @@ std::string timeLeftText(const SessionState& session);
 std::string keyCounterText(const SessionState& session);
 std::string frameRateText(float framesPerSecond);
 
+// Placed and sized with the UI scale (uiScale in menu_screens.h): at 2600 x 1600 the time at
+// (1274, 1565), the keys at (25, 1565), both at 0.7, the frame rate at (25, 25) at 0.5.
 HudLine timeLeftLine(const SessionState& session, int windowWidth, int windowHeight);
-HudLine keyCounterLine(const SessionState& session, int windowHeight);
-HudLine frameRateLine(float framesPerSecond);
+HudLine keyCounterLine(const SessionState& session, int windowWidth, int windowHeight);
+HudLine frameRateLine(float framesPerSecond, int windowWidth, int windowHeight);
 
 inline constexpr const char* escapePrompt = "PRESS E TO ESCAPE THE CAVE";
 inline constexpr const char* keyPrompt = "PRESS E TO COLLECT KEY";
 
-// The prompts whose conditions hold now, in drawing order, all at one pen.
+// The prompts whose conditions hold now, in drawing order, each centred on the window's middle.
 struct PromptLines {
     std::array<const char*, 3> texts{};
+    std::array<float, 3> x{}; // each line's pen
     std::size_t count = 0;
-    float x = 0.0f;
-    float y = 0.0f;
+    float y = 0.0f; // baseline at the (truncated) half height
     float scale = 0.7f;
 };
 
-PromptLines promptLines(const SessionState& session, int windowWidth, int windowHeight);
+// `metrics` are those of the standard face the prompts are drawn with.
+PromptLines promptLines(const SessionState& session, int windowWidth, int windowHeight,
+                        const FaceMetrics& metrics);
 
-// The minimap rectangle (300 x 200 from its own origin) placed 20 pixels from the top-right corner of
-// a window of the given size; the game places it once, with the size at start-up.
+// The minimap rectangle (300 x 200 from its own origin at scale 1) placed 20 pixels from the
+// top-right corner of the window, both sized with the UI scale; the game places it again whenever the
+// window's size changes.
 struct MinimapRect {
     glm::vec2 bottomLeft{0.0f};
     glm::vec2 topRight{0.0f};
@@ -57,8 +64,7 @@ inline constexpr float minimapHeight = 200.0f;
 MinimapRect minimapRect(int windowWidth, int windowHeight);
 glm::mat4 minimapModelMatrix(int windowWidth, int windowHeight);
 
-// Draws with the depth test off (and restores it), so the prompts show even on top of the finished
-// bloom composition, whose quad has already written the window's depth.
+// Drawn as an overlay (see OverlayState), so the prompts show even on top of the finished composition.
 void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const PromptLines& prompts,
                      int windowWidth, int windowHeight);
 
@@ -66,13 +72,12 @@ void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const Pr
 void drawHudLine(const std::shared_ptr<Shader>& shader, Text& text, const HudLine& line, int windowWidth,
                  int windowHeight);
 
-// Draws the minimap over the scene with its transparent parts showing the cave behind it. Leaves the
-// HUD state behind: depth test on, blending off.
+// Draws the minimap over the scene with its transparent parts showing the cave behind it, as an
+// overlay (see OverlayState); blending is off again afterwards.
 template <class Draw> void drawMinimapBlended(Draw&& draw) {
-    glDisable(GL_DEPTH_TEST);
+    const OverlayState overlay;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw();
     glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
 }

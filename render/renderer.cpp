@@ -9,6 +9,7 @@
 #include "render/geometry.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "render/overlay_state.h"
 #include "render/scene.h"
 #include "render/text.h"
 #include "world/frame_steps.h"
@@ -33,8 +34,10 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
 void Renderer::createTexts(FT_Face standardFace, FT_Face titleFace) {
-    FT_Set_Pixel_Sizes(standardFace, 0, 48);
-    FT_Set_Pixel_Sizes(titleFace, 0, 64);
+    FT_Set_Pixel_Sizes(standardFace, 0, standardFacePixels);
+    FT_Set_Pixel_Sizes(titleFace, 0, titleFacePixels);
+    standardMetrics = measureFace(standardFace);
+    titleMetrics = measureFace(titleFace);
     texts.time = Text::create(standardFace);
     texts.frameRate = Text::create(standardFace);
     texts.screenTitles = Text::create(titleFace);
@@ -94,15 +97,18 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     const std::string rendererString = driverRenderer ? driverRenderer : "an unknown renderer";
     camera = std::make_unique<Camera>(fov, static_cast<float>(windowWidth) / static_cast<float>(windowHeight),
                                       nearPlane, farPlane);
-    screens = std::make_unique<MenuScreens>(texts.screenTitles, texts.start, texts.menu, texts.quit);
+    screens = std::make_unique<MenuScreens>(texts.screenTitles, texts.start, texts.menu, texts.quit,
+                                            standardMetrics, titleMetrics);
 
     quality = resolveQuality(settings.quality, rendererString);
-    const float limit = quality == Quality::Full ? 1.0f : settings.renderScale;
-    dynamicScale = DynamicScale(limit, quality == Quality::Full ? 0 : settings.targetFps);
+    scaleLimit = quality == Quality::Full ? 1.0f : settings.renderScale;
+    dynamicScale = DynamicScale(scaleLimit, quality == Quality::Full ? 0 : settings.targetFps);
     // Sized once for the largest scene this quality draws; smaller ones use a corner of them.
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
-    bloom = std::make_unique<Bloom>(scaledPixels(window.x, limit), scaledPixels(window.y, limit),
+    bloom = std::make_unique<Bloom>(scaledPixels(window.x, scaleLimit), scaledPixels(window.y, scaleLimit),
                                     *programs.blur, *programs.bloomFinal);
+    viewWidth = window.x;
+    viewHeight = window.y;
     fitViews(window.x, window.y);
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
@@ -127,6 +133,19 @@ void Renderer::fitViews(int windowWidth, int windowHeight) {
                         scaledPixels(windowHeight, scale));
 }
 
+void Renderer::resize(int windowWidth, int windowHeight) {
+    if (windowWidth == viewWidth && windowHeight == viewHeight) {
+        return;
+    }
+    viewWidth = windowWidth;
+    viewHeight = windowHeight;
+    setViewport(windowWidth, windowHeight);
+    bloom->resize(scaledPixels(windowWidth, scaleLimit), scaledPixels(windowHeight, scaleLimit));
+    fitViews(windowWidth, windowHeight);
+    camera->setAspect(static_cast<float>(windowWidth) / static_cast<float>(windowHeight));
+    minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));
+}
+
 double Renderer::drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
                              const FrameTiming& timing, const PlayingView& view,
                              const RendererSettings& settings, PassTimer& passes) {
@@ -146,13 +165,16 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
 
     passes.begin();
     bloom->bindSceneTarget();
+    // Wireframe, culling and the depth switch are the scene's alone; every pass after it is an overlay.
+    applySceneState(settings);
     scene->draw(world, *camera);
     passes.end(FramePass::Scene);
 
     passes.begin();
     drawHudLine(programs.text, *texts.time, timeLeftLine(session, width, height), width, height);
-    drawHudLine(programs.text, *texts.keyCount, keyCounterLine(session, height), width, height);
-    drawHudLine(programs.text, *texts.frameRate, frameRateLine(timing.framesPerSecond), width, height);
+    drawHudLine(programs.text, *texts.keyCount, keyCounterLine(session, width, height), width, height);
+    drawHudLine(programs.text, *texts.frameRate, frameRateLine(timing.framesPerSecond, width, height), width,
+                height);
     passes.end(FramePass::Text);
     if (view.showMap) {
         passes.begin();
@@ -167,17 +189,13 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
                        static_cast<std::uint32_t>(bloom->getSceneHeight()));
     } else {
+        const OverlayState overlay;
         passes.begin();
         bloom->bindWindowTarget();
         bloom->blur();
         passes.end(FramePass::Blur);
         passes.begin();
-        const bool depthTestWasOn = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-        glDisable(GL_DEPTH_TEST);
         bloom->compose(look::composeExposure);
-        if (depthTestWasOn) {
-            glEnable(GL_DEPTH_TEST);
-        }
         passes.end(FramePass::Compose);
         passes.begin();
         drawPrompts(step, width, height);
@@ -188,27 +206,35 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
 
 void Renderer::drawPrompts(const PlayingStep& step, int width, int height) {
     for (std::size_t i = 0; i < step.promptCount; ++i) {
-        drawPromptLines(programs.text, *texts.prompts, promptLines(step.promptSessions[i], width, height),
-                        width, height);
+        drawPromptLines(programs.text, *texts.prompts,
+                        promptLines(step.promptSessions[i], width, height, standardMetrics), width, height);
     }
 }
 
-void Renderer::drawTitle(int width, int height) {
+void Renderer::drawScreen(GameState state, int width, int height) {
     fitViews(width, height);
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    screens->drawTitleScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
+    screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height));
 }
 
-void Renderer::drawEndScreen(bool won, int width, int height) {
+void Renderer::drawPaused(int width, int height) {
     fitViews(width, height);
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (won) {
-        screens->drawWonScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
-    } else {
-        screens->drawLostScreen(programs.text, static_cast<float>(width), static_cast<float>(height));
+    {
+        // The targets still hold the last playing frame: composing it again at a lower exposure
+        // dims it without drawing the scene.
+        const OverlayState overlay;
+        bloom->compose(look::composeExposure * look::pausedDimming);
     }
+    screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
+                        static_cast<float>(height));
+}
+
+void Renderer::saveWindowPicture(const std::string& baseName, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    saveScreenshot(baseName, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
 void applyRendererSettings(const RendererSettings& settings) {
@@ -224,10 +250,6 @@ void applyRendererSettings(const RendererSettings& settings) {
     if (settings.wireframe) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
-}
-
-void setWireframe(bool on) {
-    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
 }
 
 void setBackfaceCulling(bool on) {

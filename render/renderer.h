@@ -3,6 +3,8 @@
 #include "render/pass_timer.h"
 #include "render/quality.h"
 #include "render/renderer_settings.h"
+#include "render/text_metrics.h"
+#include "world/session.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -23,7 +25,6 @@ class Texture;
 class TextureMaterial;
 struct FrameTiming;
 struct PlayingStep;
-struct SessionState;
 struct World;
 
 // Surface values and exposure of the cave's look; the asset tool's previews use the same.
@@ -33,7 +34,13 @@ constexpr float rockSpecularAlpha = 1.0f;
 constexpr glm::vec3 brickCoefficients{0.1f, 0.7f, 0.3f};
 constexpr float brickSpecularAlpha = 8.0f;
 constexpr float composeExposure = 0.8f;
+// The paused frame's picture, darkened behind the pause screen.
+constexpr float pausedDimming = 0.3f;
 } // namespace look
+
+// Pixel sizes the two faces are cut at.
+constexpr unsigned standardFacePixels = 48;
+constexpr unsigned titleFacePixels = 64;
 
 // The texts, each a glyph cache of its own. (T1 .. T8)
 struct Texts {
@@ -123,12 +130,22 @@ public:
     double drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
                        const FrameTiming& timing, const PlayingView& view, const RendererSettings& settings,
                        PassTimer& passes);
-    // The screens draw straight into the window.
-    void drawTitle(int windowWidth, int windowHeight);
-    void drawEndScreen(bool won, int windowWidth, int windowHeight);
+    // The title, won and lost screens draw straight into the window.
+    void drawScreen(GameState state, int windowWidth, int windowHeight);
+    // The last playing picture composed again, dimmed, with the pause screen over it.
+    void drawPaused(int windowWidth, int windowHeight);
+
+    // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
+    // follow. Once per change; a size that did not change costs nothing.
+    void resize(int windowWidth, int windowHeight);
+
+    // The window's picture as drawn this frame, as baseName.ppm.
+    void saveWindowPicture(const std::string& baseName, int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
     const Programs& getPrograms() const { return programs; }
+    const FaceMetrics& standardFaceMetrics() const { return standardMetrics; }
+    const FaceMetrics& titleFaceMetrics() const { return titleMetrics; }
 
     // Declared in the order they are created.
     Texts texts;
@@ -141,6 +158,11 @@ private:
     // Points the bloom at the window's size and the part of its targets this frame's scene uses.
     void fitViews(int windowWidth, int windowHeight);
 
+    FaceMetrics standardMetrics;
+    FaceMetrics titleMetrics;
+    int viewWidth = 0; // the size the targets, the camera and the minimap were made for
+    int viewHeight = 0;
+
     std::unique_ptr<Geometry> minimap;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Camera> camera;
@@ -148,10 +170,10 @@ private:
     std::unique_ptr<Bloom> bloom; // refers to the blur and bloomFinal programs, which outlive it
     Quality quality = Quality::Full;
     DynamicScale dynamicScale{1.0f, 0};
+    float scaleLimit = 1.0f; // the largest render scale this quality draws at
 };
 
 // The renderer's switches as GL state: the clear colour, depth test, culling and line mode.
 void applyRendererSettings(const RendererSettings& settings);
-void setWireframe(bool on);
 void setBackfaceCulling(bool on);
 void setViewport(int width, int height);

@@ -75,6 +75,32 @@ TEST_F(BloomTest, TargetsHaveTheConstructionSize) {
     EXPECT_EQ(bloom.quadVertexArrayId(), 0u) << "the quad waits for its first use";
 }
 
+TEST_F(BloomTest, ResizeMakesTargetsOfTheNewSizeOncePerChange) {
+    Bloom bloom(64, 40, *blurProgram, *composeProgram);
+    const GLuint firstColour = bloom.colourBufferId(0);
+    bloom.resize(64, 40);
+    EXPECT_EQ(bloom.colourBufferId(0), firstColour) << "the same size keeps the targets";
+
+    testing::internal::CaptureStdout();
+    bloom.resize(96, 30);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "every new target is complete";
+    EXPECT_EQ(bloom.getWidth(), 96);
+    EXPECT_EQ(bloom.getHeight(), 30);
+    for (const GLuint texture : {bloom.colourBufferId(0), bloom.colourBufferId(1), bloom.pingPongTextureId(0),
+                                 bloom.pingPongTextureId(1)}) {
+        const TextureSize size = textureSize(texture);
+        EXPECT_EQ(size.width, 96);
+        EXPECT_EQ(size.height, 30);
+    }
+    GLint height = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, bloom.depthRenderbufferId());
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    EXPECT_EQ(height, 30);
+    EXPECT_FALSE(glIsTexture(firstColour) && bloom.colourBufferId(0) != firstColour &&
+                 bloom.colourBufferId(1) != firstColour)
+        << "the old targets are deleted";
+}
+
 TEST_F(BloomTest, EmptyTargetsAreReportedAndCreationGoesOn) {
     testing::internal::CaptureStdout();
     {

@@ -57,6 +57,16 @@ TEST(CameraProjection, PerspectiveKeepsStartUpAspectWhileTheWindowProjectionFoll
     expectMat4Near(camera.getProjectionMatrix(), expected);
 }
 
+TEST(CameraProjection, ANewAspectKeepsTheVerticalFieldOfView) {
+    Camera camera = makeCamera(2.0f);
+    const glm::mat4 wide = camera.getProjectionMatrix();
+    camera.setAspect(1.0f);
+    const glm::mat4 square = camera.getProjectionMatrix();
+    EXPECT_FLOAT_EQ(square[1][1], wide[1][1]);
+    EXPECT_FLOAT_EQ(square[0][0], wide[0][0] * 2.0f);
+    EXPECT_FLOAT_EQ(square[2][2], wide[2][2]);
+}
+
 TEST(CameraProjection, MinimisedWindowKeepsTheLastValidSize) {
     const glm::mat4 before = windowProjection(1000, 500);
     for (const glm::ivec2 size :

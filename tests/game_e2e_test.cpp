@@ -251,7 +251,7 @@ TEST_F(GameEndToEnd, MalformedScriptIsRefusedBeforeAWindowOpens) {
     EXPECT_EQ(result.exitStatus, 2);
     const std::vector<std::string> expected = {
         "::: WELCOME TO TOBOLT PELLIX - Orrindel :::",
-        script + ":3: unknown key 'Q' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)",
+        script + ":3: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)",
     };
     EXPECT_EQ(splitLines(result.output), expected);
 
@@ -323,6 +323,21 @@ TEST_F(GameEndToEnd, RecordedInputReplaysToTheSameEnd) {
     EXPECT_GT(std::hypot(end[0] - start[0], end[2] - start[2]), 1.0) << "the player walked";
     // Both end on the frame of the last event, E let go, in mid-jump.
     EXPECT_EQ(replayEnd, originalEnd);
+}
+
+TEST_F(GameEndToEnd, PauseStopsTheClockAndItsButtonsResumeAndLeadToTheTitle) {
+    GameSandbox game(128, 80);
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    // Half a minute paused, resumed by its button, paused again by P and left through Menu.
+    const std::string script = game.tree.write(
+        "pause.txt", clickLine(clicks.start) + "frames 4\ntap P\nwait 30\n" + clickLine(clicks.resume) +
+                         "frames 4\ntap P\nframes 2\n" + clickLine(clicks.pausedMenu) + "frames 2\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::string summary = lastLine(result.output);
+    EXPECT_TRUE(endsWith(summary, "states Title > Playing > Paused > Playing > Paused > Title")) << summary;
+    EXPECT_LT(summaryPlayTime(summary), 3.0) << "the paused half minute never reached the clock: " << summary;
 }
 
 TEST(EscapeDemo, ShippedDemoWalksTheCurrentRoute) {

@@ -1,12 +1,15 @@
 // The HUD and screens drawing on the real context: the window size they draw at, prompts that stay
-// visible over the finished bloom picture, and the state the minimap overlay leaves behind.
+// visible over the finished bloom picture, text that stays whole and filled whatever the scene's
+// switches are, and the state the overlays leave behind.
 #include "framework/shader.h"
 #include "render/bloom.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "render/renderer.h"
 #include "render/text.h"
 #include "support/gl_context.h"
 #include "support/hud_font.h"
+#include "support/screen_fonts.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -43,15 +46,18 @@ protected:
 TEST_F(HudOnContextTest, EveryLineDrawsAtTheCurrentWindowSize) {
     SessionState session;
     session.nearKey1 = true;
-    MenuScreens screens(text, text, text, text);
+    MenuScreens screens(text, text, text, text, screenFonts().standard, screenFonts().title);
+    const FaceMetrics& metrics = screenFonts().standard;
     const std::vector<std::pair<const char*, std::function<void()>>> draws = {
         {"time", [&] { drawHudLine(textProgram, *text, timeLeftLine(session, 300, 200), 300, 200); }},
-        {"keys", [&] { drawHudLine(textProgram, *text, keyCounterLine(session, 200), 300, 200); }},
-        {"frame rate", [&] { drawHudLine(textProgram, *text, frameRateLine(60.0f), 300, 200); }},
-        {"prompts", [&] { drawPromptLines(textProgram, *text, promptLines(session, 300, 200), 300, 200); }},
-        {"title", [&] { screens.drawTitleScreen(textProgram, 300.0f, 200.0f); }},
-        {"won", [&] { screens.drawWonScreen(textProgram, 300.0f, 200.0f); }},
-        {"lost", [&] { screens.drawLostScreen(textProgram, 300.0f, 200.0f); }},
+        {"keys", [&] { drawHudLine(textProgram, *text, keyCounterLine(session, 300, 200), 300, 200); }},
+        {"frame rate", [&] { drawHudLine(textProgram, *text, frameRateLine(60.0f, 300, 200), 300, 200); }},
+        {"prompts",
+         [&] { drawPromptLines(textProgram, *text, promptLines(session, 300, 200, metrics), 300, 200); }},
+        {"title", [&] { screens.drawScreen(GameState::Title, textProgram, 300.0f, 200.0f); }},
+        {"won", [&] { screens.drawScreen(GameState::Won, textProgram, 300.0f, 200.0f); }},
+        {"lost", [&] { screens.drawScreen(GameState::Lost, textProgram, 300.0f, 200.0f); }},
+        {"paused", [&] { screens.drawScreen(GameState::Paused, textProgram, 300.0f, 200.0f); }},
     };
     for (const auto& [what, draw] : draws) {
         textProgram->use();
@@ -61,79 +67,185 @@ TEST_F(HudOnContextTest, EveryLineDrawsAtTheCurrentWindowSize) {
     }
 }
 
-TEST_F(HudOnContextTest, PromptsShowOverTheComposedPicture) {
-    constexpr int size = 64;
+// A stand-in for the window: colour and depth, like the default framebuffer; bound while it lives.
+class WindowStandIn {
+public:
+    WindowStandIn(int width, int height) : width(width), height(height) {
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glGenFramebuffers(1, &framebuffer);
+        bind();
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glViewport(0, 0, width, height);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    ~WindowStandIn() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &colour);
+    }
+    WindowStandIn(const WindowStandIn&) = delete;
+    WindowStandIn& operator=(const WindowStandIn&) = delete;
+
+    bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+    void bind() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
+    // The red channel, bottom row first.
+    std::vector<unsigned char> red() const {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<unsigned char> channel(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < channel.size(); ++i) {
+            channel[i] = pixels[i * 4];
+        }
+        return channel;
+    }
+
+    const int width;
+    const int height;
+
+private:
+    GLuint colour = 0;
+    GLuint depth = 0;
+    GLuint framebuffer = 0;
+};
+
+TEST_F(HudOnContextTest, PromptsShowCentredOverTheComposedPicture) {
+    constexpr int width = 1040; // UI scale 0.4
+    constexpr int height = 640;
     const auto blurProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur.frag");
     const auto composeProgram =
         Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
-    Bloom bloom(size, size, *blurProgram, *composeProgram);
-
-    // A stand-in for the window: colour and depth, like the default framebuffer.
-    GLuint colour = 0, depth = 0, window = 0;
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-    glGenFramebuffers(1, &window);
-    glBindFramebuffer(GL_FRAMEBUFFER, window);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-
-    glViewport(0, 0, size, size);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    Bloom bloom(width, height, *blurProgram, *composeProgram);
+    WindowStandIn window(width, height);
+    ASSERT_TRUE(window.complete());
     glEnable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // The playing frame's end: a dark scene composed onto the window, which writes the window's depth.
+    // The playing frame's end: a dark scene composed onto the window.
     bloom.bindSceneTarget();
     bloom.bindWindowTarget();
     bloom.blur();
-    glBindFramebuffer(GL_FRAMEBUFFER, window);
+    window.bind();
     bloom.compose(0.8f);
 
     SessionState session;
     session.nearKey2 = true;
-    drawPromptLines(textProgram, *text, promptLines(session, size, size), size, size);
+    drawPromptLines(textProgram, *text, promptLines(session, width, height, screenFonts().standard), width,
+                    height);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the depth test is given back";
+    const std::vector<unsigned char> red = window.red();
 
-    std::vector<unsigned char> pixels(size * size * 4);
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &window);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteTextures(1, &colour);
-
-    // "PRESS ..." starts at the centre (32, 32) and runs up and to the right; nothing left of it.
-    int brightestRight = 0, brightestLeft = 0;
-    for (int y = 32; y < 56; ++y) {
-        for (int x = 0; x < size; ++x) {
-            int& brightest = x >= 32 ? brightestRight : brightestLeft;
-            brightest = std::max<int>(brightest, pixels[(y * size + x) * 4]);
+    // "PRESS E TO COLLECT KEY" (about 135 pixels at this scale) sits on the middle, half on each side.
+    int leftHalf = 0, rightHalf = 0, beyond = 0;
+    for (int y = height / 2 - 4; y < height / 2 + 14; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int value = red[static_cast<std::size_t>(y) * width + x];
+            if (x < width / 2 - 80 || x > width / 2 + 80) {
+                beyond = std::max(beyond, value);
+            } else {
+                (x < width / 2 ? leftHalf : rightHalf) =
+                    std::max(x < width / 2 ? leftHalf : rightHalf, value);
+            }
         }
     }
-    EXPECT_GT(brightestRight, 200);
-    EXPECT_EQ(brightestLeft, 0);
+    EXPECT_GT(leftHalf, 200);
+    EXPECT_GT(rightHalf, 200);
+    EXPECT_EQ(beyond, 0);
 }
 
-TEST_F(HudOnContextTest, MinimapOverlayDrawsBlendedWithoutDepthAndLeavesTheHudState) {
+// The title face at the game's size, for the screens' large lines.
+class TitleFont {
+public:
+    TitleFont() {
+        if (FT_Init_FreeType(&library) == 0 &&
+            FT_New_Face(library, PELLIX_SOURCE_DIR "/assets/fonts/edo.ttf", 0, &face) == 0) {
+            FT_Set_Pixel_Sizes(face, 0, titleFacePixels);
+        }
+    }
+    ~TitleFont() {
+        if (library) {
+            FT_Done_FreeType(library);
+        }
+    }
+    TitleFont(const TitleFont&) = delete;
+    TitleFont& operator=(const TitleFont&) = delete;
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+TEST_F(HudOnContextTest, ScreensAndHudStayWholeAndFilledWhateverTheScenesSwitchesAre) {
+    TitleFont titleFont;
+    ASSERT_NE(titleFont.face, nullptr);
+    const auto title = Text::create(titleFont.face);
+    MenuScreens screens(title, text, text, text, screenFonts().standard, screenFonts().title);
+    constexpr int width = 1300; // UI scale 0.5: "Tobolt Pellix" at 0.875, its glyphs overlapping
+    constexpr int height = 800;
+    WindowStandIn window(width, height);
+    ASSERT_TRUE(window.complete());
+    SessionState session;
+    auto drawAll = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        screens.drawScreen(GameState::Title, textProgram, width, height);
+        drawHudLine(textProgram, *text, timeLeftLine(session, width, height), width, height);
+        return window.red();
+    };
+
     glDisable(GL_DEPTH_TEST);
-    GLboolean depthDuring = GL_TRUE, blendDuring = GL_FALSE;
-    GLint source = 0, destination = 0;
-    drawMinimapBlended([&] {
-        depthDuring = glIsEnabled(GL_DEPTH_TEST);
-        blendDuring = glIsEnabled(GL_BLEND);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
-    });
-    EXPECT_FALSE(depthDuring);
-    EXPECT_TRUE(blendDuring);
-    EXPECT_EQ(source, GL_SRC_ALPHA);
-    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "on after the map, whatever it was";
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const std::vector<unsigned char> plain = drawAll();
+    ASSERT_GT(std::count_if(plain.begin(), plain.end(), [](unsigned char v) { return v > 200; }), 1000);
+
+    // The scene's switches as F1, F2 and the depth setting leave them.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const std::vector<unsigned char> switched = drawAll();
+    EXPECT_TRUE(switched == plain) << "each glyph whole, none cut by the one before, none in lines";
+
+    GLint mode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE) << "the scene's switches are given back";
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_CULL_FACE);
+}
+
+TEST_F(HudOnContextTest, MinimapOverlayDrawsBlendedFilledWithoutDepthAndGivesTheStateBack) {
+    for (const bool depthBefore : {false, true}) {
+        SCOPED_TRACE(depthBefore ? "depth test on before" : "depth test off before");
+        depthBefore ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        GLboolean depthDuring = GL_TRUE, blendDuring = GL_FALSE, depthWrites = GL_TRUE;
+        GLint source = 0, destination = 0, mode[2] = {};
+        drawMinimapBlended([&] {
+            depthDuring = glIsEnabled(GL_DEPTH_TEST);
+            blendDuring = glIsEnabled(GL_BLEND);
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+            glGetIntegerv(GL_POLYGON_MODE, mode);
+            glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+            glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        });
+        EXPECT_FALSE(depthDuring);
+        EXPECT_FALSE(depthWrites);
+        EXPECT_EQ(mode[0], GL_FILL);
+        EXPECT_TRUE(blendDuring);
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), depthBefore ? GL_TRUE : GL_FALSE) << "as it was";
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
 }
 
 } // namespace

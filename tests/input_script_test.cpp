@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"jump\n",
                   "demo.txt:1: unknown command 'jump' (commands: wait frames press release tap mouse click)"},
         BadScript{"# fine\n\npress Q\n",
-                  "demo.txt:3: unknown key 'Q' (keys: W A S D SPACE E M L T N ESCAPE F1 F2)"},
+                  "demo.txt:3: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)"},
         BadScript{"wait\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait -1\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait 1s\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},

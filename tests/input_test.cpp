@@ -1,5 +1,7 @@
 #include "app/input.h"
 #include "app/settings.h"
+#include "world/frame_steps.h"
+#include "world/session.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -79,6 +81,7 @@ TEST(KeyTable, EveryKeyOnPressRepeatAndRelease) {
             EXPECT_EQ(send(flags, row.key, GLFW_REPEAT), KeyResponse::None);
         }
         EXPECT_EQ(snapshot(flags), snapshot(expected)) << "after the repeats";
+        endFrameHeldKeys(flags.input); // a frame passes with the key held
 
         // Release.
         KeyResponse expectedResponse = KeyResponse::None;
@@ -116,6 +119,7 @@ TEST(KeyTable, ReleasingSpaceReArmsTheJumpEvenWhileAirborne) {
     Flags flags;
     send(flags, GLFW_KEY_SPACE, GLFW_PRESS);
     flags.input.jumpUsed = true; // the player controller started a jump
+    endFrameHeldKeys(flags.input);
     send(flags, GLFW_KEY_SPACE, GLFW_REPEAT);
     EXPECT_TRUE(flags.input.jumpUsed) << "holding Space must not jump again";
     send(flags, GLFW_KEY_SPACE, GLFW_RELEASE);
@@ -147,9 +151,73 @@ TEST(KeyTable, HeldKeysAreIndependent) {
     Flags flags;
     send(flags, GLFW_KEY_W, GLFW_PRESS);
     send(flags, GLFW_KEY_D, GLFW_PRESS);
+    endFrameHeldKeys(flags.input);
     send(flags, GLFW_KEY_W, GLFW_RELEASE);
     EXPECT_FALSE(flags.input.moveForward);
     EXPECT_TRUE(flags.input.moveRight);
+}
+
+// A press and release that both arrive between two frames: the next step sees the key down, then it
+// is let go; the fresh-press rules see the tap exactly once.
+TEST(KeyTable, ATapBetweenTwoFramesCountsForTheNextStepThenLetsGo) {
+    for (const KeyRow& row : keyRows) {
+        if (row.kind != Kind::Held) {
+            continue;
+        }
+        SCOPED_TRACE(row.name);
+        Flags flags;
+        send(flags, row.key, GLFW_PRESS);
+        send(flags, row.key, GLFW_RELEASE);
+        EXPECT_TRUE(row.flag(flags)) << "the step of this frame sees it down";
+        endFrameInput(flags.input);
+        EXPECT_FALSE(row.flag(flags)) << "let go once the frame is over";
+        endFrameInput(flags.input);
+        EXPECT_FALSE(row.flag(flags));
+
+        // Pressed again within the same frame, it stays down.
+        send(flags, row.key, GLFW_PRESS);
+        send(flags, row.key, GLFW_RELEASE);
+        send(flags, row.key, GLFW_PRESS);
+        endFrameInput(flags.input);
+        EXPECT_TRUE(row.flag(flags)) << "still held after press, release, press";
+    }
+}
+
+TEST(KeyTable, ATappedJumpAndInteractAreEachSeenOnce) {
+    Flags flags;
+    send(flags, GLFW_KEY_SPACE, GLFW_PRESS);
+    send(flags, GLFW_KEY_SPACE, GLFW_RELEASE);
+    EXPECT_TRUE(flags.input.jumpHeld);
+    flags.input.jumpUsed = true; // the step jumped
+    endFrameInput(flags.input);
+    EXPECT_FALSE(flags.input.jumpHeld);
+    EXPECT_FALSE(flags.input.jumpUsed) << "re-armed for the next tap";
+
+    SessionState session;
+    session.gameState = GameState::Playing;
+    session.nearKey1 = true;
+    send(flags, GLFW_KEY_E, GLFW_PRESS);
+    send(flags, GLFW_KEY_E, GLFW_RELEASE);
+    applyInteractionRules(session, flags.input);
+    EXPECT_TRUE(session.key1Collected) << "the tap takes the key";
+    endFrameInput(flags.input);
+    session.nearKey2 = true;
+    applyInteractionRules(session, flags.input);
+    EXPECT_FALSE(session.key2Collected) << "one tap, one key";
+}
+
+TEST(KeyTable, PausePrintScreenAndAltEnter) {
+    Flags flags;
+    EXPECT_EQ(send(flags, GLFW_KEY_P, GLFW_PRESS), KeyResponse::None);
+    EXPECT_TRUE(flags.input.pausePressed);
+    endFrameInput(flags.input);
+    EXPECT_FALSE(flags.input.pausePressed) << "seen by one frame";
+    EXPECT_EQ(send(flags, GLFW_KEY_F12, GLFW_PRESS), KeyResponse::Screenshot);
+    EXPECT_EQ(applyKeyEvent(flags.input, flags.renderer, GLFW_KEY_ENTER, GLFW_PRESS, GLFW_MOD_ALT),
+              KeyResponse::ToggleFullscreen);
+    EXPECT_EQ(applyKeyEvent(flags.input, flags.renderer, GLFW_KEY_ENTER, GLFW_PRESS, 0), KeyResponse::None);
+    EXPECT_EQ(applyKeyEvent(flags.input, flags.renderer, GLFW_KEY_ENTER, GLFW_RELEASE, GLFW_MOD_ALT),
+              KeyResponse::None);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include "app/app_state.h"
 #include "render/menu_screens.h"
 #include "support/display_input_lock.h"
+#include "support/screen_fonts.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,9 +19,7 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 namespace {
 
 constexpr int windowPixelsWide = 600;
-constexpr int windowPixelsHigh =
-    800; // low enough for the title buttons to overlap: start 90..140, quit 70..120
-// At 600 wide the buttons span x 210..410.
+constexpr int windowPixelsHigh = 800;
 
 int callbackCalls = 0;
 
@@ -89,9 +89,26 @@ protected:
     }
 
     std::unique_ptr<DisplayInputLock> inputLock;
-    MenuScreens screens{nullptr, nullptr, nullptr, nullptr};
+    MenuScreens screens = measuredScreens();
     GLFWwindow* window = nullptr;
 };
+
+// The whole-pixel positions just inside and just outside a button's drawn label.
+struct Edges {
+    int left, right, bottom, top; // inside
+    int outLeft, outRight, outBelow, outAbove;
+};
+
+Edges edgesOf(const MenuScreens& screens, GameState state, ScreenAction action) {
+    const ScreenLine* line = findButton(screens.layoutFor(state, windowPixelsWide, windowPixelsHigh), action);
+    EXPECT_NE(line, nullptr);
+    const TextBox& b = line->box;
+    const int left = static_cast<int>(std::ceil(b.x));
+    const int right = static_cast<int>(std::floor(b.right()));
+    const int bottom = static_cast<int>(std::ceil(b.y));
+    const int top = static_cast<int>(std::floor(b.top()));
+    return {left, right, bottom, top, left - 1, right + 1, bottom - 1, top + 1};
+}
 
 struct ClickCase {
     const char* what;
@@ -101,18 +118,24 @@ struct ClickCase {
     bool start, quit, back;
 };
 
-TEST_F(RealClickTest, ButtonsHitWhereTheyAreDrawn) {
+TEST_F(RealClickTest, ButtonsHitWhereTheirLabelsAreDrawn) {
+    const Edges start = edgesOf(screens, GameState::Title, ScreenAction::Start);
+    const Edges quit = edgesOf(screens, GameState::Title, ScreenAction::Quit);
+    const Edges menu = edgesOf(screens, GameState::Won, ScreenAction::Back);
+    const Edges resume = edgesOf(screens, GameState::Paused, ScreenAction::Start);
+    const int quitMiddleY = (quit.bottom + quit.top) / 2;
     const ClickCase cases[] = {
-        {"start's top-left corner", GameState::Title, 210, 140, true, false, false},
-        {"start's right edge", GameState::Title, 410, 130, true, false, false},
-        {"one pixel right of the buttons", GameState::Title, 411, 130, false, false, false},
-        {"overlap of start and quit", GameState::Title, 300, 100, true, false, false},
-        {"quit below the overlap", GameState::Title, 300, 75, false, true, false},
-        {"quit's bottom edge", GameState::Title, 300, 70, false, true, false},
-        {"below quit", GameState::Title, 300, 69, false, false, false},
-        {"won: menu", GameState::Won, 300, 100, false, false, true},
-        {"lost: menu's top edge", GameState::Lost, 300, 120, false, false, true},
-        {"lost: above menu", GameState::Lost, 300, 121, false, false, false},
+        {"start's top-left corner", GameState::Title, start.left, start.top, true, false, false},
+        {"start's right edge", GameState::Title, start.right, start.bottom, true, false, false},
+        {"one pixel right of start", GameState::Title, start.outRight, start.bottom, false, false, false},
+        {"quit's middle", GameState::Title, (quit.left + quit.right) / 2, quitMiddleY, false, true, false},
+        {"right of the word quit", GameState::Title, quit.outRight, quitMiddleY, false, false, false},
+        {"quit's bottom edge", GameState::Title, quit.left, quit.bottom, false, true, false},
+        {"below quit", GameState::Title, quit.left, quit.outBelow, false, false, false},
+        {"won: menu", GameState::Won, menu.left, menu.bottom, false, false, true},
+        {"lost: menu's top edge", GameState::Lost, menu.left, menu.top, false, false, true},
+        {"lost: above menu", GameState::Lost, menu.left, menu.outAbove, false, false, false},
+        {"paused: resume", GameState::Paused, resume.left, resume.top, true, false, false},
     };
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,15 +169,17 @@ TEST_F(RealClickTest, OtherButtonsAreIgnored) {
 }
 
 TEST_F(RealClickTest, FlipUsesTheHeightKnownBeforeTheClickThenTheSizeIsReRead) {
-    // The frames last saw a 2600 x 900 window; the real one is 600 x 800.
+    // The frames last saw a 2600 x 820 window; the real one is 600 x 800.
     windowWidth = 2600;
-    windowHeight = 900;
+    windowHeight = 820;
+    const Edges start = edgesOf(screens, GameState::Title, ScreenAction::Start);
+    const int startMiddleY = (start.bottom + start.top) / 2;
     sessionState.gameState = GameState::Title;
-    click(300, 780);
-    EXPECT_DOUBLE_EQ(inputState.cursorY, 120.0); // 900 - 780, not 800 - 780
+    click(start.left + 2, 820 - startMiddleY);
+    EXPECT_DOUBLE_EQ(inputState.cursorY, startMiddleY); // flipped with 820, not 800
     EXPECT_EQ(windowWidth, windowPixelsWide);
     EXPECT_EQ(windowHeight, windowPixelsHigh);
-    // Hit-tested at the re-read size: at 2600 wide the buttons would start at x = 1210.
+    // Hit-tested at the re-read size: at 2600 wide the buttons would start far to the right.
     EXPECT_TRUE(inputState.startClicked);
 }
 

@@ -1,9 +1,10 @@
 // The clicks the end-to-end scripts aim at the buttons hit them, for every window size the tests and
-// the benchmarks use, also where the title buttons overlap.
+// the benchmarks use.
 
 #include "app/input.h"
 #include "render/menu_screens.h"
 #include "support/route_script.h"
+#include "support/screen_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class ScreenClicksTest : public ::testing::TestWithParam<std::pair<int, int>> {}
 TEST_P(ScreenClicksTest, EachClickPressesItsButton) {
     const auto [width, height] = GetParam();
     const ScreenClicks clicks = screenClicks(width, height);
-    const MenuScreens screens(nullptr, nullptr, nullptr, nullptr);
+    const MenuScreens screens = measuredScreens();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     // The game's hit tests count y from the bottom edge.
@@ -30,6 +31,8 @@ TEST_P(ScreenClicksTest, EachClickPressesItsButton) {
     EXPECT_FALSE(quit.startClicked);
     EXPECT_TRUE(press(GameState::Won, clicks.menu).backClicked);
     EXPECT_TRUE(press(GameState::Lost, clicks.menu).backClicked);
+    EXPECT_TRUE(press(GameState::Paused, clicks.resume).startClicked);
+    EXPECT_TRUE(press(GameState::Paused, clicks.pausedMenu).backClicked);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenClicksTest,

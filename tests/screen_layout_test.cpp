@@ -3,6 +3,7 @@
 #include "app/input.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "support/screen_fonts.h"
 #include "world/session.h"
 
 #include <glm/glm.hpp>
@@ -38,7 +39,7 @@ TEST_P(PenAt2600x1600, LandsWhereThePlayerExpectsIt) {
 }
 
 MenuScreens screensWithoutText() {
-    return MenuScreens(nullptr, nullptr, nullptr, nullptr);
+    return measuredScreens();
 }
 
 PenCase fromScreen(const ScreenLayout& layout, std::size_t index, const char* expectedText, float x, float y,
@@ -63,8 +64,10 @@ std::vector<PenCase> pensAt2600x1600() {
     const PromptLines prompts = [] {
         SessionState nearKey;
         nearKey.nearKey1 = true;
-        return promptLines(nearKey, 2600, 1600);
+        return promptLines(nearKey, 2600, 1600, screenFonts().standard);
     }();
+    // The prompt is centred: half its drawn width left of the middle.
+    const float promptWidth = measureText(screenFonts().standard, keyPrompt, 0, 0, 0.7f).width;
     const MinimapRect map = minimapRect(2600, 1600);
     return {
         fromScreen(title, 0, "Tobolt Pellix", 800, 1300, 1.75f),
@@ -78,9 +81,9 @@ std::vector<PenCase> pensAt2600x1600() {
         fromScreen(lost, 1, "..time has run out", 1100, 1300, 0.75f),
         fromScreen(lost, 2, "Menu", 1210, 120, 1.0f),
         fromHud(timeLeftLine(session, 2600, 1600), "time", 1274, 1565, 0.7f),
-        fromHud(keyCounterLine(session, 1600), "keys", 25, 1565, 0.7f),
-        fromHud(frameRateLine(60.0f), "frame rate", 25, 25, 0.5f),
-        {"prompt", prompts.x, prompts.y, prompts.scale, 1300, 800, 0.7f},
+        fromHud(keyCounterLine(session, 2600, 1600), "keys", 25, 1565, 0.7f),
+        fromHud(frameRateLine(60.0f, 2600, 1600), "frame rate", 25, 25, 0.5f),
+        {"prompt", prompts.x[0], prompts.y, prompts.scale, 1300 - promptWidth / 2, 800, 0.7f},
         {"map bottom-left", map.bottomLeft.x, map.bottomLeft.y, 1.0f, 2280, 1380, 1.0f},
         {"map top-right", map.topRight.x, map.topRight.y, 1.0f, 2580, 1580, 1.0f},
     };
@@ -105,31 +108,132 @@ TEST(ScreenLayoutTest, ScreensDrawWithTheirOwnTextObjects) {
     }
 }
 
-TEST(ScreenLayoutTest, LowWindowMakesTheTitleButtonsOverlap) {
-    const MenuScreens screens = screensWithoutText();
-    const TitleButtonPositions buttons = screens.getTitleButtonPositions(2600.0f, 800.0f);
-    EXPECT_FLOAT_EQ(buttons.startY, 90.0f);
-    EXPECT_FLOAT_EQ(buttons.quitY, 70.0f);
-    EXPECT_LT(buttons.startY, buttons.quitY + screens.getButtonHeight());
-    EXPECT_FLOAT_EQ(screens.getEndButtonPosition(2600.0f, 800.0f).menuY, 70.0f);
+// Every element a screen or the playing view shows, as the boxes its text (or the map) covers.
+struct Element {
+    std::string what;
+    TextBox box;
+};
+
+std::vector<Element> screenElements(const ScreenLayout& layout) {
+    std::vector<Element> elements;
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        elements.push_back({layout.lines[i].text, layout.lines[i].box});
+    }
+    return elements;
 }
 
-TEST(ScreenLayoutTest, ButtonsFollowTheWindowSizeAndTheMapMatrixPlacesItsCorner) {
+std::vector<Element> playingElements(int width, int height) {
+    const FaceMetrics& metrics = screenFonts().standard;
+    SessionState session;
+    session.elapsedTime = 0.0f; // "Time:180", the widest time
+    session.keyCount = 2;
+    session.nearDoor = session.key1Collected = session.key2Collected = true; // the longest prompt
+    std::vector<Element> elements;
+    for (const HudLine& line : {timeLeftLine(session, width, height), keyCounterLine(session, width, height),
+                                frameRateLine(1000.0f, width, height)}) {
+        elements.push_back({line.text, measureText(metrics, line.text, line.x, line.y, line.scale)});
+    }
+    const PromptLines prompts = promptLines(session, width, height, metrics);
+    elements.push_back(
+        {prompts.texts[0], measureText(metrics, prompts.texts[0], prompts.x[0], prompts.y, prompts.scale)});
+    const MinimapRect map = minimapRect(width, height);
+    elements.push_back({"minimap",
+                        {map.bottomLeft.x, map.bottomLeft.y, map.topRight.x - map.bottomLeft.x,
+                         map.topRight.y - map.bottomLeft.y}});
+    return elements;
+}
+
+class LayoutAtWindowSize : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(LayoutAtWindowSize, NothingOverlapsAndEverythingStaysInTheWindow) {
+    const auto [width, height] = GetParam();
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
     const MenuScreens screens = screensWithoutText();
-    const TitleButtonPositions small = screens.getTitleButtonPositions(800.0f, 600.0f);
-    EXPECT_FLOAT_EQ(small.x, 310.0f);
-    EXPECT_FLOAT_EQ(small.startY, 65.0f);
+    const std::pair<const char*, std::vector<Element>> views[] = {
+        {"title", screenElements(screens.layoutFor(GameState::Title, w, h))},
+        {"won", screenElements(screens.layoutFor(GameState::Won, w, h))},
+        {"lost", screenElements(screens.layoutFor(GameState::Lost, w, h))},
+        {"paused", screenElements(screens.layoutFor(GameState::Paused, w, h))},
+        {"playing", playingElements(width, height)},
+    };
+    for (const auto& [view, elements] : views) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const TextBox& box = elements[i].box;
+            EXPECT_GT(box.width, 0.0f) << view << ": " << elements[i].what;
+            EXPECT_TRUE(insideWindow(box, w, h))
+                << view << ": " << elements[i].what << " at " << box.x << ", " << box.y << " to "
+                << box.right() << ", " << box.top();
+            for (std::size_t j = i + 1; j < elements.size(); ++j) {
+                EXPECT_FALSE(overlaps(box, elements[j].box))
+                    << view << ": " << elements[i].what << " and " << elements[j].what;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LayoutAtWindowSize,
+                         testing::Values(std::make_pair(2600, 1600), std::make_pair(1920, 1080),
+                                         std::make_pair(1280, 720), std::make_pair(800, 500),
+                                         std::make_pair(640, 480), std::make_pair(320, 200),
+                                         std::make_pair(240, 150), std::make_pair(2600, 400),
+                                         std::make_pair(400, 1000)));
+
+TEST(ScreenLayoutTest, OneScaleSizesEverythingAndIsOneAtTheDefaultWindow) {
+    EXPECT_FLOAT_EQ(uiScale(2600.0f, 1600.0f), 1.0f);
+    EXPECT_FLOAT_EQ(uiScale(1300.0f, 1600.0f), 0.5f); // the narrower side decides
+    EXPECT_FLOAT_EQ(uiScale(2600.0f, 400.0f), 0.25f);
+    const MenuScreens screens = screensWithoutText();
+    const ScreenLayout full = screens.titleScreenLayout(2600.0f, 1600.0f);
+    const ScreenLayout half = screens.titleScreenLayout(1300.0f, 800.0f);
+    for (std::size_t i = 0; i < full.count; ++i) {
+        EXPECT_FLOAT_EQ(half.lines[i].scale, full.lines[i].scale * 0.5f) << full.lines[i].text;
+        EXPECT_FLOAT_EQ(half.lines[i].x, full.lines[i].x * 0.5f) << full.lines[i].text;
+        EXPECT_FLOAT_EQ(half.lines[i].y, full.lines[i].y * 0.5f) << full.lines[i].text;
+    }
     const glm::vec4 corner =
-        minimapModelMatrix(2600, 1600) * glm::vec4(minimapWidth, minimapHeight, 0.0f, 1.0f);
-    EXPECT_FLOAT_EQ(corner.x, 2580.0f);
-    EXPECT_FLOAT_EQ(corner.y, 1580.0f);
+        minimapModelMatrix(1300, 800) * glm::vec4(minimapWidth, minimapHeight, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(corner.x, 1290.0f);
+    EXPECT_FLOAT_EQ(corner.y, 790.0f);
+}
+
+TEST(ScreenLayoutTest, EachButtonIsTheTextDrawnForIt) {
+    const MenuScreens screens = screensWithoutText();
+    for (GameState state : {GameState::Title, GameState::Won, GameState::Lost, GameState::Paused}) {
+        const ScreenLayout layout = screens.layoutFor(state, 1280.0f, 720.0f);
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const ScreenLine& line = layout.lines[i];
+            const FaceMetrics& metrics =
+                line.face == ScreenFace::Title ? screenFonts().title : screenFonts().standard;
+            const TextBox drawn = measureText(metrics, line.text, line.x, line.y, line.scale);
+            EXPECT_FLOAT_EQ(line.box.x, drawn.x) << line.text;
+            EXPECT_FLOAT_EQ(line.box.y, drawn.y) << line.text;
+            EXPECT_FLOAT_EQ(line.box.width, drawn.width) << line.text;
+            EXPECT_FLOAT_EQ(line.box.height, drawn.height) << line.text;
+        }
+    }
+}
+
+TEST(TextBoxTest, SpansThePenAdvanceAndTheGlyphsReach) {
+    FaceMetrics metrics;
+    metrics.glyphs['a'] = {10.0f, 20.0f, 0.0f};
+    metrics.glyphs['g'] = {12.0f, 15.0f, 6.0f};
+    const TextBox box = measureText(metrics, "ag", 100.0f, 50.0f, 0.5f);
+    EXPECT_FLOAT_EQ(box.x, 100.0f);
+    EXPECT_FLOAT_EQ(box.width, 11.0f);
+    EXPECT_FLOAT_EQ(box.y, 47.0f); // the tail of the g
+    EXPECT_FLOAT_EQ(box.top(), 60.0f);
+    EXPECT_TRUE(overlaps(box, {110.0f, 59.0f, 5.0f, 5.0f}));
+    EXPECT_FALSE(overlaps(box, {111.0f, 50.0f, 5.0f, 5.0f})) << "touching edges do not overlap";
+    EXPECT_FALSE(insideWindow(box, 110.0f, 100.0f));
 }
 
 TEST(HudLayoutTest, OddWidthPutsThePromptPenAtTheTruncatedHalf) {
     SessionState session;
     session.nearDoor = session.key1Collected = session.key2Collected = true;
-    const PromptLines prompts = promptLines(session, 2601, 1601);
-    EXPECT_FLOAT_EQ(prompts.x, 1300.0f);
+    const PromptLines prompts = promptLines(session, 2601, 1601, screenFonts().standard);
+    const float half = measureText(screenFonts().standard, escapePrompt, 0, 0, prompts.scale).width / 2;
+    EXPECT_FLOAT_EQ(prompts.x[0], 1300.0f - half);
     EXPECT_FLOAT_EQ(prompts.y, 800.0f);
     // The time line is halved in floating point, so it keeps the half pixel.
     EXPECT_FLOAT_EQ(timeLeftLine(session, 2601, 1600).x, 1274.5f);
@@ -197,7 +301,7 @@ TEST(HudLayoutTest, PromptsFollowTheNearFlagsAndTheKeysTaken) {
         session.key2Collected = c.key2;
         session.nearKey1 = c.nearKey1;
         session.nearKey2 = c.nearKey2;
-        const PromptLines prompts = promptLines(session, 100, 100);
+        const PromptLines prompts = promptLines(session, 100, 100, screenFonts().standard);
         std::vector<std::string> texts(prompts.texts.begin(), prompts.texts.begin() + prompts.count);
         EXPECT_EQ(texts, c.expected) << "door " << c.nearDoor << " keys " << c.key1 << c.key2 << " near "
                                      << c.nearKey1 << c.nearKey2;
@@ -207,40 +311,48 @@ TEST(HudLayoutTest, PromptsFollowTheNearFlagsAndTheKeysTaken) {
 struct ClickCase {
     const char* what;
     GameState state;
-    double cursorX;
-    double cursorY; // bottom-up
-    float height;
+    ScreenAction button; // whose box the cursor is placed against
+    double dx;           // from the box's left edge (negative: left of it; "right" adds the width)
+    double dy;           // from the box's bottom edge
+    bool fromRight, fromTop;
     bool start, quit, back;
 };
 
 TEST(ClickTest, HitTestsPerScreen) {
-    // Width 2600: buttons span x 1210..1410. Height 1600: start 190..240, quit 120..170.
-    // Height 800: start 90..140, quit 70..120 (overlap 90..120).
     const ClickCase cases[] = {
-        {"start centre", GameState::Title, 1300, 210, 1600, true, false, false},
-        {"start left edge", GameState::Title, 1210, 210, 1600, true, false, false},
-        {"start right edge", GameState::Title, 1410, 210, 1600, true, false, false},
-        {"start top edge", GameState::Title, 1300, 240, 1600, true, false, false},
-        {"start bottom edge", GameState::Title, 1300, 190, 1600, true, false, false},
-        {"just right of start", GameState::Title, 1410.001, 210, 1600, false, false, false},
-        {"just above start", GameState::Title, 1300, 240.001, 1600, false, false, false},
-        {"quit", GameState::Title, 1300, 150, 1600, false, true, false},
-        {"between start and quit", GameState::Title, 1300, 180, 1600, false, false, false},
-        {"overlap goes to start", GameState::Title, 1300, 100, 800, true, false, false},
-        {"quit below the overlap", GameState::Title, 1300, 80, 800, false, true, false},
-        {"won menu", GameState::Won, 1300, 150, 1600, false, false, true},
-        {"lost menu bottom edge", GameState::Lost, 1300, 120, 1600, false, false, true},
-        {"lost: start's place is no button", GameState::Lost, 1300, 210, 1600, false, false, false},
-        {"playing", GameState::Playing, 1300, 210, 1600, false, false, false},
-        {"quit state", GameState::Quit, 1300, 150, 1600, false, false, false},
+        {"start's bottom-left corner", GameState::Title, ScreenAction::Start, 0, 0, false, false, true, false,
+         false},
+        {"start's top-right corner", GameState::Title, ScreenAction::Start, 0, 0, true, true, true, false,
+         false},
+        {"just right of start", GameState::Title, ScreenAction::Start, 0.01, 1, true, false, false, false,
+         false},
+        {"just above start", GameState::Title, ScreenAction::Start, 1, 0.01, false, true, false, false,
+         false},
+        {"quit", GameState::Title, ScreenAction::Quit, 5, 5, false, false, false, true, false},
+        {"just below quit", GameState::Title, ScreenAction::Quit, 5, -0.01, false, false, false, false,
+         false},
+        {"won menu", GameState::Won, ScreenAction::Back, 5, 5, false, false, false, false, true},
+        {"lost menu's top edge", GameState::Lost, ScreenAction::Back, 5, 0, false, true, false, false, true},
+        {"resume", GameState::Paused, ScreenAction::Start, 5, 5, false, false, true, false, false},
+        {"paused menu", GameState::Paused, ScreenAction::Back, 5, 5, false, false, false, false, true},
     };
     const MenuScreens screens = screensWithoutText();
     for (const ClickCase& c : cases) {
+        const ScreenLine* button = findButton(screens.layoutFor(c.state, 2600.0f, 1600.0f), c.button);
+        ASSERT_NE(button, nullptr) << c.what;
+        const double x = (c.fromRight ? static_cast<double>(button->box.right()) : button->box.x) + c.dx;
+        const double y = (c.fromTop ? static_cast<double>(button->box.top()) : button->box.y) + c.dy;
         InputState input;
-        screens.applyClick(c.state, c.cursorX, c.cursorY, 2600.0f, c.height, input);
+        screens.applyClick(c.state, x, y, 2600.0f, 1600.0f, input);
         EXPECT_EQ(input.startClicked, c.start) << c.what;
         EXPECT_EQ(input.quitClicked, c.quit) << c.what;
         EXPECT_EQ(input.backClicked, c.back) << c.what;
+    }
+    // Outside the screens with buttons nothing is hit.
+    for (GameState state : {GameState::Playing, GameState::Quit}) {
+        InputState input;
+        screens.applyClick(state, 1300, 200, 2600.0f, 1600.0f, input);
+        EXPECT_FALSE(input.startClicked || input.quitClicked || input.backClicked);
     }
 }
 

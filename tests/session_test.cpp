@@ -361,6 +361,69 @@ TEST(SessionRules, NewEscapeAfterAWinOrALossStartsFresh) {
     }
 }
 
+TEST(SessionRules, PauseAndResume) {
+    struct PauseCase {
+        const char* name;
+        GameState from;
+        bool pause, resume, menu, focusLost;
+        GameState to;
+    };
+    const PauseCase cases[] = {
+        {"P pauses a run", GameState::Playing, true, false, false, false, GameState::Paused},
+        {"losing the focus pauses", GameState::Playing, false, false, false, true, GameState::Paused},
+        {"nothing asked", GameState::Playing, false, false, false, false, GameState::Playing},
+        {"P resumes", GameState::Paused, true, false, false, false, GameState::Playing},
+        {"Resume resumes", GameState::Paused, false, true, false, false, GameState::Playing},
+        {"Menu leads to the title", GameState::Paused, false, false, true, false, GameState::Title},
+        {"Menu wins over Resume", GameState::Paused, false, true, true, false, GameState::Title},
+        {"a lost focus keeps it paused", GameState::Paused, false, false, false, true, GameState::Paused},
+        {"P on the title is no pause", GameState::Title, true, false, false, true, GameState::Title},
+        {"nor on the end screens", GameState::Won, true, false, false, true, GameState::Won},
+    };
+    for (const PauseCase& c : cases) {
+        SessionState session;
+        session.gameState = c.from;
+        InputState input;
+        input.pausePressed = c.pause;
+        input.startClicked = c.resume;
+        input.backClicked = c.menu;
+        applyPauseRules(session, input, c.focusLost);
+        EXPECT_EQ(session.gameState, c.to) << c.name;
+    }
+}
+
+TEST(SessionRules, APausedRunStandsStillAndGoesOnWhereItStopped) {
+    PlayingFrames frames;
+    frames.run(std::vector<Frame>(30, Frame{}));
+    const float elapsed = frames.session.elapsedTime;
+    const float tremorTimer = frames.session.tremorTimer;
+    const glm::vec3 body = frames.world.playerBody.getPosition();
+    turnPlayer(frames.world.player, 10, 10, glm::vec3(0.0f), 0.016f);
+    const float yaw = frames.world.player.yaw;
+
+    frames.input.pausePressed = true;
+    stepPause(frames.world, frames.session, frames.input, frames.timing, frames.now, false);
+    endFrameInput(frames.input);
+    ASSERT_EQ(frames.session.gameState, GameState::Paused);
+    // A minute of paused frames.
+    for (int i = 0; i < 60; ++i) {
+        frames.now += 1.0;
+        stepPause(frames.world, frames.session, frames.input, frames.timing, frames.now, false);
+        endFrameInput(frames.input);
+    }
+    frames.input.startClicked = true;
+    stepPause(frames.world, frames.session, frames.input, frames.timing, frames.now, false);
+    ASSERT_EQ(frames.session.gameState, GameState::Playing);
+    // The cursor went far while it was free; the first look after the pause turns nothing.
+    frames.input.cursorX = 900.0;
+    frames.input.cursorY = 700.0;
+    stepPlaying(frames.world, frames.session, frames.input, frames.timing, frames.now, frames.log);
+    EXPECT_FLOAT_EQ(frames.world.player.yaw, yaw);
+    EXPECT_FLOAT_EQ(frames.session.elapsedTime, elapsed) << "the paused minute never reached the clock";
+    EXPECT_FLOAT_EQ(frames.session.tremorTimer, tremorTimer);
+    EXPECT_NEAR(glm::distance(frames.world.playerBody.getPosition(), body), 0.0f, 0.01f);
+}
+
 TEST(SessionRules, NewEscapePutsTheWorldBack) {
     PhysicsEnvironment physics;
     PlayerBody body = physics.createPlayer(

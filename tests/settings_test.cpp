@@ -1,3 +1,4 @@
+#include "app/key_bindings.h"
 #include "app/settings.h"
 #include "support/process.h"
 
@@ -118,7 +119,8 @@ TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
         {"render scale", "[renderer]\nrender_scale = 0.75\n", renderScale, text(0.75f)},
         {"render scale below a quarter gives the default", "[renderer]\nrender_scale = 0.1\n", renderScale,
          text(0.5f)},
-        {"render scale above one gives the default", "[renderer]\nrender_scale = 2\n", renderScale, text(0.5f)},
+        {"render scale above one gives the default", "[renderer]\nrender_scale = 2\n", renderScale,
+         text(0.5f)},
         {"target frame rate", "[renderer]\ntarget_fps = 12\n", targetFps, "12"},
         {"negative frame rate gives the default", "[renderer]\ntarget_fps = -3\n", targetFps, "0"},
         {"sound 2 gives the default", "[audio]\nenabled = 2\n", soundEnabled, "true"},
@@ -218,7 +220,7 @@ TEST_F(SettingsText, WindowSidesBeyondWhatTheWindowSystemCanMakeAreReplaced) {
 
 TEST_F(SettingsText, EveryKeyOfEveryFile) {
     const INIReader reader = open("[window]\nwidth=640\nheight=480\nrefresh_rate=75\nfullscreen=true\n"
-                                  "title=Pellix Test\n"
+                                  "title=Pellix Test\nvsync=off\nmax_fps=30\nraw_mouse=no\n"
                                   "[camera]\nfov=70\nnear=0.5\nfar=250\nyaw=-90\npitch=12.5\n"
                                   "sensitivity=0.25\ninvert_y=yes\n"
                                   "[renderer]\nwireframe=true\nbackface_culling=true\nnormals=true\n"
@@ -232,6 +234,9 @@ TEST_F(SettingsText, EveryKeyOfEveryFile) {
     EXPECT_EQ(window.refreshRate, 75);
     EXPECT_TRUE(window.fullscreen);
     EXPECT_EQ(window.title, "Pellix Test");
+    EXPECT_FALSE(window.vsync);
+    EXPECT_EQ(window.maxFps, 30);
+    EXPECT_FALSE(window.rawMouse);
 
     const CameraSettings camera = readCameraSettings(reader);
     EXPECT_FLOAT_EQ(camera.fov, 70.0f);
@@ -267,6 +272,9 @@ void expectDefaults(const INIReader& reader) {
     EXPECT_EQ(window.refreshRate, 60);
     EXPECT_FALSE(window.fullscreen);
     EXPECT_EQ(window.title, "Tobolt Pellix");
+    EXPECT_TRUE(window.vsync);
+    EXPECT_EQ(window.maxFps, 0);
+    EXPECT_TRUE(window.rawMouse);
 
     const CameraSettings camera = readCameraSettings(reader);
     EXPECT_FLOAT_EQ(camera.fov, 60.0f);
@@ -293,6 +301,13 @@ void expectDefaults(const INIReader& reader) {
     EXPECT_FLOAT_EQ(audio.masterVolume, 1.0f);
     EXPECT_FLOAT_EQ(audio.effectsVolume, 1.0f);
     EXPECT_FLOAT_EQ(audio.ambienceVolume, 1.0f);
+
+    std::ostringstream log;
+    const KeyBindings keys = readKeyBindings(reader, "controls", log);
+    EXPECT_EQ(log.str(), "");
+    for (const BoundAction& action : boundActions) {
+        EXPECT_EQ(keys.*action.member, defaultKeyBindings().*action.member) << action.settingsKey;
+    }
 }
 
 TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
@@ -331,7 +346,7 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
     const File files[] = {
         {"assets/settings/window_pellix.ini",
          "window",
-         {"width", "height", "refresh_rate", "fullscreen", "title"}},
+         {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse"}},
         {"assets/settings/camera_front.ini",
          "camera",
          {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
@@ -342,6 +357,10 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
         {"assets/settings/audio_standard.ini",
          "audio",
          {"enabled", "master_volume", "effects_volume", "ambience_volume"}},
+        {"assets/settings/controls_standard.ini",
+         "controls",
+         {"forward", "back", "left", "right", "jump", "interact", "map", "pause", "screenshot",
+          "fullscreen"}},
     };
     for (const File& file : files) {
         SCOPED_TRACE(file.path);
@@ -561,10 +580,42 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "enabled = true",
                                     "master_volume = 1",
                                     "effects_volume = 1",
-                                    "ambience_volume = 1"};
+                                    "ambience_volume = 1",
+                                    "vsync = true",
+                                    "max_fps = 0",
+                                    "raw_mouse = true",
+                                    "assets/settings/controls_standard.ini",
+                                    "forward = W",
+                                    "jump = SPACE",
+                                    "pause = P",
+                                    "screenshot = F12",
+                                    "fullscreen = ENTER"};
     for (const char* item : expected) {
         EXPECT_NE(help.find(item), std::string::npos) << item;
     }
+}
+
+// Within each block (the options, each settings file) every description starts in the same column.
+TEST(CommandLine, HelpDescriptionsStartInOneColumnPerBlock) {
+    std::istringstream help(helpText());
+    std::string line;
+    std::size_t column = 0;
+    int rows = 0;
+    while (std::getline(help, line)) {
+        const std::size_t gap = line.find("  ", line.find_first_not_of(' '));
+        const bool isRow = line.rfind("  ", 0) == 0 && gap != std::string::npos;
+        if (!isRow) {
+            column = 0; // a heading or a blank line starts a new block
+            continue;
+        }
+        const std::size_t description = line.find_first_not_of(' ', gap);
+        if (column == 0) {
+            column = description;
+        }
+        EXPECT_EQ(description, column) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 35);
 }
 
 } // namespace

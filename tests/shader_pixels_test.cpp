@@ -1,6 +1,8 @@
 // Small renders through the game's own shader files on the real driver: do the lights, the
 // bloom split, the debug views, the sprites, the map marker and the bloom passes do their job?
 #include "framework/shader.h"
+#include "framework/texture.h"
+#include "support/route_script.h"
 #include "world/cave_map.h"
 
 #include "support/gl_context.h"
@@ -530,32 +532,76 @@ bool isMarker(const glm::vec4& pixel) {
 // The world point that lands on the middle of the map.
 const glm::vec3 mapCentre(caveMap::minX + 0.5f * caveMap::size, 1.7f, caveMap::minZ + 0.5f * caveMap::size);
 
-TEST_F(Minimap, ThePlayerIsADotWithAViewConeOnTheMap) {
+// Seen from above: +x to the right, +z down the screen (pixel rows count up from the bottom).
+glm::ivec2 mapPixel(const glm::vec3& world) {
+    const float u = (world.x - caveMap::minX) / caveMap::size;
+    const float v = (world.z - caveMap::minZ) / caveMap::size;
+    return {static_cast<int>(std::lround(u * 60.0f - 0.5f)),
+            static_cast<int>(std::lround((1.0f - v) * 40.0f - 0.5f))};
+}
+
+// Looking along yaw (0: +x, turning right turns towards +z), the camera's right vector.
+glm::vec3 rightForYaw(float yawDegrees) {
+    const float yaw = glm::radians(yawDegrees);
+    const glm::vec3 front(std::cos(yaw), 0.0f, std::sin(yaw));
+    return glm::normalize(glm::cross(front, glm::vec3(0.0f, 1.0f, 0.0f)));
+}
+
+TEST_F(Minimap, ThePlayerIsADotWithAViewConeTurningAsHeTurns) {
     GLuint grey = solidTexture(128, 128, 128, 255);
-    // Looking along -z (right = +x) points down the map's v axis.
-    render(grey, mapCentre, glm::vec3(1.0f, 0.0f, 0.0f));
-    EXPECT_TRUE(isMarker(target.at(scene, 30, 20)));
-    glm::vec4 map = target.at(scene, 30, 35);
-    EXPECT_NEAR(map.r, std::pow(128.0f / 255.0f, 2.2f), 0.01f); // plain map above the dot
-    glm::vec4 cone = target.at(scene, 30, 11);
-    EXPECT_GT(cone.r, map.r + 0.1f); // lit by the cone below it
-    EXPECT_FALSE(isMarker(target.at(scene, 40, 20)));
+    const float plain = std::pow(128.0f / 255.0f, 2.2f);
+    // Each quarter turn to the right moves the cone a quarter turn clockwise: east, south (down the
+    // screen, +z), west, north.
+    struct Pose {
+        float yaw;
+        glm::ivec2 coneAt;
+        glm::ivec2 plainAt;
+    };
+    const Pose poses[] = {
+        {0.0f, {39, 20}, {21, 20}},
+        {90.0f, {30, 11}, {30, 29}},
+        {180.0f, {21, 20}, {39, 20}},
+        {270.0f, {30, 29}, {30, 11}},
+    };
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.yaw);
+        render(grey, mapCentre, rightForYaw(pose.yaw));
+        EXPECT_TRUE(isMarker(target.at(scene, 30, 20)));
+        EXPECT_GT(target.at(scene, pose.coneAt.x, pose.coneAt.y).r, plain + 0.1f);
+        EXPECT_NEAR(target.at(scene, pose.plainAt.x, pose.plainAt.y).r, plain, 0.01f);
+    }
 
-    // Turned to look along +x (right = +z): the cone now points along +u.
-    render(grey, mapCentre, glm::vec3(0.0f, 0.0f, 1.0f));
-    EXPECT_GT(target.at(scene, 39, 20).r, map.r + 0.1f);
-    EXPECT_NEAR(target.at(scene, 30, 11).r, map.r, 0.01f);
-
-    // A quarter of the map to the east and north moves the dot a quarter of the way along u and v.
-    render(grey, mapCentre + glm::vec3(0.25f * caveMap::size, 0.0f, 0.25f * caveMap::size),
-           glm::vec3(1, 0, 0));
-    EXPECT_TRUE(isMarker(target.at(scene, 45, 30)));
+    // A quarter of the map east (+x) and south (+z): right of and below the middle.
+    const glm::vec3 southEast = mapCentre + glm::vec3(0.25f * caveMap::size, 0.0f, 0.25f * caveMap::size);
+    render(grey, southEast, rightForYaw(0.0f));
+    EXPECT_EQ(mapPixel(southEast), glm::ivec2(45, 10));
+    EXPECT_TRUE(isMarker(target.at(scene, 45, 10)));
     EXPECT_FALSE(isMarker(target.at(scene, 30, 20)));
 
     // Far outside the mapped area the dot waits at the edge.
-    render(grey, mapCentre + glm::vec3(1000.0f, 0.0f, 0.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    render(grey, mapCentre + glm::vec3(1000.0f, 0.0f, 0.0f), rightForYaw(0.0f));
     EXPECT_TRUE(isMarker(target.at(scene, 59, 20)));
     glDeleteTextures(1, &grey);
+}
+
+TEST_F(Minimap, OnTheRealMapTheMarkerStandsWhereTheWorldPutsThePlayer) {
+    testing::internal::CaptureStdout();
+    const auto map = Texture::create("assets/textures/cave_map_flipped.dds");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(map, nullptr);
+    const auto targets = levelTargets(PELLIX_SOURCE_DIR "/assets/meshes/cave_system_with_door.dae");
+    ASSERT_EQ(targets.size(), 3u);
+    // Nobody on the map: what the picture shows under each place.
+    render(map->id(), mapCentre + glm::vec3(1000.0f, 0.0f, 1000.0f), rightForYaw(0.0f));
+    const std::vector<glm::vec4> empty = scene;
+    for (const auto& [name, place] : targets) {
+        SCOPED_TRACE(name);
+        const glm::ivec2 pixel = mapPixel(place);
+        // The cave is drawn there: the picture is not see-through where the door and the keys are.
+        EXPECT_NE(target.at(empty, pixel.x, pixel.y), glm::vec4(0.3f, 0.3f, 0.3f, 1.0f));
+        render(map->id(), place, rightForYaw(0.0f));
+        EXPECT_TRUE(isMarker(target.at(scene, pixel.x, pixel.y)));
+    }
 }
 
 TEST_F(Minimap, TransparentPartsOfTheMapLeaveTheSceneAsItWas) {

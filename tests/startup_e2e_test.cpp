@@ -13,9 +13,15 @@ std::string failedToLoad(const std::string& path) {
     return "ERROR: Failed to load '" + path + "'. Using default values instead.";
 }
 
-// The first lines of a run, for runs that go on into the game's own output.
+// The first lines of a run, for runs that go on into the game's own output. The line of a default
+// window shrunk to fit a smaller screen depends on the screen, so it is left out.
 std::vector<std::string> firstLines(const std::string& output, std::size_t count) {
-    std::vector<std::string> lines = splitLines(output);
+    std::vector<std::string> lines;
+    for (const std::string& line : splitLines(output)) {
+        if (line.rfind("Window 2600 x 1600 does not fit the screen", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
     if (lines.size() > count) {
         lines.resize(count);
     }

@@ -72,6 +72,19 @@ void stepTitle(World& world, SessionState& session, const InputState& input, con
     resetWorld(reset, world.cave, world.playerBody, world.player);
 }
 
+void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
+               bool focusLost) {
+    const bool wasPaused = session.gameState == GameState::Paused;
+    applyPauseRules(session, input, focusLost);
+    if (wasPaused || session.gameState == GameState::Paused) {
+        timing.lastFrameTime = now;
+    }
+    if (wasPaused && session.gameState == GameState::Playing) {
+        world.player.lastMouseX = -1;
+        world.player.lastMouseY = -1;
+    }
+}
+
 void stepEndScreen(SessionState& session, const InputState& input) {
     applyEndScreenRules(session, input);
 }
@@ -80,5 +93,7 @@ void endFrameInput(InputState& input) {
     input.startClicked = false;
     input.quitClicked = false;
     input.backClicked = false;
+    input.pausePressed = false;
     input.interactHeldBefore = input.interactHeld;
+    endFrameHeldKeys(input);
 }

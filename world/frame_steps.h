@@ -39,9 +39,17 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
 
 // Title: Start puts the world back for a fresh escape; Quit asks to close.
 void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look);
+// Before a playing or paused frame: P, Resume, Menu and a lost focus switch between play, pause and
+// the title. While paused, and on the frame play resumes, the clock is held at `now`, so the paused
+// time never reaches the run, and the cursor history is dropped, so the released cursor's travel
+// does not turn the view.
+void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
+               bool focusLost);
+
 // Won and lost: the button leads back to the title.
 void stepEndScreen(SessionState& session, const InputState& input);
 
 // After every frame, whatever its state: a click is seen by exactly the frame whose events reported
-// it, and E's state is kept for the fresh-press rule of the next frame.
+// it, E's state is kept for the fresh-press rule of the next frame, and a key tapped within the frame
+// is let go now that a step has seen it.
 void endFrameInput(InputState& input);

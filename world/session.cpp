@@ -54,6 +54,30 @@ void applyEndScreenRules(SessionState& session, const InputState& input) {
     }
 }
 
+bool applyPauseRules(SessionState& session, const InputState& input, bool focusLost) {
+    switch (session.gameState) {
+    case GameState::Playing:
+        if (input.pausePressed || focusLost) {
+            session.gameState = GameState::Paused;
+            return true;
+        }
+        break;
+    case GameState::Paused:
+        if (input.backClicked) {
+            session.gameState = GameState::Title;
+            return true;
+        }
+        if (input.pausePressed || input.startClicked) {
+            session.gameState = GameState::Playing;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
 bool advanceSessionClock(SessionState& session, float dt, PlayerState& player, std::ostream& log) {
     session.tremorTimer += dt;
     if (session.tremorTimer >= tuning::tremorInterval && !session.tremorActive) {

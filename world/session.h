@@ -13,7 +13,7 @@ class PlayerBody;
 struct LookSettings;
 struct PlayerState;
 
-enum class GameState : std::int32_t { Title = 0, Playing = 1, Won = 2, Lost = 3, Quit = 4 };
+enum class GameState : std::int32_t { Title = 0, Playing = 1, Won = 2, Lost = 3, Quit = 4, Paused = 5 };
 
 struct SessionState {
     GameState gameState = GameState::Title;
@@ -54,6 +54,10 @@ void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerSt
 
 // Won and lost screens: the button leads back to the title.
 void applyEndScreenRules(SessionState& session, const InputState& input);
+
+// P pauses a run; while paused, P or Resume goes back to it and Menu to the title. Losing the
+// window's focus pauses too (`focusLost`). Returns true when the state changed.
+bool applyPauseRules(SessionState& session, const InputState& input, bool focusLost);
 
 // Clock and tremor of a playing frame (dt already clamped). Starts a tremor on the player every
 // tremorInterval seconds of play and loses the session, writing timeUpMessage to `log`, when the time

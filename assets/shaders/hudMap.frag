@@ -20,24 +20,28 @@ uniform sampler2D diffuseTexture;
 uniform vec3 camera_world;
 uniform vec3 cameraRight;
 
+// The rectangle's own uv: (0, 0) at its bottom-left corner on screen.
 in vec2 mapUv;
 
 layout(location = 0) out vec4 sceneColor;
 layout(location = 1) out vec4 brightColor;
 
 void main() {
-    vec4 texel = texture(diffuseTexture, mapUv);
+    // Seen from above with +x to the right, +z points down the screen: the rectangle's top edge is the
+    // map's first row (z = minimum). Everything below works in map (x, z) space.
+    vec2 uv = vec2(mapUv.x, 1.0 - mapUv.y);
+    vec4 texel = texture(diffuseTexture, uv);
     // The picture passes through the same tone mapping as the scene: hand it over linear.
     vec3 color = pow(texel.rgb, vec3(2.2));
     float alpha = texel.a * MAP_OPACITY;
 
     // Map uv covered by one screen pixel along each texture axis.
-    vec2 uvPerPixel = vec2(length(vec2(dFdx(mapUv.x), dFdy(mapUv.x))), length(vec2(dFdx(mapUv.y), dFdy(mapUv.y))));
+    vec2 uvPerPixel = vec2(length(vec2(dFdx(uv.x), dFdy(uv.x))), length(vec2(dFdx(uv.y), dFdy(uv.y))));
     uvPerPixel = max(uvPerPixel, vec2(1e-7));
 
     // A player beyond the mapped area is pinned to the map's edge.
     vec2 playerUv = clamp((camera_world.xz - mapWorldMin) / mapWorldSize, 0.0, 1.0);
-    vec2 offset = (mapUv - playerUv) / uvPerPixel;
+    vec2 offset = (uv - playerUv) / uvPerPixel;
     float distanceToPlayer = length(offset);
 
     // Horizontal view direction: world up crossed with the camera's right vector.

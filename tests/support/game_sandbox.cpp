@@ -10,12 +10,14 @@ std::string projectAssetPath(const std::string& relative) {
     return std::string(PELLIX_SOURCE_DIR) + "/assets/" + relative;
 }
 
-GameSandbox::GameSandbox(int width, int height) : width(width), height(height) {
+GameSandbox::GameSandbox(int width, int height, const std::string& windowSettings)
+    : width(width), height(height) {
     tree.write("CMakeLists.txt", "# project root marker\n");
     game = tree.copyExecutable(PELLIX_EXECUTABLE, "build/game/bin/pellix");
     gameFolder = tree.path("build/game/bin");
-    tree.write("assets/settings/window_pellix.ini",
-               "[window]\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) + "\n");
+    tree.write("assets/settings/window_pellix.ini", "[window]\nwidth = " + std::to_string(width) +
+                                                        "\nheight = " + std::to_string(height) + "\n" +
+                                                        windowSettings);
 }
 
 GameSandbox::~GameSandbox() {
@@ -42,7 +44,8 @@ void GameSandbox::linkAllAssets() {
             }
         }
     }
-    for (const char* file : {"settings/camera_front.ini", "settings/audio_standard.ini"}) {
+    for (const char* file :
+         {"settings/camera_front.ini", "settings/audio_standard.ini", "settings/controls_standard.ini"}) {
         fs::create_symlink(projectAssetPath(file), tree.path(std::string("assets/") + file));
     }
     // The whole picture whatever the renderer: runs compare pictures and replay demos exactly.
@@ -75,4 +78,10 @@ ProcessResult GameSandbox::run(const std::vector<std::string>& arguments, const 
     fullEnvironment.insert(fullEnvironment.end(), environment.begin(), environment.end());
     return runProcess(command, workingDirectory.empty() ? gameFolder : workingDirectory, timeout,
                       fullEnvironment);
+}
+
+std::unique_ptr<ChildProcess> GameSandbox::start(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{game};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return std::make_unique<ChildProcess>(command, gameFolder, gameEnvironment());
 }

@@ -3,6 +3,7 @@
 #include "support/process.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 // project's asset files, one copy of each so the asset search never meets a duplicate.
 class GameSandbox {
 public:
-    explicit GameSandbox(int width = 320, int height = 200);
+    // `windowSettings` adds lines to the [window] section (for example "max_fps = 4\n").
+    explicit GameSandbox(int width = 320, int height = 200, const std::string& windowSettings = "");
     // Unlinks the asset links first: removing the tree must never touch the project's own files.
     ~GameSandbox();
     GameSandbox(const GameSandbox&) = delete;
@@ -27,6 +29,8 @@ public:
     // Copies a project asset to `destination` (relative to the tree's root); returns its full path.
     std::string copyProjectAsset(const std::string& relative, const std::string& destination);
 
+    // Starts the game and returns at once, for tests that drive its window while it runs.
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) const;
     // Runs the game to its end; the working directory is the game's folder unless another is given.
     // `environment` ("NAME=value") comes on top of the game's own.
     ProcessResult run(const std::vector<std::string>& arguments, const std::string& workingDirectory = "",

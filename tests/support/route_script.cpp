@@ -1,6 +1,7 @@
 #include "support/route_script.h"
 
 #include "render/menu_screens.h"
+#include "support/screen_fonts.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -12,30 +13,31 @@
 #include <sstream>
 
 ScreenClicks screenClicks(int width, int height) {
-    const MenuScreens screens(nullptr, nullptr, nullptr, nullptr);
+    const MenuScreens screens = measuredScreens();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const float buttonWidth = screens.getButtonWidth();
-    const float buttonHeight = screens.getButtonHeight();
-    const TitleButtonPositions title = screens.getTitleButtonPositions(w, h);
-    const EndButtonPosition end = screens.getEndButtonPosition(w, h);
-    const double centreX = title.x + buttonWidth * 0.5;
-
+    // The whole pixel nearest the centre of the drawn label, which is the button: the pointer only
+    // stands on whole pixels, and in a tiny window a label is barely two pixels high. The scripts
+    // count y from the top.
+    auto nearestInside = [](double centre, float low, float high) {
+        return std::clamp(std::round(centre), std::ceil(static_cast<double>(low)),
+                          std::floor(static_cast<double>(high)));
+    };
+    auto centreOf = [&](GameState state, ScreenAction action) {
+        const ScreenLine* button = findButton(screens.layoutFor(state, w, h), action);
+        if (button == nullptr) {
+            return WindowPoint{};
+        }
+        const TextBox& box = button->box;
+        return WindowPoint{nearestInside(box.x + box.width * 0.5, box.x, box.right()),
+                           h - nearestInside(box.y + box.height * 0.5, box.y, box.top())};
+    };
     ScreenClicks clicks;
-    // The scripts count y from the top; the layout counts it from the bottom.
-    clicks.start = {centreX, h - (title.startY + buttonHeight * 0.5)};
-    // In low windows the two title buttons overlap and Start wins there: aim at the part of Quit
-    // that Start leaves free, below or above it depending on the height.
-    const double quitLow = title.quitY;
-    const double quitHigh = title.quitY + buttonHeight;
-    const double startLow = title.startY;
-    const double startHigh = title.startY + buttonHeight;
-    double quitBottomUp = (quitLow + quitHigh) * 0.5;
-    if (quitHigh >= startLow && quitLow <= startHigh) {
-        quitBottomUp = quitLow < startLow ? (quitLow + startLow) * 0.5 : (startHigh + quitHigh) * 0.5;
-    }
-    clicks.quit = {centreX, h - quitBottomUp};
-    clicks.menu = {end.x + buttonWidth * 0.5, h - (end.menuY + buttonHeight * 0.5)};
+    clicks.start = centreOf(GameState::Title, ScreenAction::Start);
+    clicks.quit = centreOf(GameState::Title, ScreenAction::Quit);
+    clicks.menu = centreOf(GameState::Won, ScreenAction::Back);
+    clicks.resume = centreOf(GameState::Paused, ScreenAction::Start);
+    clicks.pausedMenu = centreOf(GameState::Paused, ScreenAction::Back);
     return clicks;
 }
 

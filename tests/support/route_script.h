@@ -17,11 +17,13 @@ struct WindowPoint {
 };
 
 // Where to click the screens' buttons in a window of the given size, from the screens' own layout.
-// Each point lies inside its button and, for Quit, outside Start where the two overlap.
+// Each point is the whole pixel nearest the centre of the button's label, which is its hit area.
 struct ScreenClicks {
     WindowPoint start;
     WindowPoint quit;
-    WindowPoint menu;
+    WindowPoint menu; // won and lost screens
+    WindowPoint resume;
+    WindowPoint pausedMenu;
 };
 
 ScreenClicks screenClicks(int width, int height);

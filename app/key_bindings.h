@@ -1,0 +1,46 @@
+#pragma once
+
+#include <INIReader.h>
+
+#include <iosfwd>
+#include <string>
+
+// Which physical key does each action. The rest of the game speaks in the default keys: a real key
+// event is turned into the default key of its action before anything else sees it, so demos and
+// recordings stay in the default keys and replay the same whatever the bindings are.
+struct KeyBindings {
+    int forward;
+    int back;
+    int left;
+    int right;
+    int jump;
+    int interact;
+    int map;
+    int pause;
+    int screenshot;
+    int fullscreen; // together with Alt
+};
+
+KeyBindings defaultKeyBindings();
+
+// One bindable action: its settings key, what it does, and where it lives in the record.
+struct BoundAction {
+    const char* settingsKey;
+    const char* meaning;
+    int KeyBindings::*member;
+};
+extern const BoundAction boundActions[10];
+
+// GLFW's key names without the GLFW_KEY_ prefix, in any case: "W", "space", "F12", "LEFT_SHIFT".
+// Returns -1 for a name that is no key.
+int keyCodeFromName(const std::string& name);
+// The name of a key code ("SPACE"), or "" for a code without one.
+const char* keyNameOf(int code);
+
+// The [controls] section. A name that is no key keeps that action's default, with one line on `log`
+// naming the file, the setting and the value.
+KeyBindings readKeyBindings(const INIReader& reader, const std::string& path, std::ostream& log);
+
+// The default key of the action bound to `key`; a default key that now belongs to no action gives -1
+// (it does nothing any more); keys that cannot be bound (L, T, N, F1, F2, Escape) pass unchanged.
+int toDefaultKey(const KeyBindings& bindings, int key);

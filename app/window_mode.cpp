@@ -1,0 +1,80 @@
+#include "app/window_mode.h"
+
+#include "app/settings.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <ostream>
+#include <thread>
+
+FittedSize fitInsideScreen(int width, int height, int screenWidth, int screenHeight) {
+    if (screenWidth <= 0 || screenHeight <= 0 || width <= 0 || height <= 0 ||
+        (width <= screenWidth && height <= screenHeight)) {
+        return {width, height, false};
+    }
+    const double scale =
+        std::min(static_cast<double>(screenWidth) / width, static_cast<double>(screenHeight) / height);
+    return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale)),
+            true};
+}
+
+void fitToPrimaryMonitor(int& width, int& height, std::ostream& log) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (monitor == nullptr) {
+        return;
+    }
+    int x = 0, y = 0, areaWidth = 0, areaHeight = 0;
+    glfwGetMonitorWorkarea(monitor, &x, &y, &areaWidth, &areaHeight);
+    const FittedSize fitted = fitInsideScreen(width, height, areaWidth, areaHeight);
+    if (fitted.reduced) {
+        log << "Window " << width << " x " << height << " does not fit the screen (" << areaWidth << " x "
+            << areaHeight << "): using " << fitted.width << " x " << fitted.height << "." << std::endl;
+        width = fitted.width;
+        height = fitted.height;
+    }
+}
+
+void applyWindowComforts(GLFWwindow* window, const WindowSettings& settings) {
+    glfwSwapInterval(settings.vsync ? 1 : 0);
+    if (settings.rawMouse && glfwRawMouseMotionSupported()) {
+        glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
+    }
+}
+
+void toggleFullscreen(GLFWwindow* window, WindowPlace& windowed) {
+    if (glfwGetWindowMonitor(window) != nullptr) {
+        glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width, windowed.height, 0);
+        return;
+    }
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode == nullptr) {
+        return;
+    }
+    glfwGetWindowPos(window, &windowed.x, &windowed.y);
+    glfwGetWindowSize(window, &windowed.width, &windowed.height);
+    glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+}
+
+FramePacer::FramePacer(int maxFps) : capped(maxFps > 0) {
+    if (capped) {
+        frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / maxFps));
+        nextFrame = std::chrono::steady_clock::now() + frameLength;
+    }
+}
+
+void FramePacer::endFrame() {
+    if (!capped) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (nextFrame > now) {
+        std::this_thread::sleep_until(nextFrame);
+        nextFrame += frameLength;
+    } else {
+        // Late already: the cap starts again from now rather than rushing to catch up.
+        nextFrame = now + frameLength;
+    }
+}

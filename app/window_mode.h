@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+
+struct GLFWwindow;
+struct WindowSettings;
+
+// Where a window stood before it went full screen, so Alt+Enter can bring it back.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// A window larger than the screen area, shrunk to fit it with its aspect kept; a window that fits
+// (or a screen of no size) stays as it is.
+struct FittedSize {
+    int width = 0;
+    int height = 0;
+    bool reduced = false;
+};
+FittedSize fitInsideScreen(int width, int height, int screenWidth, int screenHeight);
+
+// Before a windowed window opens: fits the size to the primary monitor's work area, with one line
+// on `log` when it had to shrink.
+void fitToPrimaryMonitor(int& width, int& height, std::ostream& log);
+
+// Once the context is current: the swap interval (vsync) and raw mouse motion where the window
+// system has it.
+void applyWindowComforts(GLFWwindow* window, const WindowSettings& settings);
+
+// Window to full screen on the window's monitor (its current mode) and back to where it was. The
+// framebuffer-size path does the rest.
+void toggleFullscreen(GLFWwindow* window, WindowPlace& windowed);
+
+// max_fps: after each frame, sleeps off what is left of the frame's share of a second. 0 = no cap.
+class FramePacer {
+public:
+    explicit FramePacer(int maxFps);
+    void endFrame();
+
+private:
+    std::chrono::steady_clock::duration frameLength{};
+    std::chrono::steady_clock::time_point nextFrame{};
+    bool capped = false;
+};

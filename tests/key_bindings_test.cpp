@@ -1,0 +1,97 @@
+// The [controls] file: GLFW key names, a wrong name kept at its default with one line, and real keys
+// turned into the default keys the rest of the game (and every demo) speaks.
+#include "app/key_bindings.h"
+#include "app/window_mode.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+INIReader readerOf(const std::string& text) {
+    return INIReader(text.c_str(), text.size());
+}
+
+TEST(KeyNames, GlfwNamesInAnyCase) {
+    const std::pair<const char*, int> cases[] = {
+        {"W", GLFW_KEY_W},
+        {"w", GLFW_KEY_W},
+        {"SPACE", GLFW_KEY_SPACE},
+        {"Space", GLFW_KEY_SPACE},
+        {"F12", GLFW_KEY_F12},
+        {"left_shift", GLFW_KEY_LEFT_SHIFT},
+        {"UP", GLFW_KEY_UP},
+        {"KP_ENTER", GLFW_KEY_KP_ENTER},
+        {"0", GLFW_KEY_0},
+        {"SPAC", -1},
+        {"SPACEX", -1},
+        {"", -1},
+        {"GLFW_KEY_W", -1},
+        {"F13", -1},
+    };
+    for (const auto& [name, code] : cases) {
+        EXPECT_EQ(keyCodeFromName(name), code) << name;
+    }
+    EXPECT_STREQ(keyNameOf(GLFW_KEY_SPACE), "SPACE");
+}
+
+TEST(ControlsFile, BindsByNameAndKeepsTheDefaultOfAWrongNameWithOneLine) {
+    std::ostringstream log;
+    const KeyBindings bindings = readKeyBindings(
+        readerOf("[Controls]\nforward = UP\nJUMP = left_control\ninteract = Fire\npause = \n"), "c.ini", log);
+    EXPECT_EQ(bindings.forward, GLFW_KEY_UP);
+    EXPECT_EQ(bindings.jump, GLFW_KEY_LEFT_CONTROL);
+    EXPECT_EQ(bindings.interact, GLFW_KEY_E);
+    EXPECT_EQ(bindings.pause, GLFW_KEY_P) << "an empty value keeps the default silently";
+    EXPECT_EQ(bindings.back, GLFW_KEY_S);
+    EXPECT_EQ(log.str(), "ERROR: 'c.ini': [controls] interact = Fire is no key name; keeping E.\n");
+}
+
+TEST(ControlsFile, RealKeysBecomeTheDefaultKeysOfTheirActions) {
+    KeyBindings bindings = defaultKeyBindings();
+    bindings.forward = GLFW_KEY_UP;
+    bindings.jump = GLFW_KEY_E; // swapped with interact
+    bindings.interact = GLFW_KEY_SPACE;
+    const std::pair<int, int> cases[] = {
+        {GLFW_KEY_UP, GLFW_KEY_W},    // the new forward key walks forward
+        {GLFW_KEY_W, -1},             // the old one does nothing now
+        {GLFW_KEY_E, GLFW_KEY_SPACE}, // jumps
+        {GLFW_KEY_SPACE, GLFW_KEY_E}, // interacts
+        {GLFW_KEY_A, GLFW_KEY_A},     // unchanged bindings pass as they are
+        {GLFW_KEY_F1, GLFW_KEY_F1},   // switches that cannot be bound
+        {GLFW_KEY_ESCAPE, GLFW_KEY_ESCAPE},
+        {GLFW_KEY_Q, GLFW_KEY_Q}, // unknown keys stay unknown to the key table
+    };
+    for (const auto& [real, seen] : cases) {
+        EXPECT_EQ(toDefaultKey(bindings, real), seen) << keyNameOf(real);
+    }
+    for (const BoundAction& action : boundActions) {
+        const int key = defaultKeyBindings().*action.member;
+        EXPECT_EQ(toDefaultKey(defaultKeyBindings(), key), key) << action.settingsKey;
+    }
+}
+
+TEST(WindowFit, ALargerWindowShrinksToTheScreenWithItsAspect) {
+    struct Case {
+        int width, height, screenWidth, screenHeight;
+        FittedSize expected;
+    };
+    const Case cases[] = {
+        {2600, 1600, 1920, 1200, {1920, 1181, true}}, // width decides
+        {2600, 1600, 2600, 1000, {1625, 1000, true}}, // height decides
+        {1280, 720, 1920, 1200, {1280, 720, false}},
+        {1920, 1200, 1920, 1200, {1920, 1200, false}}, // exactly the screen
+        {2600, 1600, 0, 0, {2600, 1600, false}},       // no screen known
+    };
+    for (const Case& c : cases) {
+        const FittedSize fitted = fitInsideScreen(c.width, c.height, c.screenWidth, c.screenHeight);
+        EXPECT_EQ(fitted.width, c.expected.width) << c.width << "x" << c.height;
+        EXPECT_EQ(fitted.height, c.expected.height) << c.width << "x" << c.height;
+        EXPECT_EQ(fitted.reduced, c.expected.reduced) << c.width << "x" << c.height;
+    }
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The real game on a live window, driven by real X input from xdotool while it runs: quick taps on
+// slow frames, a window resized under the game, clicks on the middle of a drawn button, and the
+// debug views that touch only the cave.
+
+#include "support/display_input_lock.h"
+#include "support/game_sandbox.h"
+#include "support/ppm_image.h"
+#include "support/process.h"
+#include "support/route_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class LiveWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
+            << "these tests need an X display (./test.sh uses xvfb-run)";
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "xdotool is not installed";
+        }
+        inputLock = std::make_unique<DisplayInputLock>();
+    }
+
+    // The X window of a running game, once it is mapped; "" when it never shows.
+    static std::string windowOf(ChildProcess& process) {
+        for (int attempt = 0; attempt < 300 && !process.hasEnded(); ++attempt) {
+            const ProcessResult search = runProcess(
+                {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(process.pid())}, "",
+                30s);
+            const std::vector<std::string> ids = splitLines(search.output);
+            if (!ids.empty() && !ids.front().empty()) {
+                return ids.front();
+            }
+            process.waitFor(100ms);
+        }
+        return "";
+    }
+
+    static void xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"/usr/bin/xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const ProcessResult result = runProcess(command, "", 30s);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    }
+
+    static RgbImage readPicture(const std::string& path) {
+        RgbImage image;
+        std::string error;
+        EXPECT_TRUE(readPpm(path, image, error)) << error;
+        return image;
+    }
+
+    std::unique_ptr<DisplayInputLock> inputLock;
+};
+
+// The "player at (x, y, z)" height of a summary line, or a huge negative value.
+double playerHeight(const std::string& output) {
+    double x = 0.0, y = -1e9, z = 0.0;
+    for (const std::string& line : splitLines(output)) {
+        const auto at = line.find("player at (");
+        if (at != std::string::npos) {
+            std::sscanf(line.c_str() + at, "player at (%lf, %lf, %lf)", &x, &y, &z);
+        }
+    }
+    return y;
+}
+
+TEST_F(LiveWindow, ClickingTheMiddleOfQuitAt1280x720Quits) {
+    GameSandbox game(1280, 720);
+    game.linkAllAssets();
+    auto process = game.start({});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    const WindowPoint quit = screenClicks(1280, 720).quit;
+    // The first clicks may come before the game listens; it has to end by the click alone.
+    for (int attempt = 0; attempt < 30 && !process->hasEnded(); ++attempt) {
+        xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(quit.x)),
+                 std::to_string(static_cast<int>(quit.y)), "click", "1"});
+        process->waitFor(1s);
+    }
+    const ProcessResult result = process->finish(5s);
+    ASSERT_TRUE(result.exited) << "still running: the click did not quit\n" << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// At four frames a second every event of a 30 ms tap arrives between two frames.
+TEST_F(LiveWindow, AThirtyMillisecondTapOfSpaceJumpsOnASlowFrame) {
+    GameSandbox game(160, 100, "max_fps = 4\n");
+    game.linkAllAssets();
+    const std::string script =
+        game.tree.write("stand.txt", clickLine(screenClicks(160, 100).start) + "wait 600\n");
+    auto standThere = [&](bool tap) {
+        auto process = game.start({"--input_script", script, "--fixed_dt", "0.25"});
+        const std::string window = windowOf(*process);
+        EXPECT_FALSE(window.empty()) << process->outputSoFar();
+        // Started, landed and standing still on the floor.
+        process->waitFor(4s);
+        if (tap) {
+            xdotool({"keydown", "--window", window, "space", "sleep", "0.03", "keyup", "--window", window,
+                     "space"});
+        }
+        std::this_thread::sleep_for(100ms);
+        return finishByKey(*process, "Escape", 60s);
+    };
+    const ProcessResult still = standThere(false);
+    const ProcessResult tapped = standThere(true);
+    ASSERT_EQ(still.exitStatus, 0) << still.output << still.errors;
+    ASSERT_EQ(tapped.exitStatus, 0) << tapped.output << tapped.errors;
+    EXPECT_GT(playerHeight(tapped.output), playerHeight(still.output) + 0.2) << "no jump:\n"
+                                                                             << still.output << tapped.output;
+}
+
+TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
+    // The picture a window of 320 x 200 shows from the start.
+    GameSandbox game(320, 200, "max_fps = 8\n");
+    game.linkAllAssets();
+    const std::string start = clickLine(screenClicks(320, 200).start);
+    const ProcessResult fresh =
+        game.run({"--input_script", game.tree.write("look.txt", start + "frames 16\ntap F12\nframes 2\n"),
+                  "--fixed_dt", "0.25"});
+    ASSERT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
+    const RgbImage expected = readPicture(game.gameFolder + "/screenshot_001.ppm");
+
+    // The same view in a window opened at 160 x 100 and made 320 x 200 while playing. The first
+    // picture says the run has begun.
+    GameSandbox small(160, 100, "max_fps = 8\n");
+    small.linkAllAssets();
+    const std::string stand = clickLine(screenClicks(160, 100).start) + "frames 2\ntap F12\nwait 600\n";
+    auto process =
+        small.start({"--input_script", small.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    for (int wait = 0; wait < 300 && !fs::exists(small.gameFolder + "/screenshot_001.ppm"); ++wait) {
+        process->waitFor(100ms);
+    }
+    xdotool({"windowsize", "--sync", window, "320", "200"});
+    process->waitFor(3s);
+    xdotool({"key", "--window", window, "F12"});
+    for (int wait = 0; wait < 300 && !fs::exists(small.gameFolder + "/screenshot_002.ppm"); ++wait) {
+        process->waitFor(100ms);
+    }
+    process->waitFor(1s);
+    const ProcessResult result = finishByKey(*process, "Escape", 60s);
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const RgbImage resized = readPicture(small.gameFolder + "/screenshot_002.ppm");
+    ASSERT_EQ(resized.width, 320);
+    ASSERT_EQ(resized.height, 200);
+    // Only the flickering flames may tell the two apart.
+    const ImageDifference difference = compareImages(resized, expected, wholeImage(expected), 40);
+    EXPECT_LT(difference.meanAbsolute, 6.0);
+    EXPECT_LT(difference.fractionDiffering, 0.08);
+}
+
+// Pixels brighter than the dark of the cave, per cell of a 4 x 4 grid.
+int litCells(const RgbImage& image) {
+    int cells = 0;
+    for (int cy = 0; cy < 4; ++cy) {
+        for (int cx = 0; cx < 4; ++cx) {
+            int lit = 0;
+            for (int y = cy * image.height / 4; y < (cy + 1) * image.height / 4; ++y) {
+                for (int x = cx * image.width / 4; x < (cx + 1) * image.width / 4; ++x) {
+                    const std::uint8_t* p = image.pixel(x, y);
+                    lit += (p[0] + p[1] + p[2]) > 90 ? 1 : 0;
+                }
+            }
+            cells += lit >= 3 ? 1 : 0;
+        }
+    }
+    return cells;
+}
+
+TEST_F(LiveWindow, F1ShowsTheCaveInLines) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    const std::string script =
+        game.tree.write("lines.txt", clickLine(screenClicks(320, 200).start) +
+                                         "frames 4\ntap F12\ntap F1\nframes 3\ntap F12\nframes 2\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const RgbImage filled = readPicture(game.gameFolder + "/screenshot_001.ppm");
+    const RgbImage lines = readPicture(game.gameFolder + "/screenshot_002.ppm");
+    // Lines all over the picture, not one diagonal across a black window.
+    EXPECT_GE(litCells(lines), 12);
+    // And lines, not the filled cave.
+    EXPECT_GT(compareImages(lines, filled, wholeImage(filled), 40).fractionDiffering, 0.2);
+}
+
+} // namespace
