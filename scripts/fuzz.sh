@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one of the game's fuzz targets with clang's libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Not part of the test suite: the suite replays the committed corpus.
-#   scripts/fuzz.sh TARGET SECONDS      TARGET: dds, settings or input_script
+#   scripts/fuzz.sh TARGET SECONDS      TARGET: dds, settings, input_script or level
 # New inputs collect in build-fuzz/corpus/TARGET. A crash or broken property stops the run and
 # saves the input as tests/fuzz/corpus/TARGET/crash-...: fix the fault and commit the input, so
 # the replay keeps it fixed. To keep new interesting inputs (small ones, please):
@@ -12,9 +12,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:-}"
 seconds="${2:-}"
 case "$target" in
-dds | settings | input_script) ;;
+dds | settings | input_script | level) ;;
 *)
-    echo "usage: scripts/fuzz.sh dds|settings|input_script SECONDS" >&2
+    echo "usage: scripts/fuzz.sh dds|settings|input_script|level SECONDS" >&2
     exit 2
     ;;
 esac

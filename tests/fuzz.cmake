@@ -1,10 +1,10 @@
-# Fuzz targets for the readers of files a player hands the game: DDS textures, settings files and
-# input scripts. In a normal build each is a plain program that replays its committed corpus
+# Fuzz targets for the readers of files a player hands the game: DDS textures, settings files,
+# input scripts and level files. In a normal build each is a plain program that replays its committed corpus
 # (crashers the fuzzer found included) as an ordinary test. scripts/fuzz.sh builds them with
 # clang's libFuzzer instead (PELLIX_FUZZ=ON) to look for new inputs.
 option(PELLIX_FUZZ "Build the fuzz targets for libFuzzer (clang only; see scripts/fuzz.sh)" OFF)
 
-foreach(target dds settings input_script)
+foreach(target dds settings input_script level)
     set(name fuzz_${target})
     if(PELLIX_FUZZ)
         add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${target}_fuzz.cpp)

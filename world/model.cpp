@@ -168,19 +168,40 @@ private:
 
 } // namespace
 
-bool Model::load(const std::string& path, std::string& error) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, importFlags);
+namespace {
+
+// What the importer gave: the scene, or false with its reason.
+const aiScene* checkedScene(const Assimp::Importer& importer, const aiScene* scene, std::string& error) {
     if (!scene) {
         error = importer.GetErrorString();
-        return false;
+        return nullptr;
     }
     if ((scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
         error = "the scene is incomplete";
-        return false;
+        return nullptr;
     }
-    importScene(*scene);
-    return true;
+    return scene;
+}
+
+} // namespace
+
+bool Model::load(const std::string& path, std::string& error) {
+    Assimp::Importer importer;
+    const aiScene* scene = checkedScene(importer, importer.ReadFile(path, importFlags), error);
+    if (scene) {
+        importScene(*scene);
+    }
+    return scene != nullptr;
+}
+
+bool Model::loadFromMemory(const void* bytes, std::size_t size, const char* formatHint, std::string& error) {
+    Assimp::Importer importer;
+    const aiScene* scene =
+        checkedScene(importer, importer.ReadFileFromMemory(bytes, size, importFlags, formatHint), error);
+    if (scene) {
+        importScene(*scene);
+    }
+    return scene != nullptr;
 }
 
 void Model::importScene(const aiScene& scene) {

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // coordinates). A file the importer refuses leaves the model empty and `error` holds the
     // importer's own reason.
     bool load(const std::string& path, std::string& error);
+    // The same from a file's bytes in memory; `formatHint` is its extension ("dae").
+    bool loadFromMemory(const void* bytes, std::size_t size, const char* formatHint, std::string& error);
     // Appends an imported scene: its meshes in world space, its lights, the door and key positions.
     void importScene(const aiScene& scene);
 

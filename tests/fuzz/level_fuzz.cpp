@@ -1,0 +1,34 @@
+// A level file on arbitrary bytes, the way the game takes it in: the importer with the game's
+// post-processing, our conversion into plain meshes, then the physics' check of every mesh. Whatever
+// the file holds, it is refused with a reason or becomes meshes whose indices stay inside their
+// vertices, and the physics takes or refuses each without harm.
+
+#include "fuzz/fuzz_check.h"
+#include "world/model.h"
+#include "world/physics_environment.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Model model;
+    std::string error;
+    if (!model.loadFromMemory(data, size, "dae", error)) {
+        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(model.meshes.empty());
+        return 0;
+    }
+    for (const ModelMesh& mesh : model.meshes) {
+        FUZZ_CHECK(mesh.indices.size() % 3 == 0);
+        FUZZ_CHECK(mesh.indexCount == static_cast<std::int32_t>(mesh.indices.size()));
+        FUZZ_CHECK(mesh.normals.size() == mesh.positions.size() && mesh.uvs.size() == mesh.positions.size());
+        for (const std::uint32_t index : mesh.indices) {
+            FUZZ_CHECK(index < mesh.positions.size());
+        }
+    }
+    PhysicsEnvironment physics;
+    physics.addStaticModel(model);
+    missingLevelNodes(model);
+    return 0;
+}
