@@ -42,6 +42,8 @@ bool insideButton(double cursorX, double cursorY, float x, float y, float width,
 
 // The line of `layout` whose action is `action` (the first), or null.
 const ScreenLine* findButton(const ScreenLayout& layout, ScreenAction action);
+// The line points into the layout: a layout that is about to go cannot be asked.
+const ScreenLine* findButton(ScreenLayout&& layout, ScreenAction action) = delete;
 
 // The title, won, lost and pause screens with their text buttons. The layout is pure arithmetic on
 // the window size and the faces' metrics, so the drawing and the mouse hit tests always agree.

@@ -100,7 +100,8 @@ struct Edges {
 };
 
 Edges edgesOf(const MenuScreens& screens, GameState state, ScreenAction action) {
-    const ScreenLine* line = findButton(screens.layoutFor(state, windowPixelsWide, windowPixelsHigh), action);
+    const ScreenLayout layout = screens.layoutFor(state, windowPixelsWide, windowPixelsHigh);
+    const ScreenLine* line = findButton(layout, action);
     EXPECT_NE(line, nullptr);
     const TextBox& b = line->box;
     const int left = static_cast<int>(std::ceil(b.x));

@@ -338,7 +338,8 @@ TEST(ClickTest, HitTestsPerScreen) {
     };
     const MenuScreens screens = screensWithoutText();
     for (const ClickCase& c : cases) {
-        const ScreenLine* button = findButton(screens.layoutFor(c.state, 2600.0f, 1600.0f), c.button);
+        const ScreenLayout layout = screens.layoutFor(c.state, 2600.0f, 1600.0f);
+        const ScreenLine* button = findButton(layout, c.button);
         ASSERT_NE(button, nullptr) << c.what;
         const double x = (c.fromRight ? static_cast<double>(button->box.right()) : button->box.x) + c.dx;
         const double y = (c.fromTop ? static_cast<double>(button->box.top()) : button->box.y) + c.dy;

@@ -24,7 +24,9 @@ ScreenClicks screenClicks(int width, int height) {
                           std::floor(static_cast<double>(high)));
     };
     auto centreOf = [&](GameState state, ScreenAction action) {
-        const ScreenLine* button = findButton(screens.layoutFor(state, w, h), action);
+        // The layout outlives the pointer into it.
+        const ScreenLayout layout = screens.layoutFor(state, w, h);
+        const ScreenLine* button = findButton(layout, action);
         if (button == nullptr) {
             return WindowPoint{};
         }
