@@ -28,9 +28,10 @@ const float quadVertices[20] = {
 
 } // namespace
 
-Bloom::Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram)
-    : width(width), height(height), windowWidth(width), windowHeight(height), sceneWidth(width),
-      sceneHeight(height), blurProgram(blurProgram), composeProgram(composeProgram) {
+Bloom::Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram, int blurDivisor)
+    : width(width), height(height), blurDivisor(std::max(1, blurDivisor)), windowWidth(width),
+      windowHeight(height), sceneWidth(width), sceneHeight(height), blurProgram(blurProgram),
+      composeProgram(composeProgram) {
     createTargets();
 }
 
@@ -84,7 +85,7 @@ void Bloom::createTargets() {
     glGenTextures(2, pingPongTextures.data());
     for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[i]);
-        allocateTarget(pingPongTextures[i], width, height);
+        allocateTarget(pingPongTextures[i], width / blurDivisor, height / blurDivisor);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingPongTextures[i], 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             std::cout << "Ping-Pong Framebuffer not complete!" << std::endl;
@@ -123,7 +124,7 @@ void Bloom::blur() {
     blurProgram.use();
     blurProgram.setUniform("image", 0);
     setUvScale(blurProgram);
-    glViewport(0, 0, sceneWidth, sceneHeight);
+    glViewport(0, 0, blurWidth(), blurHeight());
     // The textured minimap leaves unit 1 active; the blur samples unit 0.
     glActiveTexture(GL_TEXTURE0);
     for (unsigned int pass = 0; pass < blurPassCount; ++pass) {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 
 class Shader;
@@ -13,7 +14,8 @@ class Shader;
 class Bloom {
 public:
     // The two programs belong to the caller and must outlive the Bloom.
-    Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram);
+    // `blurDivisor` 2 blurs at half the scene's width and height (a cheaper, softer bloom).
+    Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram, int blurDivisor = 1);
     ~Bloom();
 
     Bloom(const Bloom&) = delete;
@@ -64,9 +66,12 @@ private:
     void deleteTargets();
 
     void setUvScale(Shader& program);
+    int blurWidth() const { return std::max(1, sceneWidth / blurDivisor); }
+    int blurHeight() const { return std::max(1, sceneHeight / blurDivisor); }
 
     int width;
     int height;
+    int blurDivisor;
     int windowWidth;
     int windowHeight;
     int sceneWidth;
