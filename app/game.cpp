@@ -170,7 +170,7 @@ float screenFrameTime() {
     const double now = game.clock.now();
     const double elapsed = now - game.lastScreenTime;
     game.lastScreenTime = now;
-    return elapsed > 0.0 ? static_cast<float>(std::min(elapsed, double{tuning::maxFrameTime})) : 0.0f;
+    return clampedFrameTime(elapsed);
 }
 
 void hearScreen() {
@@ -277,8 +277,7 @@ void addCollider(const Model& model) {
 }
 
 // The cave is the level: without it, or without its door and keys, there is nothing to play.
-void loadCave(Model& cave) {
-    const std::string path = resolveFixedAssetPath(caveMeshPath);
+void loadCave(Model& cave, const std::string& path) {
     std::string error;
     if (!cave.load(path, error)) {
         fatalStop(levelLoadFailure(path, error));
@@ -410,18 +409,18 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     World& world = *g.world;
     createPlayer(world);
     applyLook(world.player, cameraSettings.look());
-    loadCave(world.cave);
+    const std::string cavePath = resolveFixedAssetPath(caveMeshPath);
+    loadCave(world.cave, cavePath);
     addCollider(world.cave);
     const std::string missing = missingLevelNodes(world.cave);
     if (!missing.empty()) {
-        fatalStop(levelLoadFailure(resolveFixedAssetPath(caveMeshPath), "it has no node named " + missing));
+        fatalStop(levelLoadFailure(cavePath, "it has no node named " + missing));
     }
     loadScenery(world.character, characterMeshPath);
     loadScenery(world.entrance, entranceMeshPath);
     addCollider(world.entrance);
     if (!world.physics.hasFloorBelow(tuning::playerSpawn, levelFloorSearchDepth)) {
-        fatalStop(
-            levelLoadFailure(resolveFixedAssetPath(caveMeshPath), "there is no floor under the start point"));
+        fatalStop(levelLoadFailure(cavePath, "there is no floor under the start point"));
     }
     gatherLights(world);
     g.renderer->uploadLevel(world, windowWidth, windowHeight);

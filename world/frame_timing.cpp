@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+float clampedFrameTime(double elapsed) {
+    return elapsed > 0.0 ? static_cast<float>(std::min(elapsed, double{tuning::maxFrameTime})) : 0.0f;
+}
+
 float FrameTiming::beginPlayingFrame(double now) {
-    const double elapsed = now - lastFrameTime;
+    const float dt = clampedFrameTime(now - lastFrameTime);
     lastFrameTime = now;
-    const float dt = elapsed > 0.0 ? static_cast<float>(std::min(elapsed, double{maxFrameTime})) : 0.0f;
     physicsAccumulator += dt;
     return dt;
 }

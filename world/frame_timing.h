@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// The game time of a frame that took `elapsed` seconds of clock: clamped to maxFrameTime, and a
+// clock that went backwards counts as no time at all.
+float clampedFrameTime(double elapsed);
+
 // The frame-to-frame bookkeeping of playing frames: frame time, the physics accumulator and the
 // frame-rate display. Pure, so the clamping and stepping rules are tested without a window.
 struct FrameTiming {
