@@ -14,6 +14,7 @@
 #include "framework/framework.h"
 #include "render/menu_screens.h"
 #include "render/renderer.h"
+#include "world/child_import.h"
 #include "world/frame_steps.h"
 #include "world/world.h"
 
@@ -85,6 +86,8 @@ struct Game {
     // The renderer's texts are made before the world, its other GL objects after the framework.
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<World> world;
+    // Imports the level's files in a child process while the window opens (see ChildImport).
+    std::unique_ptr<ChildImport> levelImport;
     bool frameworkReady = false;
     // Opened once the first frame is up, so the sound costs start-up nothing.
     AudioSystem audio;
@@ -276,10 +279,14 @@ void addCollider(const Model& model) {
     }
 }
 
+bool importModel(Model& model, const std::string& path, std::string& error) {
+    return game.levelImport ? game.levelImport->load(path, model, error) : model.load(path, error);
+}
+
 // The cave is the level: without it, or without its door and keys, there is nothing to play.
 void loadCave(Model& cave, const std::string& path) {
     std::string error;
-    if (!cave.load(path, error)) {
+    if (!importModel(cave, path, error)) {
         fatalStop(levelLoadFailure(path, error));
     }
 }
@@ -288,7 +295,7 @@ void loadCave(Model& cave, const std::string& path) {
 void loadScenery(Model& model, const char* fixedPath) {
     const std::string path = resolveFixedAssetPath(fixedPath);
     std::string error;
-    if (!model.load(path, error)) {
+    if (!importModel(model, path, error)) {
         std::cout << "Could not load '" << path << "': " << error << ". Going on without it." << std::endl;
     }
 }
@@ -345,6 +352,10 @@ bool prepareGame(const CommandLineOptions& options) {
         std::cout << error << std::endl;
         return false;
     }
+    // Before the window system starts any thread: the import forks.
+    game.levelImport = std::make_unique<ChildImport>(std::vector<std::string>{
+        resolveFixedAssetPath(caveMeshPath), resolveFixedAssetPath(characterMeshPath),
+        resolveFixedAssetPath(entranceMeshPath)});
     return true;
 }
 
@@ -422,6 +433,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     if (!world.physics.hasFloorBelow(tuning::playerSpawn, levelFloorSearchDepth)) {
         fatalStop(levelLoadFailure(cavePath, "there is no floor under the start point"));
     }
+    game.levelImport.reset();
     gatherLights(world);
     g.renderer->uploadLevel(world, windowWidth, windowHeight);
 

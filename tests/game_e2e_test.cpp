@@ -208,6 +208,7 @@ TEST_F(GameEndToEnd, UnplayableLevelStopsWithTheFileAndTheReason) {
         {"cut short", "model_truncated.dae", ""},
         {"without door and keys", "model_names.dae", "it has no node named \"Door\", \"Key_1\", \"Key_2\""},
         {"no floor under the start", "level_without_floor.dae", "there is no floor under the start point"},
+        {"the importer crashes on it", "level_importer_crash.dae", "the importer crashed on it ("},
     };
     for (const BrokenLevelCase& test : cases) {
         SCOPED_TRACE(test.name);

@@ -2,6 +2,7 @@
 #include "framework/shader.h"
 #include "render/scene.h"
 #include "support/gl_context.h"
+#include "world/child_import.h"
 #include "world/model.h"
 #include "world/world.h"
 
@@ -13,7 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -436,6 +439,100 @@ TEST_F(InMemoryScene, BrokenNormalsAreReplacedByFaceNormals) {
     for (const glm::vec3& n : model.meshes[0].normals) {
         expectNear(n, {0.0f, 1.0f, 0.0f}, "unit normal");
     }
+}
+
+} // namespace
+
+namespace {
+
+void expectSameModel(const Model& actual, const Model& expected, const std::string& what) {
+    ASSERT_EQ(actual.meshes.size(), expected.meshes.size()) << what;
+    for (std::size_t i = 0; i < expected.meshes.size(); ++i) {
+        const ModelMesh& a = actual.meshes[i];
+        const ModelMesh& e = expected.meshes[i];
+        EXPECT_EQ(a.name, e.name) << what;
+        EXPECT_EQ(a.indexCount, e.indexCount) << what;
+        EXPECT_EQ(a.modelMatrix, e.modelMatrix) << what;
+        EXPECT_EQ(a.centroid, e.centroid) << what;
+        EXPECT_EQ(a.positions, e.positions) << what;
+        EXPECT_EQ(a.normals, e.normals) << what;
+        EXPECT_EQ(a.uvs, e.uvs) << what;
+        EXPECT_EQ(a.indices, e.indices) << what;
+        EXPECT_EQ(a.tangents, e.tangents) << what;
+    }
+    ASSERT_EQ(actual.lights.size(), expected.lights.size()) << what;
+    for (std::size_t i = 0; i < expected.lights.size(); ++i) {
+        EXPECT_EQ(actual.lights[i].name, expected.lights[i].name) << what;
+        EXPECT_EQ(actual.lights[i].color, expected.lights[i].color) << what;
+        EXPECT_EQ(actual.lights[i].position, expected.lights[i].position) << what;
+        EXPECT_EQ(actual.lights[i].attenuation, expected.lights[i].attenuation) << what;
+    }
+    EXPECT_EQ(actual.interactionRadius, expected.interactionRadius) << what;
+    EXPECT_EQ(actual.doorPosition, expected.doorPosition) << what;
+    EXPECT_EQ(actual.key1Position, expected.key1Position) << what;
+    EXPECT_EQ(actual.key2Position, expected.key2Position) << what;
+    EXPECT_EQ(actual.hasDoor, expected.hasDoor) << what;
+    EXPECT_EQ(actual.hasKey1, expected.hasKey1) << what;
+    EXPECT_EQ(actual.hasKey2, expected.hasKey2) << what;
+}
+
+// The child's import answers exactly as an import in the game would, except on a file the importer
+// crashes on: that one is refused with a reason, and the files after it are still imported.
+TEST(ChildImport, GivesTheGamesOwnImportAndRefusesWhatCrashesTheImporter) {
+    const std::string cave = std::string(PELLIX_SOURCE_DIR) + "/assets/meshes/cave_system_with_door.dae";
+    const std::string crash = dataDir + "level_importer_crash.dae";
+    const std::vector<std::string> paths = {cave,
+                                            crash,
+                                            dataDir + "no_such_model.dae",
+                                            dataDir + "model_truncated.dae",
+                                            crash,
+                                            dataDir + "model_names.dae"};
+    ChildImport imports(paths);
+    std::vector<std::string> fresh = paths;
+    fresh.erase(fresh.begin() + 4); // the same name answers once
+    for (const std::string& path : fresh) {
+        Model child;
+        std::string childError;
+        const bool childLoaded = imports.load(path, child, childError);
+        if (path == crash) {
+            EXPECT_FALSE(childLoaded);
+            EXPECT_EQ(childError.rfind("the importer crashed on it (", 0), 0u) << childError;
+            EXPECT_TRUE(child.meshes.empty());
+            continue;
+        }
+        Model here;
+        std::string hereError;
+        EXPECT_EQ(childLoaded, here.load(path, hereError)) << path;
+        EXPECT_EQ(childError, hereError) << path;
+        expectSameModel(child, here, path);
+    }
+    // A file it was not given is imported in place.
+    Model scene;
+    std::string error;
+    EXPECT_TRUE(imports.load(dataDir + "model_scene.dae", scene, error)) << error;
+    EXPECT_FALSE(scene.meshes.empty());
+}
+
+TEST(ChildImport, AModelCutShortDoesNotComeBack) {
+    const std::string bytes = serializeModel(imported(dataDir + "model_names.dae"));
+    Model whole;
+    ASSERT_TRUE(deserializeModel(bytes.data(), bytes.size(), whole));
+    for (std::size_t size = 0; size < bytes.size(); size += 1 + size / 16) {
+        Model model;
+        EXPECT_FALSE(deserializeModel(bytes.data(), size, model)) << size << " of " << bytes.size();
+    }
+    const std::string longer = bytes + "x";
+    Model model;
+    EXPECT_FALSE(deserializeModel(longer.data(), longer.size(), model));
+}
+
+TEST(ChildImport, BytesInMemoryAreTriedTheSameWay) {
+    std::ifstream in(dataDir + "level_importer_crash.dae", std::ios::binary);
+    const std::string crash((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(crash.empty());
+    EXPECT_NE(importCrashReason(crash.data(), crash.size(), "dae"), "");
+    const std::string fixed = std::string(crash).replace(crash.find("count=\"0\""), 9, "count=\"9\"");
+    EXPECT_EQ(importCrashReason(fixed.data(), fixed.size(), "dae"), "");
 }
 
 } // namespace

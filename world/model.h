@@ -37,6 +37,7 @@ struct ModelMesh {
 
 // An imported Collada scene: its meshes, lights, and where the door and the keys are. No GL: the
 // world keeps it, the renderer draws it.
+// A field added here must also travel from the importing child (world/child_import.cpp).
 class Model {
 public:
     Model() = default;

@@ -1,9 +1,10 @@
-// A level file on arbitrary bytes, the way the game takes it in: the importer with the game's
-// post-processing, our conversion into plain meshes, then the physics' check of every mesh. Whatever
-// the file holds, it is refused with a reason or becomes meshes whose indices stay inside their
+// A level file on arbitrary bytes, the way the game takes it in: the importer's crash check, the importer
+// with the game's post-processing, our conversion into plain meshes, then the physics' check of every mesh.
+// Whatever the file holds, it is refused with a reason or becomes meshes whose indices stay inside their
 // vertices, and the physics takes or refuses each without harm.
 
 #include "fuzz/fuzz_check.h"
+#include "world/child_import.h"
 #include "world/model.h"
 #include "world/physics_environment.h"
 
@@ -12,6 +13,10 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The game never imports a file the importer does not come through in a child process.
+    if (!importCrashReason(data, size, "dae").empty()) {
+        return 0;
+    }
     Model model;
     std::string error;
     if (!model.loadFromMemory(data, size, "dae", error)) {
