@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -445,6 +447,17 @@ TEST_F(InMemoryScene, BrokenNormalsAreReplacedByFaceNormals) {
 
 namespace {
 
+// Whether this build can cap its address space (not under AddressSanitizer), tried in a child.
+bool limitAddressSpaceWorks() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(limitAddressSpace(importerHeadroom) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void expectSameModel(const Model& actual, const Model& expected, const std::string& what) {
     ASSERT_EQ(actual.meshes.size(), expected.meshes.size()) << what;
     for (std::size_t i = 0; i < expected.meshes.size(); ++i) {
@@ -511,6 +524,19 @@ TEST(ChildImport, GivesTheGamesOwnImportAndRefusesWhatCrashesTheImporter) {
     std::string error;
     EXPECT_TRUE(imports.load(dataDir + "model_scene.dae", scene, error)) << error;
     EXPECT_FALSE(scene.meshes.empty());
+}
+
+TEST(ChildImport, AFileThatAsksForGigabytesIsRefusedAtOnce) {
+    if (!limitAddressSpaceWorks()) {
+        GTEST_SKIP() << "no address-space cap under AddressSanitizer";
+    }
+    const std::string path = dataDir + "level_importer_gigabytes.dae";
+    ChildImport imports({path});
+    Model model;
+    std::string error;
+    EXPECT_FALSE(imports.load(path, model, error));
+    EXPECT_EQ(error, "std::bad_alloc");
+    EXPECT_TRUE(model.meshes.empty());
 }
 
 TEST(ChildImport, AModelCutShortDoesNotComeBack) {

@@ -147,13 +147,19 @@ std::string importCrashReason(const void*, std::size_t, const char*) {
     return {};
 }
 
+bool limitAddressSpace(std::size_t) {
+    return false;
+}
+
 #else
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +180,14 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // In the child a crash must end the child, not run the parent's handlers (a sanitizer's or a
 // fuzzer's would report the crash as the parent's own).
 void restoreCrashSignals() {
@@ -193,6 +207,7 @@ template <typename ImportOne> pid_t startChild(std::size_t count, ImportOne impo
     if (child == 0) {
         close(ends[0]);
         restoreCrashSignals();
+        limitAddressSpace(importerHeadroom);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string report = importOne(i);
             if (!writeAll(ends[1], report.data(), report.size())) {
@@ -210,6 +225,37 @@ template <typename ImportOne> pid_t startChild(std::size_t count, ImportOne impo
     readEnd = ends[0];
     return child;
 }
+
+} // namespace
+
+bool limitAddressSpace(std::size_t headroom) {
+#if defined(PELLIX_ADDRESS_SANITIZER)
+    (void)headroom;
+    return false;
+#else
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    const bool known = statm && std::fscanf(statm, "%lu", &pages) == 1;
+    if (statm) {
+        std::fclose(statm);
+    }
+    if (!known) {
+        return false;
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0) {
+        return false;
+    }
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < cap) {
+        return true; // already tighter
+    }
+    limit.rlim_cur = cap;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+}
+
+namespace {
 
 std::string describeEnd(int status) {
     if (WIFSIGNALED(status)) {

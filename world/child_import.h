@@ -50,6 +50,14 @@ private:
     std::uint64_t written_ = 0; // where the running child's next model begins
 };
 
+// A broken file can make the importer ask for gigabytes (one asked for 3 GB at once and went on
+// filling 12 GB for minutes before giving up). Caps this process's address space at what it uses
+// now plus `headroom`, so such a request fails at once with std::bad_alloc, which the importer turns
+// into its reason. The child does this itself. Does nothing under AddressSanitizer, whose shadow
+// memory is address space; false when the cap could not be set.
+constexpr std::size_t importerHeadroom = std::size_t(512) << 20;
+bool limitAddressSpace(std::size_t headroom);
+
 // Whether the importer survives a file's bytes in memory, tried in a child process; `formatHint`
 // is its extension ("dae"). Empty when it does, else how the importer ended.
 std::string importCrashReason(const void* bytes, std::size_t size, const char* formatHint);

@@ -12,7 +12,15 @@
 #include <cstdint>
 #include <string>
 
+// Under AddressSanitizer (the fuzzer's build) a file that makes the importer ask for gigabytes ends
+// in a report instead of minutes of filling memory; elsewhere the address space is capped.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=512";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool capped = limitAddressSpace(importerHeadroom);
+    (void)capped;
     // The game never imports a file the importer does not come through in a child process.
     if (!importCrashReason(data, size, "dae").empty()) {
         return 0;
