@@ -13,6 +13,7 @@
 #include <sstream>
 
 const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
+const char* const attractDemoPath = "assets/demos/escape.txt";
 const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
 const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
 const char* const audioSettingsPath = audioSettingsFile;
@@ -149,6 +150,21 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
                 options.initRendererGiven = true;
                 options.initRenderer = value;
             }
+        } else if (std::strcmp(argument, "--init_window") == 0) {
+            if (value != nullptr) {
+                options.initWindowGiven = true;
+                options.initWindow = value;
+            }
+        } else if (std::strcmp(argument, "--demo") == 0) {
+            if (value != nullptr) {
+                options.demoGiven = true;
+                options.demo = value;
+            }
+        } else if (std::strcmp(argument, "--stills") == 0) {
+            if (value != nullptr) {
+                options.stillsGiven = true;
+                options.stills = value;
+            }
         } else if (std::strcmp(argument, "--input_script") == 0) {
             if (value != nullptr) {
                 options.inputScriptGiven = true;
@@ -181,6 +197,10 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
     return options;
 }
 
+std::string windowSettingsFile(const CommandLineOptions& options) {
+    return options.initWindowGiven ? options.initWindow : std::string(windowSettingsPath);
+}
+
 std::string cameraSettingsPath(const CommandLineOptions& options) {
     return options.initCameraGiven ? options.initCamera : std::string(defaultCameraSettingsPath);
 }
@@ -206,7 +226,7 @@ INIReader openSettingsFile(const std::string& path) {
     return openLocatedSettingsFile(locateAsset(path), path);
 }
 
-WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report) {
+WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report, const std::string& path) {
     WindowSettings settings;
     // X cannot make a window past 32767 pixels (the library crashes trying) and drivers refuse
     // framebuffers past their limit: a side beyond the bound is replaced, not attempted. A size of
@@ -217,7 +237,7 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report)
             return value;
         }
         const std::string text = reader.Get("window", key, "");
-        report << "ERROR: " << windowSettingsPath << ": " << key << " = " << text.substr(0, text.find('\n'))
+        report << "ERROR: " << path << ": " << key << " = " << text.substr(0, text.find('\n'))
                << " is larger than " << maxWindowSide
                << " pixels, the largest window side the game asks for. "
                << "Using the default " << fallback << " instead." << std::endl;
@@ -231,6 +251,15 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report)
     settings.vsync = reader.GetBoolean("window", "vsync", settings.vsync);
     settings.maxFps = lookupInt(reader, "window", "max_fps", settings.maxFps);
     settings.rawMouse = reader.GetBoolean("window", "raw_mouse", settings.rawMouse);
+    const WrittenReal idle = writtenReal(reader, "window", "attract_idle_seconds");
+    if (idle.converts) {
+        if (std::isfinite(idle.number) && idle.number >= 0.0 && idle.number <= FLT_MAX) {
+            settings.attractIdleSeconds = static_cast<float>(idle.number);
+        } else {
+            reportUnusable(report, path, "attract_idle_seconds", idle.text,
+                           "is not a number of seconds of 0 or more", settings.attractIdleSeconds);
+        }
+    }
     return settings;
 }
 
@@ -340,8 +369,13 @@ std::string helpText() {
                     std::string("camera settings file instead of ") + defaultCameraSettingsPath},
                    {"--init_renderer PATH",
                     std::string("renderer settings file instead of ") + defaultRendererSettingsPath},
+                   {"--init_window PATH",
+                    std::string("window settings file instead of ") + windowSettingsPath},
                    {"--input_script FILE", "replay the input events written in FILE"},
                    {"--record_input FILE", "write the player's input events to FILE, for replaying later"},
+                   {"--demo FILE", std::string("start a run at once, play the demo FILE in it (") +
+                                       attractDemoPath + " is the shipped escape), then end"},
+                   {"--stills FOLDER", "save pictures of a run's start, each key and the escape in FOLDER"},
                    {"--fixed_dt SECONDS",
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},
                    {"--benchmark", "print frame-time figures when the game ends"},
@@ -370,6 +404,8 @@ std::string helpText() {
                    setting("max_fps", std::to_string(window.maxFps), "frames per second at most (0: no cap)"),
                    setting("raw_mouse", boolText(window.rawMouse),
                            "unaccelerated mouse look where the system has it"),
+                   setting("attract_idle_seconds", realText(window.attractIdleSeconds),
+                           "seconds idle on the title before the demo plays (0: never)"),
                },
                "    ")
         << "\n"

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -218,6 +219,31 @@ TEST_F(SettingsText, WindowSidesBeyondWhatTheWindowSystemCanMakeAreReplaced) {
     }
 }
 
+// The title screen's idle time: a real by the usual rules; a number that cannot be a time is reported.
+TEST_F(SettingsText, AttractIdleSecondsTakesZeroOrMoreSeconds) {
+    const std::tuple<const char*, float, std::string> cases[] = {
+        {"", 30.0f, ""},
+        {"attract_idle_seconds = 0", 0.0f, ""},
+        {"attract_idle_seconds = 2.5", 2.5f, ""},
+        {"attract_idle_seconds = 1e1s", 10.0f, ""},
+        {"attract_idle_seconds = soon", 30.0f, ""},
+        {"attract_idle_seconds = -1", 30.0f, "-1"},
+        {"attract_idle_seconds = inf", 30.0f, "inf"},
+        {"attract_idle_seconds = 1e39", 30.0f, "1e39"},
+    };
+    for (const auto& [content, seconds, refused] : cases) {
+        SCOPED_TRACE(content);
+        std::ostringstream report;
+        const WindowSettings window =
+            readWindowSettings(open(std::string("[window]\n") + content), report, "w.ini");
+        EXPECT_EQ(window.attractIdleSeconds, seconds);
+        EXPECT_EQ(report.str(), refused.empty() ? ""
+                                                : "ERROR: w.ini: attract_idle_seconds = " + refused +
+                                                      " is not a number of seconds of 0 or more. Using the "
+                                                      "default 30 instead.\n");
+    }
+}
+
 TEST_F(SettingsText, EveryKeyOfEveryFile) {
     const INIReader reader = open("[window]\nwidth=640\nheight=480\nrefresh_rate=75\nfullscreen=true\n"
                                   "title=Pellix Test\nvsync=off\nmax_fps=30\nraw_mouse=no\n"
@@ -346,7 +372,8 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
     const File files[] = {
         {"assets/settings/window_pellix.ini",
          "window",
-         {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse"}},
+         {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse",
+          "attract_idle_seconds"}},
         {"assets/settings/camera_front.ini",
          "camera",
          {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
@@ -417,8 +444,12 @@ TEST(SettingsFile, TheChosenPathFollowsTheCommandLine) {
     options.initCamera = "other/cam.ini";
     options.initRendererGiven = true;
     options.initRenderer = "other/ren.ini";
+    EXPECT_EQ(windowSettingsFile(options), "assets/settings/window_pellix.ini");
+    options.initWindowGiven = true;
+    options.initWindow = "other/win.ini";
     EXPECT_EQ(cameraSettingsPath(options), "other/cam.ini");
     EXPECT_EQ(rendererSettingsPath(options), "other/ren.ini");
+    EXPECT_EQ(windowSettingsFile(options), "other/win.ini");
 }
 
 CommandLineOptions parse(std::vector<std::string> arguments) {
@@ -446,10 +477,17 @@ TEST(CommandLine, NoArgumentsLeaveEveryDefault) {
 }
 
 TEST(CommandLine, EveryOptionWithItsValue) {
-    const CommandLineOptions options =
-        parse({"--run_headless", "--filename", "shot", "--init_camera", "c.ini", "--init_renderer", "r.ini",
-               "--input_script", "demo.txt", "--record_input", "rec.txt", "--fixed_dt", "0.02", "--benchmark",
-               "--mute", "--help"});
+    const CommandLineOptions options = parse(
+        {"--run_headless", "--filename",     "shot",     "--init_camera",  "c.ini",         "--init_renderer",
+         "r.ini",          "--input_script", "demo.txt", "--record_input", "rec.txt",       "--fixed_dt",
+         "0.02",           "--benchmark",    "--mute",   "--help",         "--init_window", "w.ini",
+         "--demo",         "escape.txt",     "--stills", "pictures"});
+    EXPECT_TRUE(options.initWindowGiven);
+    EXPECT_EQ(options.initWindow, "w.ini");
+    EXPECT_TRUE(options.demoGiven);
+    EXPECT_EQ(options.demo, "escape.txt");
+    EXPECT_TRUE(options.stillsGiven);
+    EXPECT_EQ(options.stills, "pictures");
     EXPECT_TRUE(options.runHeadless);
     EXPECT_TRUE(options.filenameGiven);
     EXPECT_EQ(options.filename, "shot");
@@ -546,6 +584,10 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--filename NAME",
                                     "--init_camera PATH",
                                     "--init_renderer PATH",
+                                    "--init_window PATH",
+                                    "--demo FILE",
+                                    "--stills FOLDER",
+                                    "attract_idle_seconds = 30",
                                     "--input_script FILE",
                                     "--record_input FILE",
                                     "--fixed_dt SECONDS",
