@@ -405,7 +405,8 @@ TEST_F(GameEndToEnd, TheTitlePlaysItsDemoWhenLeftAloneAndAKeyOrClickEndsIt) {
     };
     for (const auto& [name, ending] : endings) {
         SCOPED_TRACE(name);
-        const std::string script = game.tree.write("idle.txt", "wait 4\n" + ending + "wait 1\n");
+        // The ending comes in the demo; the script ends before the idle time has passed again.
+        const std::string script = game.tree.write("idle.txt", "wait 4\n" + ending + "wait 0.5\n");
         const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
         ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
         const std::string summary = lastLine(result.output);
