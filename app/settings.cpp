@@ -124,6 +124,37 @@ std::string realText(float value) {
 
 } // namespace
 
+namespace {
+
+// The options whose value is a name or a path, kept as written.
+struct TextOption {
+    const char* name;
+    bool CommandLineOptions::*given;
+    std::string CommandLineOptions::*value;
+};
+
+constexpr TextOption textOptions[] = {
+    {"--filename", &CommandLineOptions::filenameGiven, &CommandLineOptions::filename},
+    {"--init_camera", &CommandLineOptions::initCameraGiven, &CommandLineOptions::initCamera},
+    {"--init_renderer", &CommandLineOptions::initRendererGiven, &CommandLineOptions::initRenderer},
+    {"--init_window", &CommandLineOptions::initWindowGiven, &CommandLineOptions::initWindow},
+    {"--input_script", &CommandLineOptions::inputScriptGiven, &CommandLineOptions::inputScript},
+    {"--record_input", &CommandLineOptions::recordInputGiven, &CommandLineOptions::recordInput},
+    {"--demo", &CommandLineOptions::demoGiven, &CommandLineOptions::demo},
+    {"--stills", &CommandLineOptions::stillsGiven, &CommandLineOptions::stills},
+};
+
+const TextOption* findTextOption(const char* argument) {
+    for (const TextOption& option : textOptions) {
+        if (std::strcmp(argument, option.name) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CommandLineOptions parseCommandLine(int argc, char** argv) {
     CommandLineOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -133,48 +164,13 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
         }
         // The next argument, or null when this one is the last: an option without a value is ignored.
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(argument, "--run_headless") == 0) {
+        if (const TextOption* text = findTextOption(argument)) {
+            if (value != nullptr) {
+                options.*text->given = true;
+                options.*text->value = value;
+            }
+        } else if (std::strcmp(argument, "--run_headless") == 0) {
             options.runHeadless = true;
-        } else if (std::strcmp(argument, "--filename") == 0) {
-            if (value != nullptr) {
-                options.filenameGiven = true;
-                options.filename = value;
-            }
-        } else if (std::strcmp(argument, "--init_camera") == 0) {
-            if (value != nullptr) {
-                options.initCameraGiven = true;
-                options.initCamera = value;
-            }
-        } else if (std::strcmp(argument, "--init_renderer") == 0) {
-            if (value != nullptr) {
-                options.initRendererGiven = true;
-                options.initRenderer = value;
-            }
-        } else if (std::strcmp(argument, "--init_window") == 0) {
-            if (value != nullptr) {
-                options.initWindowGiven = true;
-                options.initWindow = value;
-            }
-        } else if (std::strcmp(argument, "--demo") == 0) {
-            if (value != nullptr) {
-                options.demoGiven = true;
-                options.demo = value;
-            }
-        } else if (std::strcmp(argument, "--stills") == 0) {
-            if (value != nullptr) {
-                options.stillsGiven = true;
-                options.stills = value;
-            }
-        } else if (std::strcmp(argument, "--input_script") == 0) {
-            if (value != nullptr) {
-                options.inputScriptGiven = true;
-                options.inputScript = value;
-            }
-        } else if (std::strcmp(argument, "--record_input") == 0) {
-            if (value != nullptr) {
-                options.recordInputGiven = true;
-                options.recordInput = value;
-            }
         } else if (std::strcmp(argument, "--fixed_dt") == 0) {
             if (value != nullptr) {
                 float seconds = 0.0f;

@@ -477,17 +477,10 @@ TEST(CommandLine, NoArgumentsLeaveEveryDefault) {
 }
 
 TEST(CommandLine, EveryOptionWithItsValue) {
-    const CommandLineOptions options = parse(
-        {"--run_headless", "--filename",     "shot",     "--init_camera",  "c.ini",         "--init_renderer",
-         "r.ini",          "--input_script", "demo.txt", "--record_input", "rec.txt",       "--fixed_dt",
-         "0.02",           "--benchmark",    "--mute",   "--help",         "--init_window", "w.ini",
-         "--demo",         "escape.txt",     "--stills", "pictures"});
-    EXPECT_TRUE(options.initWindowGiven);
-    EXPECT_EQ(options.initWindow, "w.ini");
-    EXPECT_TRUE(options.demoGiven);
-    EXPECT_EQ(options.demo, "escape.txt");
-    EXPECT_TRUE(options.stillsGiven);
-    EXPECT_EQ(options.stills, "pictures");
+    const CommandLineOptions options =
+        parse({"--run_headless", "--filename", "shot", "--init_camera", "c.ini", "--init_renderer", "r.ini",
+               "--input_script", "demo.txt", "--record_input", "rec.txt", "--fixed_dt", "0.02", "--benchmark",
+               "--mute", "--help"});
     EXPECT_TRUE(options.runHeadless);
     EXPECT_TRUE(options.filenameGiven);
     EXPECT_EQ(options.filename, "shot");
@@ -504,6 +497,25 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     EXPECT_TRUE(options.benchmark);
     EXPECT_TRUE(options.mute);
     EXPECT_TRUE(options.help);
+}
+
+// The options whose value is a name or a path: each keeps it as written.
+TEST(CommandLine, EveryPathOptionKeepsItsValue) {
+    const struct {
+        const char* option;
+        bool CommandLineOptions::*given;
+        std::string CommandLineOptions::*value;
+    } cases[] = {
+        {"--init_window", &CommandLineOptions::initWindowGiven, &CommandLineOptions::initWindow},
+        {"--demo", &CommandLineOptions::demoGiven, &CommandLineOptions::demo},
+        {"--stills", &CommandLineOptions::stillsGiven, &CommandLineOptions::stills},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOptions options = parse({c.option, "some place/x.txt"});
+        EXPECT_TRUE(options.*c.given) << c.option;
+        EXPECT_EQ(options.*c.value, "some place/x.txt") << c.option;
+        EXPECT_FALSE(parse({c.option}).*c.given) << c.option << " without a value";
+    }
 }
 
 TEST(CommandLine, TheValueIsAlsoReadAsAnOption) {
