@@ -19,7 +19,16 @@ DemoInput::~DemoInput() {
 }
 
 bool DemoInput::loadScript(const std::string& path, std::string& error) {
-    ScriptParseResult parsed = loadInputScript(path);
+    return play(loadInputScript(path), path, error);
+}
+
+bool DemoInput::loadDemo(const std::string& path, std::string& error, double& seconds) {
+    ScriptParseResult parsed = ::loadDemo(path);
+    seconds = scriptSeconds(parsed.events);
+    return play(std::move(parsed), path, error);
+}
+
+bool DemoInput::play(ScriptParseResult parsed, const std::string& path, std::string& error) {
     if (!parsed.error.empty()) {
         error = parsed.error;
         return false;
@@ -114,34 +123,7 @@ void DemoInput::feed(GLFWwindow* window, double now) {
         return;
     }
     player->advance(now, actions);
-    for (const ScriptAction& action : actions) {
-        switch (action.kind) {
-        case ScriptAction::Kind::KeyDown:
-        case ScriptAction::Kind::KeyUp:
-            if (installedKeyHandler) {
-                const int scancode = glfwGetKeyScancode(action.key);
-                installedKeyHandler(window, action.key, scancode,
-                                    action.kind == ScriptAction::Kind::KeyDown ? GLFW_PRESS : GLFW_RELEASE,
-                                    0);
-            }
-            break;
-        case ScriptAction::Kind::Mouse: {
-            // While playing the cursor is captured and this moves GLFW's virtual cursor, which is
-            // what the camera reads; on the screens it moves the real pointer.
-            double x = 0.0, y = 0.0;
-            glfwGetCursorPos(window, &x, &y);
-            glfwSetCursorPos(window, x + action.x, y + action.y);
-            break;
-        }
-        case ScriptAction::Kind::Click:
-            glfwSetCursorPos(window, action.x, action.y);
-            if (installedMouseButtonHandler) {
-                installedMouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-                installedMouseButtonHandler(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-            }
-            break;
-        }
-    }
+    feedScriptActions(window, actions, installedKeyHandler, installedMouseButtonHandler);
     // Scripted events that went through the recording wrappers belong to this frame too.
     flushPending(now);
 }
@@ -153,4 +135,35 @@ void DemoInput::notePlayingCursor(double now, double x, double y) {
     cursorChainValid = true;
     lastCursorX = x;
     lastCursorY = y;
+}
+
+void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& actions,
+                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton) {
+    for (const ScriptAction& action : actions) {
+        switch (action.kind) {
+        case ScriptAction::Kind::KeyDown:
+        case ScriptAction::Kind::KeyUp:
+            if (key) {
+                key(window, action.key, glfwGetKeyScancode(action.key),
+                    action.kind == ScriptAction::Kind::KeyDown ? GLFW_PRESS : GLFW_RELEASE, 0);
+            }
+            break;
+        case ScriptAction::Kind::Mouse: {
+            // While playing the cursor is captured and this moves GLFW's virtual cursor, which is
+            // what the camera reads (in window units, so a pixel turns the same in any window); on
+            // the screens it moves the real pointer.
+            double x = 0.0, y = 0.0;
+            glfwGetCursorPos(window, &x, &y);
+            glfwSetCursorPos(window, x + action.x, y + action.y);
+            break;
+        }
+        case ScriptAction::Kind::Click:
+            glfwSetCursorPos(window, action.x, action.y);
+            if (mouseButton) {
+                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+            }
+            break;
+        }
+    }
 }

@@ -26,6 +26,8 @@ public:
     // Both before the window opens, the script first. On failure `error` holds one line naming
     // the file. A recording is refused where the path is no regular file or is the script itself.
     bool loadScript(const std::string& path, std::string& error);
+    // A demo instead (see checkDemoEvents); `seconds` gets how long it plays.
+    bool loadDemo(const std::string& path, std::string& error, double& seconds);
     bool openRecording(const std::string& path, std::string& error);
 
     bool hasScript() const { return player.has_value(); }
@@ -49,6 +51,7 @@ public:
     void breakCursorChain() { cursorChainValid = false; }
 
 private:
+    bool play(ScriptParseResult parsed, const std::string& path, std::string& error);
     static void recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers);
     static void recordingMouseButtonHandler(GLFWwindow* window, int button, int action, int modifiers);
     void flushPending(double now);
@@ -76,3 +79,8 @@ private:
     double lastCursorX = 0.0;
     double lastCursorY = 0.0;
 };
+
+// Feeds one frame's scripted actions into the handlers the window system's events reach: keys as
+// presses and releases, mouse motion as cursor travel, clicks at their window position.
+void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& actions,
+                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton);

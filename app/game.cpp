@@ -1,9 +1,11 @@
 #include "app/game.h"
 
 #include "app/app_state.h"
+#include "app/attract_mode.h"
 #include "app/audio_feed.h"
 #include "app/benchmark.h"
 #include "app/demo_input.h"
+#include "app/demo_progress.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
 #include "app/window_mode.h"
@@ -22,9 +24,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -108,6 +113,21 @@ struct Game {
     FrameTiming timing;
     DemoInput demo;
     bool scriptEndHandled = false;
+    // The title screen's preview and what its demo does in a frame.
+    AttractMode attract;
+    std::vector<ScriptAction> attractActions;
+    double titleCursorX = 0.0;
+    double titleCursorY = 0.0;
+    // --demo: the run the game started itself, its progress, and whether (and how) it escaped.
+    bool demoRun = false;
+    std::int64_t demoFrameTotal = 0; // 0: no fixed step, no progress to show
+    ProgressPacer demoProgress{false};
+    std::chrono::steady_clock::time_point demoStarted;
+    DemoOutcome demoOutcome;
+    // --stills: the four pictures of a run, named at start-up; the one asked for by this frame.
+    std::array<std::string, 4> stillNames;
+    int pendingStill = -1;
+    GameState lastFrameState = GameState::Title; // the state the previous frame drew
     int screenshotCount = 0;
     WindowPlace windowedPlace;
 
@@ -129,6 +149,96 @@ Game game;
 
 // --- Frames: each state steps the world, then draws it -----------------------------------------
 
+// The moments of a run worth a still, and the escape of a demo's run.
+void noteRunMoments(const WorldEvents& events) {
+    Game& g = game;
+    if (events.doorOpened && g.demoRun && !g.demoOutcome.escaped) {
+        g.demoOutcome.escaped = true;
+        g.demoOutcome.playTime = sessionState.elapsedTime;
+        g.demoOutcome.keyCount = sessionState.keyCount;
+    }
+    if (g.stillNames[0].empty() || g.attract.playing()) {
+        return;
+    }
+    if (events.doorOpened) {
+        g.pendingStill = 3;
+    } else if (events.keyTaken) {
+        g.pendingStill = std::clamp(sessionState.keyCount, 1, 2);
+    } else if (g.lastFrameState == GameState::Title) {
+        g.pendingStill = 0;
+    }
+}
+
+// The one place a still is written. It is the window's picture as the player sees it (after the
+// composition, with the HUD), as NAME.ppm for now.
+void saveStill(const std::string& name) {
+    game.renderer->saveWindowPicture(name, windowWidth, windowHeight);
+}
+
+// A demo's run begins: the default look, so that it turns as it was written whatever the camera
+// settings say, and the pointer in the middle of the window, where capturing it puts it, so that
+// the capture does not show as a turn of hundreds of pixels.
+void beginDemoRun(GLFWwindow* window) {
+    int width = 0, height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    glfwSetCursorPos(window, width / 2, height / 2);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    applyLook(game.world->player, LookSettings{});
+    stepBeginEscape(*game.world, sessionState, LookSettings{});
+}
+
+void startAttractDemo(GLFWwindow* window) {
+    beginDemoRun(window);
+    game.view.demoBanner = true;
+}
+
+// Back to the title as if nothing happened: the player's look again, no key left held by the demo.
+void stopAttractDemo(GLFWwindow* window) {
+    // Its clock, keys and door are no player's: the title shows as before it.
+    sessionState = SessionState{};
+    applyLook(game.world->player, game.cameraSettings.look());
+    const bool showMap = inputState.showMap;
+    inputState = InputState{};
+    inputState.showMap = showMap;
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    game.view.demoBanner = false;
+}
+
+// Every event of the player (and of an input script, which stands in for one) passes the preview
+// first: during it a key or click only ends it.
+void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    if (game.attract.passKey(key, action)) {
+        keyCallback(window, key, scancode, action, modifiers);
+    }
+}
+
+void playerMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
+    if (!press || game.attract.passClick()) {
+        mouseButtonCallback(window, button, action, modifiers);
+    }
+}
+
+void showDemoProgress() {
+    Game& g = game;
+    if (g.demoFrameTotal <= 0) {
+        return;
+    }
+    const double wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g.demoStarted).count();
+    const std::int64_t done = std::min(g.clock.frames(), g.demoFrameTotal);
+    if (!g.demoProgress.due(done, g.demoFrameTotal, wallSeconds)) {
+        return;
+    }
+    const ProgressText line =
+        progressLine(done, g.demoFrameTotal, estimateSecondsLeft(done, g.demoFrameTotal, wallSeconds));
+    if (g.demoProgress.onTerminal()) {
+        std::cout << '\r' << line.data() << std::flush;
+    } else {
+        std::cout << line.data() << std::endl;
+    }
+}
+
 void playingFrame(GLFWwindow* window) {
     Game& g = game;
     const auto started = std::chrono::steady_clock::now();
@@ -143,13 +253,19 @@ void playingFrame(GLFWwindow* window) {
 
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
-    g.demo.notePlayingCursor(g.clock.now(), inputState.cursorX, inputState.cursorY);
+    if (g.attract.playing()) {
+        // The preview's motion is no player's: it stays out of a recording.
+        g.demo.breakCursorChain();
+    } else {
+        g.demo.notePlayingCursor(g.clock.now(), inputState.cursorX, inputState.cursorY);
+    }
 
     Stopwatch simulationWatch;
     const PlayingStep step =
         stepPlaying(*g.world, sessionState, inputState, g.timing, g.clock.now(), std::cout);
     g.audio.update(audioFrame(sessionState.gameState, *g.world, sessionState, step.events, step.dt, false));
     const double simulationMs = simulationWatch.milliseconds();
+    noteRunMoments(step.events);
 
     g.view.width = windowWidth;
     g.view.height = windowHeight;
@@ -182,8 +298,15 @@ void hearScreen() {
                                  screenFrameTime(), clicked));
 }
 
-void titleFrame() {
+void titleFrame(GLFWwindow* window) {
     game.demo.breakCursorChain();
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    if (x != game.titleCursorX || y != game.titleCursorY) {
+        game.attract.noteActivity();
+        game.titleCursorX = x;
+        game.titleCursorY = y;
+    }
     game.lastPlayingFrameValid = false;
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
@@ -207,6 +330,10 @@ void pausedFrame(GLFWwindow* window) {
 
 // What the keys asked of the window once the frame is drawn: a picture of it, or the other mode.
 void serveWindowRequests(GLFWwindow* window) {
+    if (game.pendingStill >= 0) {
+        saveStill(game.stillNames[static_cast<std::size_t>(game.pendingStill)]);
+        game.pendingStill = -1;
+    }
     if (windowRequests.screenshot) {
         windowRequests.screenshot = false;
         ++game.screenshotCount;
@@ -300,7 +427,44 @@ void loadScenery(Model& model, const char* fixedPath) {
     }
 }
 
+// The demos, the preview and the stills, once the world is there; nothing of it is looked up later.
+void prepareShowing(const CommandLineOptions& options, const WindowSettings& windowSettings) {
+    Game& g = game;
+    if (g.demoRun) {
+        // The game starts the demo's run itself.
+        beginDemoRun(g.window);
+        g.demoProgress = ProgressPacer(::isatty(STDOUT_FILENO) == 1);
+        g.demoStarted = std::chrono::steady_clock::now();
+    } else if (windowSettings.attractIdleSeconds > 0.0f) {
+        const std::string path = resolveFixedAssetPath(attractDemoPath);
+        ScriptParseResult demo = loadDemo(path);
+        if (demo.error.empty()) {
+            g.attract = AttractMode(windowSettings.attractIdleSeconds, std::move(demo.events));
+            g.attractActions.reserve(64);
+        } else {
+            std::cout << "The title screen's demo is off: " << demo.error << std::endl;
+        }
+    }
+    if (options.stillsGiven) {
+        std::error_code error;
+        std::filesystem::create_directories(options.stills, error);
+        if (error) {
+            std::cout << "No stills: cannot make the folder '" << options.stills << "': " << error.message()
+                      << std::endl;
+            return;
+        }
+        const char* const moments[] = {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"};
+        for (std::size_t i = 0; i < g.stillNames.size(); ++i) {
+            g.stillNames[i] = (std::filesystem::path(options.stills) / moments[i]).string();
+        }
+    }
+}
+
 } // namespace
+
+bool demoEscaped() {
+    return !game.demoRun || game.demoOutcome.escaped;
+}
 
 const char* gameStateName(int state) {
     switch (static_cast<GameState>(state)) {
@@ -344,6 +508,20 @@ std::string resolveFixedAssetPath(const std::string& fixedPath) {
 
 bool prepareGame(const CommandLineOptions& options) {
     std::string error;
+    if (options.demoGiven && options.inputScriptGiven) {
+        std::cout << "--demo and --input_script cannot be used together: a demo is the run's script"
+                  << std::endl;
+        return false;
+    }
+    if (options.demoGiven) {
+        double seconds = 0.0;
+        if (!game.demo.loadDemo(resolveFixedAssetPath(options.demo), error, seconds)) {
+            std::cout << error << std::endl;
+            return false;
+        }
+        game.demoRun = true;
+        game.demoFrameTotal = options.fixedDtGiven ? demoFrames(seconds, options.fixedDt) : 0;
+    }
     if (options.inputScriptGiven && !game.demo.loadScript(options.inputScript, error)) {
         std::cout << error << std::endl;
         return false;
@@ -360,7 +538,7 @@ bool prepareGame(const CommandLineOptions& options) {
 }
 
 AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& options,
-                            const WindowSettings& /*windowSettings*/, const CameraSettings& cameraSettings,
+                            const WindowSettings& windowSettings, const CameraSettings& cameraSettings,
                             RendererSettings& renderer, const AudioSettings& audioSettings) {
     Game& g = game;
     g.audioSettings = audioSettings;
@@ -405,10 +583,10 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         const std::string controlsPath = controlsSettingsPath;
         const INIReader controls = openSettingsFile(controlsPath);
         setKeyBindings(readKeyBindings(controls, controlsPath, std::cout),
-                       g.demo.installKeyHandler(keyCallback));
+                       g.demo.installKeyHandler(playerKeyCallback));
     }
     glfwSetKeyCallback(window, physicalKeyCallback);
-    glfwSetMouseButtonCallback(window, g.demo.installMouseButtonHandler(mouseButtonCallback));
+    glfwSetMouseButtonCallback(window, g.demo.installMouseButtonHandler(playerMouseButtonCallback));
     glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     applyRendererSettings(renderer);
@@ -443,6 +621,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
+    prepareShowing(options, windowSettings);
     g.assembled = true;
     return AssemblyResult::Success;
 }
@@ -453,6 +632,11 @@ void afterEventPolling(GLFWwindow* window) {
     }
     game.clock.beginFrame();
     game.demo.feed(window, game.clock.now());
+    if (game.attract.playing()) {
+        // The preview's events go straight to the game, past the check that ends it.
+        game.attract.advanceDemo(game.clock.now(), game.attractActions);
+        feedScriptActions(window, game.attractActions, keyCallback, nullptr);
+    }
     if (game.demo.scriptFinished() && !game.scriptEndHandled) {
         // This frame still runs with the script's last events; the loop ends after it.
         game.scriptEndHandled = true;
@@ -465,6 +649,16 @@ void runStateFrame(GLFWwindow* window) {
         return;
     }
     noteFrameStart();
+    switch (game.attract.update(game.clock.now(), sessionState.gameState)) {
+    case AttractMode::Command::None:
+        break;
+    case AttractMode::Command::StartDemo:
+        startAttractDemo(window);
+        break;
+    case AttractMode::Command::StopDemo:
+        stopAttractDemo(window);
+        break;
+    }
     noteState(sessionState.gameState);
 
     // A minimised window has no pixels to draw and no sensible projection: the world waits.
@@ -473,16 +667,17 @@ void runStateFrame(GLFWwindow* window) {
         game.renderer->resize(windowWidth, windowHeight);
     }
     // A demo is not the player's hands: the window losing focus does not pause it.
-    const bool focusLost = windowRequests.focusLost && !game.demo.hasScript();
+    const bool focusLost = windowRequests.focusLost && !game.demo.hasScript() && !game.attract.playing();
     windowRequests.focusLost = false;
     if (hasArea &&
         (sessionState.gameState == GameState::Playing || sessionState.gameState == GameState::Paused)) {
         stepPause(*game.world, sessionState, inputState, game.timing, game.clock.now(), focusLost);
     }
-    switch (sessionState.gameState) {
+    const GameState drawn = sessionState.gameState;
+    switch (drawn) {
     case GameState::Title:
         if (hasArea) {
-            titleFrame();
+            titleFrame(window);
         }
         break;
     case GameState::Playing:
@@ -508,9 +703,11 @@ void runStateFrame(GLFWwindow* window) {
 
     if (hasArea) {
         serveWindowRequests(window);
+        game.lastFrameState = drawn;
     }
     endFrameInput(inputState);
     noteState(sessionState.gameState);
+    showDemoProgress();
 
     if (game.benchmark && !game.firstFrameDrawn) {
         game.benchmark->recordStartup(millisecondsSinceProgramStart());
@@ -539,7 +736,18 @@ void releaseGame() {
                 outcome.playerZ = position.z;
             }
             outcome.statePath = statePathText();
+            if (g.demoRun && g.demoProgress.onTerminal() && g.demoFrameTotal > 0) {
+                std::cout << '\n';
+            }
             std::cout << scriptSummary(outcome) << std::endl;
+        }
+        if (g.demoRun) {
+            if (!g.demoOutcome.escaped) {
+                g.demoOutcome.playTime = sessionState.elapsedTime;
+                g.demoOutcome.keyCount = sessionState.keyCount;
+            }
+            g.demoOutcome.state = gameStateName(static_cast<int>(sessionState.gameState));
+            std::cout << demoSummary(g.demoOutcome) << std::endl;
         }
         if (g.benchmark) {
             std::cout << "Benchmark: " << g.renderer->qualityText() << std::endl;

@@ -29,6 +29,11 @@ void afterEventPolling(GLFWwindow* window);
 void runStateFrame(GLFWwindow* window);
 void releaseGame();
 
+// Exit status of a --demo run whose demo did not escape.
+constexpr int demoNotEscapedStatus = 4;
+// True unless the game played a demo with --demo and it did not escape.
+bool demoEscaped();
+
 // "Title", "Playing", "Won", "Lost", "Quit".
 const char* gameStateName(int state);
 // The line a script leaves when the game ends: where the run stands and the states it went through.

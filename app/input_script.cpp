@@ -131,6 +131,16 @@ bool readScriptFile(const std::string& fileName, std::size_t limit, std::string&
     }
 }
 
+// The keys of a run itself: walking, jumping and E.
+bool isDemoKey(int key) {
+    for (const int demoKey : {GLFW_KEY_W, GLFW_KEY_A, GLFW_KEY_S, GLFW_KEY_D, GLFW_KEY_SPACE, GLFW_KEY_E}) {
+        if (key == demoKey) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<int> keyFromName(const std::string& name) {
@@ -230,6 +240,51 @@ ScriptParseResult loadInputScript(const std::string& fileName) {
     return parseInputScript(text, fileName);
 }
 
+ScriptParseResult checkDemoEvents(ScriptParseResult parsed, const std::string& fileName) {
+    if (!parsed.error.empty()) {
+        return parsed;
+    }
+    auto refuse = [&](const ScriptEvent& event, const std::string& why) {
+        ScriptParseResult refused;
+        refused.error = fileName + ":" + std::to_string(event.line) + ": " + why;
+        return refused;
+    };
+    for (const ScriptEvent& event : parsed.events) {
+        switch (event.kind) {
+        case ScriptEvent::Kind::Wait:
+        case ScriptEvent::Kind::Mouse:
+            break;
+        case ScriptEvent::Kind::Frames:
+            return refuse(event,
+                          "a demo waits in seconds ('wait'), so that any frame step plays it the same");
+        case ScriptEvent::Kind::Click:
+            return refuse(event, "a demo has no clicks: the game starts its run, and it fits any window");
+        case ScriptEvent::Kind::Press:
+        case ScriptEvent::Kind::Release:
+        case ScriptEvent::Kind::Tap:
+            if (!isDemoKey(event.key)) {
+                return refuse(event, "a demo uses only the keys W A S D SPACE E");
+            }
+            break;
+        }
+    }
+    return parsed;
+}
+
+ScriptParseResult loadDemo(const std::string& fileName) {
+    return checkDemoEvents(loadInputScript(fileName), fileName);
+}
+
+double scriptSeconds(const std::vector<ScriptEvent>& events) {
+    double seconds = 0.0;
+    for (const ScriptEvent& event : events) {
+        if (event.kind == ScriptEvent::Kind::Wait) {
+            seconds += event.seconds;
+        }
+    }
+    return seconds;
+}
+
 bool checkRecordingPath(const std::string& fileName, std::string& error) {
     struct stat status {};
     if (::stat(fileName.c_str(), &status) != 0) {
@@ -252,6 +307,14 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> scriptEvents) : events(std::move(scriptEvents)) {
     pendingTapRelease.reserve(keyNames.size());
+}
+
+void ScriptPlayer::restart() {
+    next = 0;
+    waiting = false;
+    waitUntil = 0.0;
+    framesLeft = 0;
+    pendingTapRelease.clear();
 }
 
 void ScriptPlayer::advance(double now, std::vector<ScriptAction>& actions) {

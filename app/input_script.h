@@ -42,6 +42,16 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
 // at most maxScriptBytes are read: a device such as /dev/zero never ends and a FIFO would block.
 ScriptParseResult loadInputScript(const std::string& fileName);
 
+// A demo plays a run the game has started itself, in any window at any frame step: its events are
+// only waits in seconds, mouse motion and the run's keys (W A S D SPACE E). A click would land on a
+// pixel of one window size, `frames` would depend on the step, and the other keys would change the
+// player's switches or leave the run. An event outside that is refused as "FILE:LINE: why".
+ScriptParseResult checkDemoEvents(ScriptParseResult parsed, const std::string& fileName);
+// Reads, parses and checks a demo.
+ScriptParseResult loadDemo(const std::string& fileName);
+// The game seconds a script's waits add up to: how long it plays.
+double scriptSeconds(const std::vector<ScriptEvent>& events);
+
 // Whether `fileName` can take a recording: a path that exists must be a regular file. On a
 // problem `error` holds "FILE: what is wrong".
 bool checkRecordingPath(const std::string& fileName, std::string& error);
@@ -70,6 +80,8 @@ public:
     // reallocated once warm) with what happens in this frame.
     void advance(double now, std::vector<ScriptAction>& actions);
     bool finished() const { return next >= events.size() && pendingTapRelease.empty() && !waiting; }
+    // From the first event again, without giving up any memory (a demo that loops).
+    void restart();
 
 private:
     std::vector<ScriptEvent> events;

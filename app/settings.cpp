@@ -13,6 +13,7 @@
 #include <sstream>
 
 const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
+const char* const attractDemoPath = "assets/demos/escape.txt";
 const char* const defaultCameraSettingsPath = "assets/settings/camera_front.ini";
 const char* const defaultRendererSettingsPath = "assets/settings/renderer_standard.ini";
 const char* const audioSettingsPath = audioSettingsFile;
@@ -123,6 +124,37 @@ std::string realText(float value) {
 
 } // namespace
 
+namespace {
+
+// The options whose value is a name or a path, kept as written.
+struct TextOption {
+    const char* name;
+    bool CommandLineOptions::*given;
+    std::string CommandLineOptions::*value;
+};
+
+constexpr TextOption textOptions[] = {
+    {"--filename", &CommandLineOptions::filenameGiven, &CommandLineOptions::filename},
+    {"--init_camera", &CommandLineOptions::initCameraGiven, &CommandLineOptions::initCamera},
+    {"--init_renderer", &CommandLineOptions::initRendererGiven, &CommandLineOptions::initRenderer},
+    {"--init_window", &CommandLineOptions::initWindowGiven, &CommandLineOptions::initWindow},
+    {"--input_script", &CommandLineOptions::inputScriptGiven, &CommandLineOptions::inputScript},
+    {"--record_input", &CommandLineOptions::recordInputGiven, &CommandLineOptions::recordInput},
+    {"--demo", &CommandLineOptions::demoGiven, &CommandLineOptions::demo},
+    {"--stills", &CommandLineOptions::stillsGiven, &CommandLineOptions::stills},
+};
+
+const TextOption* findTextOption(const char* argument) {
+    for (const TextOption& option : textOptions) {
+        if (std::strcmp(argument, option.name) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CommandLineOptions parseCommandLine(int argc, char** argv) {
     CommandLineOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -132,33 +164,13 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
         }
         // The next argument, or null when this one is the last: an option without a value is ignored.
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(argument, "--run_headless") == 0) {
+        if (const TextOption* text = findTextOption(argument)) {
+            if (value != nullptr) {
+                options.*text->given = true;
+                options.*text->value = value;
+            }
+        } else if (std::strcmp(argument, "--run_headless") == 0) {
             options.runHeadless = true;
-        } else if (std::strcmp(argument, "--filename") == 0) {
-            if (value != nullptr) {
-                options.filenameGiven = true;
-                options.filename = value;
-            }
-        } else if (std::strcmp(argument, "--init_camera") == 0) {
-            if (value != nullptr) {
-                options.initCameraGiven = true;
-                options.initCamera = value;
-            }
-        } else if (std::strcmp(argument, "--init_renderer") == 0) {
-            if (value != nullptr) {
-                options.initRendererGiven = true;
-                options.initRenderer = value;
-            }
-        } else if (std::strcmp(argument, "--input_script") == 0) {
-            if (value != nullptr) {
-                options.inputScriptGiven = true;
-                options.inputScript = value;
-            }
-        } else if (std::strcmp(argument, "--record_input") == 0) {
-            if (value != nullptr) {
-                options.recordInputGiven = true;
-                options.recordInput = value;
-            }
         } else if (std::strcmp(argument, "--fixed_dt") == 0) {
             if (value != nullptr) {
                 float seconds = 0.0f;
@@ -179,6 +191,10 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
         }
     }
     return options;
+}
+
+std::string windowSettingsFile(const CommandLineOptions& options) {
+    return options.initWindowGiven ? options.initWindow : std::string(windowSettingsPath);
 }
 
 std::string cameraSettingsPath(const CommandLineOptions& options) {
@@ -206,7 +222,7 @@ INIReader openSettingsFile(const std::string& path) {
     return openLocatedSettingsFile(locateAsset(path), path);
 }
 
-WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report) {
+WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report, const std::string& path) {
     WindowSettings settings;
     // X cannot make a window past 32767 pixels (the library crashes trying) and drivers refuse
     // framebuffers past their limit: a side beyond the bound is replaced, not attempted. A size of
@@ -217,7 +233,7 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report)
             return value;
         }
         const std::string text = reader.Get("window", key, "");
-        report << "ERROR: " << windowSettingsPath << ": " << key << " = " << text.substr(0, text.find('\n'))
+        report << "ERROR: " << path << ": " << key << " = " << text.substr(0, text.find('\n'))
                << " is larger than " << maxWindowSide
                << " pixels, the largest window side the game asks for. "
                << "Using the default " << fallback << " instead." << std::endl;
@@ -231,6 +247,15 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report)
     settings.vsync = reader.GetBoolean("window", "vsync", settings.vsync);
     settings.maxFps = lookupInt(reader, "window", "max_fps", settings.maxFps);
     settings.rawMouse = reader.GetBoolean("window", "raw_mouse", settings.rawMouse);
+    const WrittenReal idle = writtenReal(reader, "window", "attract_idle_seconds");
+    if (idle.converts) {
+        if (std::isfinite(idle.number) && idle.number >= 0.0 && idle.number <= FLT_MAX) {
+            settings.attractIdleSeconds = static_cast<float>(idle.number);
+        } else {
+            reportUnusable(report, path, "attract_idle_seconds", idle.text,
+                           "is not a number of seconds of 0 or more", settings.attractIdleSeconds);
+        }
+    }
     return settings;
 }
 
@@ -340,8 +365,13 @@ std::string helpText() {
                     std::string("camera settings file instead of ") + defaultCameraSettingsPath},
                    {"--init_renderer PATH",
                     std::string("renderer settings file instead of ") + defaultRendererSettingsPath},
+                   {"--init_window PATH",
+                    std::string("window settings file instead of ") + windowSettingsPath},
                    {"--input_script FILE", "replay the input events written in FILE"},
                    {"--record_input FILE", "write the player's input events to FILE, for replaying later"},
+                   {"--demo FILE", std::string("start a run at once, play the demo FILE in it (") +
+                                       attractDemoPath + " is the shipped escape), then end"},
+                   {"--stills FOLDER", "save pictures of a run's start, each key and the escape in FOLDER"},
                    {"--fixed_dt SECONDS",
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},
                    {"--benchmark", "print frame-time figures when the game ends"},
@@ -370,6 +400,8 @@ std::string helpText() {
                    setting("max_fps", std::to_string(window.maxFps), "frames per second at most (0: no cap)"),
                    setting("raw_mouse", boolText(window.rawMouse),
                            "unaccelerated mouse look where the system has it"),
+                   setting("attract_idle_seconds", realText(window.attractIdleSeconds),
+                           "seconds idle on the title before the demo plays (0: never)"),
                },
                "    ")
         << "\n"

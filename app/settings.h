@@ -18,10 +18,12 @@ struct CommandLineOptions {
     bool runHeadless = false;
     bool initCameraGiven = false;
     bool initRendererGiven = false;
+    bool initWindowGiven = false;
     bool filenameGiven = false;
     std::string filename;
     std::string initCamera;
     std::string initRenderer;
+    std::string initWindow;
 
     // Demos and timing runs.
     bool inputScriptGiven = false;
@@ -31,6 +33,12 @@ struct CommandLineOptions {
     bool fixedDtGiven = false;
     float fixedDt = 0.0f; // seconds per frame, only meaningful when fixedDtGiven
     bool benchmark = false;
+    // A demo the game plays by itself: the run starts at once and the game ends with the demo.
+    bool demoGiven = false;
+    std::string demo;
+    // Pictures of the window at a run's start, each key taken and the escape, into this folder.
+    bool stillsGiven = false;
+    std::string stills;
 
     bool mute = false; // no sound whatever the audio settings say
 
@@ -46,6 +54,8 @@ struct WindowSettings {
     bool vsync = true;    // wait for the screen's refresh before showing a frame
     int maxFps = 0;       // frames per second at most; 0 = no cap
     bool rawMouse = true; // unaccelerated mouse motion while playing, where the window system has it
+    // Seconds without input on the title screen before the shipped demo plays as a preview; 0 = never.
+    float attractIdleSeconds = 30.0f;
 };
 
 struct CameraSettings {
@@ -69,6 +79,8 @@ constexpr int maxWindowSide = 16384;
 constexpr float maxSensitivity = 90.0f;
 
 extern const char* const windowSettingsPath;
+// The demo the title screen plays when left alone, found by the asset search.
+extern const char* const attractDemoPath;
 extern const char* const defaultCameraSettingsPath;
 extern const char* const defaultRendererSettingsPath;
 extern const char* const audioSettingsPath;
@@ -77,6 +89,7 @@ extern const char* const controlsSettingsPath;
 CommandLineOptions parseCommandLine(int argc, char** argv);
 
 // The settings files the command line chose.
+std::string windowSettingsFile(const CommandLineOptions& options);
 std::string cameraSettingsPath(const CommandLineOptions& options);
 std::string rendererSettingsPath(const CommandLineOptions& options);
 
@@ -89,9 +102,10 @@ INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::str
 
 // A value that converts but cannot work (a window side beyond maxWindowSide; a field of view
 // outside (0, 180), a near plane not above 0, a far plane not beyond the near one, a number no
-// float holds, a sensitivity beyond maxSensitivity) gets one line on `report` naming the file,
-// key and value, and the default is used.
-WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report = std::cout);
+// float holds, a sensitivity beyond maxSensitivity, an idle time below 0 or no finite number) gets
+// one line on `report` naming the file, key and value, and the default is used.
+WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report = std::cout,
+                                  const std::string& path = windowSettingsPath);
 CameraSettings readCameraSettings(const INIReader& reader,
                                   const std::string& path = defaultCameraSettingsPath,
                                   std::ostream& report = std::cout);

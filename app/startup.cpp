@@ -46,7 +46,10 @@ int finishedRunStatus() {
     if (stopSignal != 0) {
         return 128 + stopSignal;
     }
-    return outputWasLost() ? lostOutputStatus : 0;
+    if (outputWasLost()) {
+        return lostOutputStatus;
+    }
+    return demoEscaped() ? 0 : demoNotEscapedStatus;
 }
 
 // Start-up failures: the window system goes first, then the message, then the console stays
@@ -176,8 +179,9 @@ int runPellix(int argc, char** argv) {
     }
 
     // The readers stay alive for the whole run alongside the records filled from them.
-    const INIReader windowReader = openSettingsFile(windowSettingsPath);
-    const WindowSettings windowSettings = readWindowSettings(windowReader);
+    const INIReader windowReader = openSettingsFile(windowSettingsFile(options));
+    const WindowSettings windowSettings =
+        readWindowSettings(windowReader, std::cout, windowSettingsFile(options));
     windowWidth = windowSettings.width;
     windowHeight = windowSettings.height;
 

@@ -24,6 +24,13 @@ float scaleOf(int width, int height) {
     return uiScale(static_cast<float>(width), static_cast<float>(height));
 }
 
+// Adds a line centred on the window's middle.
+void addCentred(PromptLines& lines, const char* text, int width, const FaceMetrics& metrics) {
+    const float textWidth = measureText(metrics, text, 0.0f, 0.0f, lines.scale).width;
+    lines.x[lines.count] = static_cast<float>(width / 2) - textWidth * 0.5f;
+    lines.texts[lines.count++] = text;
+}
+
 } // namespace
 
 HudLine timeLeftLine(const SessionState& session, int width, int height) {
@@ -46,11 +53,7 @@ PromptLines promptLines(const SessionState& session, int width, int height, cons
     PromptLines prompts;
     prompts.scale = 0.7f * scaleOf(width, height);
     prompts.y = static_cast<float>(height / 2);
-    auto add = [&](const char* text) {
-        const float textWidth = measureText(metrics, text, 0.0f, 0.0f, prompts.scale).width;
-        prompts.x[prompts.count] = static_cast<float>(width / 2) - textWidth * 0.5f;
-        prompts.texts[prompts.count++] = text;
-    };
+    auto add = [&](const char* text) { addCentred(prompts, text, width, metrics); };
     if (session.nearDoor && session.key1Collected && session.key2Collected) {
         add(escapePrompt);
     }
@@ -61,6 +64,15 @@ PromptLines promptLines(const SessionState& session, int width, int height, cons
         add(keyPrompt);
     }
     return prompts;
+}
+
+PromptLines attractBannerLine(int width, int height, const FaceMetrics& metrics) {
+    PromptLines banner;
+    const float s = scaleOf(width, height);
+    banner.scale = 0.7f * s;
+    banner.y = 120.0f * s;
+    addCentred(banner, attractBanner, width, metrics);
+    return banner;
 }
 
 MinimapRect minimapRect(int width, int height) {

@@ -50,6 +50,12 @@ struct PromptLines {
 PromptLines promptLines(const SessionState& session, int windowWidth, int windowHeight,
                         const FaceMetrics& metrics);
 
+// While the title screen's demo plays. The font has 7-bit characters only: a hyphen, no dash.
+inline constexpr const char* attractBanner = "Demo - press any key";
+// The banner as one prompt line: centred, its baseline 120 above the bottom at 2600 x 1600, at 0.7,
+// with the UI scale.
+PromptLines attractBannerLine(int windowWidth, int windowHeight, const FaceMetrics& metrics);
+
 // The minimap rectangle (300 x 200 from its own origin at scale 1) placed 20 pixels from the
 // top-right corner of the window, both sized with the UI scale; the game places it again whenever the
 // window's size changes.

@@ -185,7 +185,7 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     }
 
     if (view.headless) {
-        drawPrompts(step, width, height);
+        drawPrompts(step, view);
         // The scene as drawn, at its own size.
         saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
                        static_cast<std::uint32_t>(bloom->getSceneHeight()));
@@ -199,16 +199,22 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         bloom->compose(look::composeExposure);
         passes.end(FramePass::Compose);
         passes.begin();
-        drawPrompts(step, width, height);
+        drawPrompts(step, view);
         passes.end(FramePass::Text);
     }
     return uniformMs;
 }
 
-void Renderer::drawPrompts(const PlayingStep& step, int width, int height) {
+void Renderer::drawPrompts(const PlayingStep& step, const PlayingView& view) {
+    const int width = view.width;
+    const int height = view.height;
     for (std::size_t i = 0; i < step.promptCount; ++i) {
         drawPromptLines(programs.text, *texts.prompts,
                         promptLines(step.promptSessions[i], width, height, standardMetrics), width, height);
+    }
+    if (view.demoBanner) {
+        drawPromptLines(programs.text, *texts.prompts, attractBannerLine(width, height, standardMetrics),
+                        width, height);
     }
 }
 

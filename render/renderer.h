@@ -93,7 +93,8 @@ struct PlayingView {
     int width = 0;
     int height = 0;
     bool showMap = false;
-    bool headless = false; // the frame goes to a PPM file instead of the window
+    bool headless = false;   // the frame goes to a PPM file instead of the window
+    bool demoBanner = false; // the title screen's demo plays: say how to leave it
     std::string screenshotName = "screenshot";
 };
 
@@ -154,7 +155,7 @@ public:
     Materials materials;
 
 private:
-    void drawPrompts(const PlayingStep& step, int windowWidth, int windowHeight);
+    void drawPrompts(const PlayingStep& step, const PlayingView& view);
     // Points the bloom at the window's size and the part of its targets this frame's scene uses.
     void fitViews(int windowWidth, int windowHeight);
 

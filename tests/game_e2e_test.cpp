@@ -342,9 +342,10 @@ TEST_F(GameEndToEnd, PauseStopsTheClockAndItsButtonsResumeAndLeadToTheTitle) {
 }
 
 TEST(EscapeDemo, ShippedDemoWalksTheCurrentRoute) {
-    // The benchmark's demo for the default window; PELLIX_UPDATE_REFERENCES=1 writes it afresh.
-    const std::string path = std::string(PELLIX_SOURCE_DIR) + "/tests/data/demo_escape_2600x1600.txt";
-    const std::string expected = escapeDemo(2600, 1600, levelRoute(), levelWalk(0.25));
+    // The demo the game ships (--demo, the title screen's preview, the timedemo);
+    // PELLIX_UPDATE_REFERENCES=1 writes it afresh.
+    const std::string path = projectAssetPath("demos/escape.txt");
+    const std::string expected = shippedDemo(levelRoute(), levelWalk(0.25));
     if (std::getenv("PELLIX_UPDATE_REFERENCES")) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << expected;
     }
@@ -352,6 +353,67 @@ TEST(EscapeDemo, ShippedDemoWalksTheCurrentRoute) {
     std::ostringstream shipped;
     shipped << file.rdbuf();
     EXPECT_EQ(shipped.str(), expected) << "regenerate with PELLIX_UPDATE_REFERENCES=1";
+}
+
+// The shipped demo is written in game seconds: the game starts its run and it escapes at the step of
+// the headless demo (1/15 s) and at the longest step the clock counts (0.25 s). Each run also writes
+// the four stills of the escape.
+TEST_F(GameEndToEnd, ShippedDemoEscapesAtAnyFixedStep) {
+    for (const char* step : {"0.0666666667", "0.25"}) {
+        SCOPED_TRACE(step);
+        // Hundreds of frames: a tiny window and the fast picture keep the rasteriser's share small.
+        GameSandbox game(128, 80);
+        game.linkAllAssets();
+        game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
+        const std::string stills = game.tree.path("stills");
+        const ProcessResult result =
+            game.run({"--demo", "assets/demos/escape.txt", "--fixed_dt", step, "--stills", stills, "--mute"});
+        ASSERT_TRUE(result.exited) << result.output << result.errors;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        const auto lines = splitLines(result.output);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(endsWith(lines[lines.size() - 2], "states Playing > Won")) << lines[lines.size() - 2];
+        const std::string summary = lines.back();
+        EXPECT_EQ(summary.rfind("Escaped in ", 0), 0u) << summary;
+        EXPECT_TRUE(endsWith(summary, " s with 2 keys.")) << summary;
+        for (const char* still : {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"}) {
+            const RgbImage picture = readPicture(stills + "/" + still + ".ppm");
+            EXPECT_EQ(picture.width, game.width) << still;
+            EXPECT_EQ(picture.height, game.height) << still;
+        }
+    }
+}
+
+TEST_F(GameEndToEnd, ADemoIsRefusedWhenItDependsOnTheWindowOrTheStep) {
+    GameSandbox game;
+    game.linkAllAssets();
+    const std::string clicks = game.tree.write("clicks.txt", "wait 1\nclick 10 10\n");
+    const ProcessResult result = game.run({"--demo", clicks});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(lastLine(result.output),
+              clicks + ":2: a demo has no clicks: the game starts its run, and it fits any window");
+}
+
+// Left alone on the title screen the game plays its demo; a key or a click of the player ends it
+// without starting a run, and that key does nothing else (Escape would close the game).
+TEST_F(GameEndToEnd, TheTitlePlaysItsDemoWhenLeftAloneAndAKeyOrClickEndsIt) {
+    GameSandbox game(128, 80, "attract_idle_seconds = 1\n");
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const std::pair<const char*, std::string> endings[] = {
+        {"key", "tap ESCAPE\n"},
+        {"click on Start", clickLine(clicks.start)},
+    };
+    for (const auto& [name, ending] : endings) {
+        SCOPED_TRACE(name);
+        // The ending comes in the demo; the script ends before the idle time has passed again.
+        const std::string script = game.tree.write("idle.txt", "wait 4\n" + ending + "wait 0.5\n");
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
+        ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        const std::string summary = lastLine(result.output);
+        EXPECT_EQ(summary.rfind("Script finished: state Title, ", 0), 0u) << summary;
+        EXPECT_TRUE(endsWith(summary, "states Title > Playing > Title")) << summary;
+    }
 }
 
 // Flames are seeded from the clock, so two runs never draw exactly the same picture: these bounds

@@ -50,6 +50,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"click 1 2 3\n", "demo.txt:1: 'click' takes two numbers (pixels)"},
         BadScript{"press W extra\n", "demo.txt:1: 'press' takes one key name"}));
 
+// A demo plays in a run the game starts, in any window at any step: only waits, motion and the run's keys.
+TEST(InputScriptTest, ADemoHoldsOnlyWaitsMouseMotionAndTheRunsKeys) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"wait 0.5\npress w\nmouse -3 4\ntap SPACE\nrelease W\ntap E\npress A\npress S\npress D\n", ""},
+        {"wait 1\nclick 10 10\n",
+         "demo.txt:2: a demo has no clicks: the game starts its run, and it fits any window"},
+        {"frames 2\n",
+         "demo.txt:1: a demo waits in seconds ('wait'), so that any frame step plays it the same"},
+        {"# turn\nmouse 1 0\ntap ESCAPE\n", "demo.txt:3: a demo uses only the keys W A S D SPACE E"},
+        {"press M\n", "demo.txt:1: a demo uses only the keys W A S D SPACE E"},
+        {"press Q\n", "demo.txt:1: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        const ScriptParseResult result = checkDemoEvents(parseInputScript(text, "demo.txt"), "demo.txt");
+        EXPECT_EQ(result.error, error);
+        EXPECT_EQ(result.events.empty(), !error.empty());
+    }
+    EXPECT_DOUBLE_EQ(scriptSeconds(parseInputScript("wait 0.5\npress W\nwait 1.25\nframes 3\n", "x").events),
+                     1.75);
+}
+
 TEST(InputScriptTest, MissingFileIsRefusedWithItsName) {
     const auto result = loadInputScript("/nonexistent/demo.txt");
     EXPECT_EQ(result.error, "/nonexistent/demo.txt: cannot open the script: No such file or directory");

@@ -133,9 +133,12 @@ std::vector<Element> playingElements(int width, int height) {
                                 frameRateLine(1000.0f, width, height)}) {
         elements.push_back({line.text, measureText(metrics, line.text, line.x, line.y, line.scale)});
     }
-    const PromptLines prompts = promptLines(session, width, height, metrics);
-    elements.push_back(
-        {prompts.texts[0], measureText(metrics, prompts.texts[0], prompts.x[0], prompts.y, prompts.scale)});
+    // The longest prompt, and the banner of the title screen's demo.
+    for (const PromptLines& lines :
+         {promptLines(session, width, height, metrics), attractBannerLine(width, height, metrics)}) {
+        elements.push_back(
+            {lines.texts[0], measureText(metrics, lines.texts[0], lines.x[0], lines.y, lines.scale)});
+    }
     const MinimapRect map = minimapRect(width, height);
     elements.push_back({"minimap",
                         {map.bottomLeft.x, map.bottomLeft.y, map.topRight.x - map.bottomLeft.x,

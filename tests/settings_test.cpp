@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -218,6 +219,31 @@ TEST_F(SettingsText, WindowSidesBeyondWhatTheWindowSystemCanMakeAreReplaced) {
     }
 }
 
+// The title screen's idle time: a real by the usual rules; a number that cannot be a time is reported.
+TEST_F(SettingsText, AttractIdleSecondsTakesZeroOrMoreSeconds) {
+    const std::tuple<const char*, float, std::string> cases[] = {
+        {"", 30.0f, ""},
+        {"attract_idle_seconds = 0", 0.0f, ""},
+        {"attract_idle_seconds = 2.5", 2.5f, ""},
+        {"attract_idle_seconds = 1e1s", 10.0f, ""},
+        {"attract_idle_seconds = soon", 30.0f, ""},
+        {"attract_idle_seconds = -1", 30.0f, "-1"},
+        {"attract_idle_seconds = inf", 30.0f, "inf"},
+        {"attract_idle_seconds = 1e39", 30.0f, "1e39"},
+    };
+    for (const auto& [content, seconds, refused] : cases) {
+        SCOPED_TRACE(content);
+        std::ostringstream report;
+        const WindowSettings window =
+            readWindowSettings(open(std::string("[window]\n") + content), report, "w.ini");
+        EXPECT_EQ(window.attractIdleSeconds, seconds);
+        EXPECT_EQ(report.str(), refused.empty() ? ""
+                                                : "ERROR: w.ini: attract_idle_seconds = " + refused +
+                                                      " is not a number of seconds of 0 or more. Using the "
+                                                      "default 30 instead.\n");
+    }
+}
+
 TEST_F(SettingsText, EveryKeyOfEveryFile) {
     const INIReader reader = open("[window]\nwidth=640\nheight=480\nrefresh_rate=75\nfullscreen=true\n"
                                   "title=Pellix Test\nvsync=off\nmax_fps=30\nraw_mouse=no\n"
@@ -346,7 +372,8 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
     const File files[] = {
         {"assets/settings/window_pellix.ini",
          "window",
-         {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse"}},
+         {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse",
+          "attract_idle_seconds"}},
         {"assets/settings/camera_front.ini",
          "camera",
          {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
@@ -417,8 +444,12 @@ TEST(SettingsFile, TheChosenPathFollowsTheCommandLine) {
     options.initCamera = "other/cam.ini";
     options.initRendererGiven = true;
     options.initRenderer = "other/ren.ini";
+    EXPECT_EQ(windowSettingsFile(options), "assets/settings/window_pellix.ini");
+    options.initWindowGiven = true;
+    options.initWindow = "other/win.ini";
     EXPECT_EQ(cameraSettingsPath(options), "other/cam.ini");
     EXPECT_EQ(rendererSettingsPath(options), "other/ren.ini");
+    EXPECT_EQ(windowSettingsFile(options), "other/win.ini");
 }
 
 CommandLineOptions parse(std::vector<std::string> arguments) {
@@ -466,6 +497,25 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     EXPECT_TRUE(options.benchmark);
     EXPECT_TRUE(options.mute);
     EXPECT_TRUE(options.help);
+}
+
+// The options whose value is a name or a path: each keeps it as written.
+TEST(CommandLine, EveryPathOptionKeepsItsValue) {
+    const struct {
+        const char* option;
+        bool CommandLineOptions::*given;
+        std::string CommandLineOptions::*value;
+    } cases[] = {
+        {"--init_window", &CommandLineOptions::initWindowGiven, &CommandLineOptions::initWindow},
+        {"--demo", &CommandLineOptions::demoGiven, &CommandLineOptions::demo},
+        {"--stills", &CommandLineOptions::stillsGiven, &CommandLineOptions::stills},
+    };
+    for (const auto& c : cases) {
+        const CommandLineOptions options = parse({c.option, "some place/x.txt"});
+        EXPECT_TRUE(options.*c.given) << c.option;
+        EXPECT_EQ(options.*c.value, "some place/x.txt") << c.option;
+        EXPECT_FALSE(parse({c.option}).*c.given) << c.option << " without a value";
+    }
 }
 
 TEST(CommandLine, TheValueIsAlsoReadAsAnOption) {
@@ -546,6 +596,10 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--filename NAME",
                                     "--init_camera PATH",
                                     "--init_renderer PATH",
+                                    "--init_window PATH",
+                                    "--demo FILE",
+                                    "--stills FOLDER",
+                                    "attract_idle_seconds = 30",
                                     "--input_script FILE",
                                     "--record_input FILE",
                                     "--fixed_dt SECONDS",

@@ -67,6 +67,10 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     return step;
 }
 
+void stepBeginEscape(World& world, SessionState& session, const LookSettings& look) {
+    resetWorld(beginEscape(session, look), world.cave, world.playerBody, world.player);
+}
+
 void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look) {
     const WorldReset reset = applyTitleRules(session, input, look);
     resetWorld(reset, world.cave, world.playerBody, world.player);

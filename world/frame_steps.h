@@ -37,6 +37,8 @@ struct PlayingStep {
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
                         double now, std::ostream& log);
 
+// A fresh escape begins now, the world put back for it: what Start does, for a demo's run.
+void stepBeginEscape(World& world, SessionState& session, const LookSettings& look);
 // Title: Start puts the world back for a fresh escape; Quit asks to close.
 void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look);
 // Before a playing or paused frame: P, Resume, Menu and a lost focus switch between play, pause and

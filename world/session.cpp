@@ -12,18 +12,24 @@ float remainingTime(const SessionState& session) {
     return session.timeLimit - session.elapsedTime;
 }
 
+WorldReset beginEscape(SessionState& session, const LookSettings& look) {
+    // A new escape owes nothing to the last one: keys, flags, tremor and the player all start over.
+    session = SessionState{};
+    session.gameState = GameState::Playing;
+    WorldReset reset;
+    reset.restoreKeys = true;
+    reset.resetPlayer = true;
+    reset.playerStart = tuning::playerSpawn;
+    reset.resetLook = true;
+    reset.yaw = look.yaw;
+    reset.pitch = look.pitch;
+    return reset;
+}
+
 WorldReset applyTitleRules(SessionState& session, const InputState& input, const LookSettings& look) {
     WorldReset reset;
     if (input.startClicked) {
-        // A new escape owes nothing to the last one: keys, flags, tremor and the player all start over.
-        session = SessionState{};
-        session.gameState = GameState::Playing;
-        reset.restoreKeys = true;
-        reset.resetPlayer = true;
-        reset.playerStart = tuning::playerSpawn;
-        reset.resetLook = true;
-        reset.yaw = look.yaw;
-        reset.pitch = look.pitch;
+        reset = beginEscape(session, look);
     }
     if (input.quitClicked) {
         session.gameState = GameState::Quit;

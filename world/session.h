@@ -47,6 +47,9 @@ struct WorldReset {
     float pitch = 0.0f;
 };
 
+// A new escape with every session value reset, whatever the state (Start, and the demos, which
+// start their runs themselves). `look` gives the yaw and pitch it starts with.
+WorldReset beginEscape(SessionState& session, const LookSettings& look);
 // Title: Start (tested first) begins a new escape with every session value reset; Quit asks for the
 // window to close. `look` gives the yaw and pitch a new escape starts with.
 WorldReset applyTitleRules(SessionState& session, const InputState& input, const LookSettings& look);

@@ -35,7 +35,7 @@ GameSandbox::~GameSandbox() {
 }
 
 void GameSandbox::linkAllAssets() {
-    for (const char* folder : {"shaders", "fonts", "meshes", "textures", "sounds"}) {
+    for (const char* folder : {"shaders", "fonts", "meshes", "textures", "sounds", "demos"}) {
         const fs::path source = projectAssetPath(folder);
         const fs::path target = tree.makeDirectory(std::string("assets/") + folder);
         for (const auto& entry : fs::directory_iterator(source)) {

@@ -19,7 +19,7 @@ public:
     GameSandbox(const GameSandbox&) = delete;
     GameSandbox& operator=(const GameSandbox&) = delete;
 
-    // Shaders, fonts, meshes, textures and sounds file by file, the camera and audio settings, and
+    // Shaders, fonts, meshes, textures, sounds and demos file by file, the camera and audio settings, and
     // renderer settings that pin the full picture quality.
     void linkAllAssets();
     // `relative` is below assets/, e.g. "fonts/edo.ttf".

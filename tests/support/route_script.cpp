@@ -82,6 +82,17 @@ class Walker {
 public:
     Walker(const RouteWalk& walk, double x, double z) : walk(walk), x(x), z(z), yaw(walk.startYaw) {}
 
+    // A pause of whole frames, in the script's unit.
+    std::string pause(long frames) const {
+        std::ostringstream line;
+        if (walk.waitsInSeconds) {
+            line << "wait " << static_cast<double>(frames) * walk.secondsPerFrame << "\n";
+        } else {
+            line << "frames " << frames << "\n";
+        }
+        return line.str();
+    }
+
     // Turns towards (tx, tz) and walks until `keep` metres short of it; returns the frames walked.
     long walkTowards(double tx, double tz, double keep) {
         const double dx = tx - x;
@@ -95,7 +106,7 @@ public:
             std::lround(std::remainder(std::atan2(dz, dx) * 180.0 / pi - yaw, 360.0) / walk.degreesPerPixel);
         yaw += static_cast<double>(pixels) * walk.degreesPerPixel;
         // The controller steers with the view of the previous frame: turn, then walk.
-        script << "mouse " << pixels << " 0\nframes 1\npress W\nframes " << frames << "\nrelease W\n";
+        script << "mouse " << pixels << " 0\n" << pause(1) << "press W\n" << pause(frames) << "release W\n";
         const double walked = static_cast<double>(frames) * stepLength;
         x += std::cos(yaw * pi / 180.0) * walked;
         z += std::sin(yaw * pi / 180.0) * walked;
@@ -112,7 +123,7 @@ public:
     // Walks the same frames backwards, facing the same way.
     void backUp(long frames, double toX, double toZ) {
         if (frames > 0) {
-            script << "press S\nframes " << frames << "\nrelease S\n";
+            script << "press S\n" << pause(frames) << "release S\n";
         }
         x = toX;
         z = toZ;
@@ -144,7 +155,7 @@ std::string routeScript(const std::vector<RouteWaypoint>& route, const RouteWalk
     }
     Walker walker(walk, route.front().floor.x, route.front().floor.z);
     // The first playing frame only takes the cursor's place; turning starts after it.
-    walker.script << "frames 2\n";
+    walker.script << walker.pause(2);
     const std::size_t last = std::min(walk.lastWaypoint, route.size() - 1);
     for (std::size_t i = 1; i <= last; ++i) {
         const RouteWaypoint& waypoint = route[i];
@@ -164,9 +175,9 @@ std::string routeScript(const std::vector<RouteWaypoint>& route, const RouteWalk
         const long frames = walker.walkTowards(target->second.x, target->second.z, walk.approachDistance);
         // The reach test of one frame is used by the next, so E comes two frames after arriving.
         if (waypoint.kind == "door") {
-            walker.script << "frames 2\npress E\nframes 3\nrelease E\n";
+            walker.script << walker.pause(2) << "press E\n" << walker.pause(3) << "release E\n";
         } else {
-            walker.script << "frames 2\ntap E\nframes 2\n";
+            walker.script << walker.pause(2) << "tap E\n" << walker.pause(2);
             walker.backUp(frames, fromX, fromZ);
         }
     }
@@ -183,4 +194,17 @@ std::string escapeDemo(int width, int height, const std::vector<RouteWaypoint>& 
                   width, height, walk.secondsPerFrame, walk.secondsPerFrame);
     return header + clickLine(clicks.start) + routeScript(route, walk) + "frames 2\n" +
            clickLine(clicks.menu) + "frames 2\n" + clickLine(clicks.quit);
+}
+
+std::string shippedDemo(const std::vector<RouteWaypoint>& route, RouteWalk walk) {
+    walk.waitsInSeconds = true;
+    char header[512];
+    std::snprintf(
+        header, sizeof header,
+        "# Tobolt Pellix: a whole escape, both keys and the door, then the won screen.\n"
+        "# Played by `pellix --demo assets/demos/escape.txt` and by the title screen when left alone.\n"
+        "# Game seconds only, no clicks: any window size and any --fixed_dt play it the same.\n"
+        "# Written from tests/data/route.txt by the end-to-end tests (walked in steps of %g s).\n",
+        walk.secondsPerFrame);
+    return header + routeScript(route, walk) + "wait 2\n";
 }

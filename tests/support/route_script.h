@@ -57,12 +57,20 @@ struct RouteWalk {
     double lookDistance = 2.0;
     double lookAbove = 0.8;
     double eyeAboveFloor = 3.1;
+    // Every pause written as `wait SECONDS` (whole frames of secondsPerFrame) instead of `frames N`,
+    // so that any frame step plays the script: one that divides secondsPerFrame exactly, another
+    // at most one frame longer per pause.
+    bool waitsInSeconds = false;
 };
 
 // The script of one walk along the route, starting right after Start was clicked: per segment it
 // turns with mouse motion, then holds W for a whole number of frames. Positions are dead-reckoned
 // from the whole frames actually walked, so rounding never adds up along the route.
 std::string routeScript(const std::vector<RouteWaypoint>& route, const RouteWalk& walk);
+
+// The shipped demo (assets/demos/escape.txt): the walk in game seconds with both keys and the door,
+// then two seconds of the won screen; no clicks, the game starts the run itself.
+std::string shippedDemo(const std::vector<RouteWaypoint>& route, RouteWalk walk);
 
 // A whole escape as a demo: Start, the walk with both keys and the door, then Menu on the won screen
 // and Quit on the title screen, for a window of the given size.
