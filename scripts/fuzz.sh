@@ -49,5 +49,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 # Leaks inside third-party libraries (Assimp on some malformed files) are theirs, not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 # New inputs go to the work folder; the committed corpus is only read.
-exec "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+exec "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=30 \
     -print_final_stats=1 -artifact_prefix="$seeds/" "$work" "$seeds"

@@ -153,6 +153,18 @@ bool limitAddressSpace(std::size_t) {
 
 #else
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(PELLIX_ADDRESS_SANITIZER)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -180,20 +192,16 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PELLIX_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLIX_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // In the child a crash must end the child, not run the parent's handlers (a sanitizer's or a
 // fuzzer's would report the crash as the parent's own).
 void restoreCrashSignals() {
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         std::signal(signal, SIG_DFL);
     }
+#if defined(PELLIX_ADDRESS_SANITIZER)
+    // A sanitizer's death callback (the fuzzer saves the input as its own crash) is the parent's.
+    __sanitizer_set_death_callback(nullptr);
+#endif
 }
 
 // Forks a child that runs `importOne(i)` for i in [0, count), writing what each returns to the
