@@ -6,6 +6,7 @@
 #include "app/demo_input.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "app/video_recording.h"
 #include "app/window_mode.h"
 #include "audio/audio_system.h"
 #include "framework/asset_locator.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 
@@ -33,6 +35,9 @@ namespace {
 constexpr float levelFloorSearchDepth = 50.0f;
 // In a benchmark run every tenth playing frame times its passes one by one.
 constexpr std::int64_t passSampleInterval = 10;
+
+// The screenshot key's pictures go here, under the working directory.
+const char* const screenshotFolder = "screenshots";
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
@@ -105,7 +110,8 @@ struct Game {
     FrameTiming timing;
     DemoInput demo;
     bool scriptEndHandled = false;
-    int screenshotCount = 0;
+    // --record_video; finished before the framework goes, while the context still exists.
+    VideoRecording video;
     WindowPlace windowedPlace;
 
     // The states the run went through, for the summary of a script: the first ones and the latest.
@@ -206,10 +212,11 @@ void pausedFrame(GLFWwindow* window) {
 void serveWindowRequests(GLFWwindow* window) {
     if (windowRequests.screenshot) {
         windowRequests.screenshot = false;
-        ++game.screenshotCount;
-        char name[32];
-        std::snprintf(name, sizeof name, "_%03d", game.screenshotCount);
-        game.renderer->saveWindowPicture(game.view.screenshotName + name, windowWidth, windowHeight);
+        // The date names the file: the wall clock, not the game's.
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        game.renderer->saveWindowPicture(screenshotFolder, local, windowWidth, windowHeight);
     }
     if (windowRequests.toggleFullscreen) {
         windowRequests.toggleFullscreen = false;
@@ -345,6 +352,12 @@ bool prepareGame(const CommandLineOptions& options) {
         std::cout << error << std::endl;
         return false;
     }
+    if (options.recordVideoGiven) {
+        if (const std::string problem = videoPathProblem(options.recordVideo); !problem.empty()) {
+            std::cout << problem << std::endl;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -431,6 +444,11 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
+    if (options.recordVideoGiven) {
+        // A video of a fixed-step run plays at the speed of the game.
+        g.video.start(options.recordVideo, windowWidth, windowHeight,
+                      options.fixedDtGiven ? 1.0 / options.fixedDt : defaultVideoFrameRate, std::cout);
+    }
     g.assembled = true;
     return AssemblyResult::Success;
 }
@@ -496,6 +514,7 @@ void runStateFrame(GLFWwindow* window) {
 
     if (hasArea) {
         serveWindowRequests(window);
+        game.video.captureFrame(windowWidth, windowHeight);
     }
     endFrameInput(inputState);
     noteState(sessionState.gameState);
@@ -535,6 +554,7 @@ void releaseGame() {
         }
     }
 
+    g.video.finish(std::cout);
     g.audio.close();
     if (g.world) {
         g.world->physics.cleanup();

@@ -31,6 +31,8 @@ struct CommandLineOptions {
     bool fixedDtGiven = false;
     float fixedDt = 0.0f; // seconds per frame, only meaningful when fixedDtGiven
     bool benchmark = false;
+    bool recordVideoGiven = false;
+    std::string recordVideo; // .mp4, .webm or .gif
 
     bool mute = false; // no sound whatever the audio settings say
 
