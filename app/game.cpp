@@ -224,6 +224,18 @@ void serveWindowRequests(GLFWwindow* window) {
     }
 }
 
+// --record_video takes the frame as drawn, before it is shown.
+void captureVideoFrame() {
+    if (!game.video.recording()) {
+        return;
+    }
+    Stopwatch watch;
+    game.video.captureFrame(windowWidth, windowHeight);
+    if (game.benchmark) {
+        game.benchmark->recordCapture(watch.milliseconds());
+    }
+}
+
 void noteState(GameState state) {
     Game& g = game;
     if (g.statePathLength > 0 && g.statePath[g.statePathLength - 1] == state) {
@@ -514,7 +526,7 @@ void runStateFrame(GLFWwindow* window) {
 
     if (hasArea) {
         serveWindowRequests(window);
-        game.video.captureFrame(windowWidth, windowHeight);
+        captureVideoFrame();
     }
     endFrameInput(inputState);
     noteState(sessionState.gameState);

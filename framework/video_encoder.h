@@ -19,8 +19,8 @@ std::string frameRateText(double framesPerSecond);
 
 // ffmpeg's argument vector (the program first) for a video at `path` made of rgb24 frames of
 // width x height with their rows bottom-up, as OpenGL reads them, arriving on standard input.
-// H.264 in yuv420p needs even sides, so mp4 and webm frames are padded by a black pixel where a
-// side is odd.
+// yuv420p keeps colour at half the size, which H.264 takes for even sides only: mp4 and webm frames
+// get a black column or row where a side is odd.
 std::vector<std::string> ffmpegArguments(VideoFormat format, const std::string& path, int width, int height,
                                          double framesPerSecond);
 

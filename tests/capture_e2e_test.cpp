@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,6 +51,16 @@ protected:
             }
         }
         return -1;
+    }
+
+    // A sandbox of that size with every asset, and a script that clicks Start, then goes on with `rest`.
+    static std::unique_ptr<GameSandbox> sandbox(int width, int height) {
+        auto game = std::make_unique<GameSandbox>(width, height);
+        game->linkAllAssets();
+        return game;
+    }
+    static std::string startScript(const GameSandbox& game, const std::string& rest) {
+        return game.tree.write("start.txt", clickLine(screenClicks(game.width, game.height).start) + rest);
     }
 
     static bool hasLine(const std::string& output, const std::string& wanted) {
@@ -98,12 +109,10 @@ TEST_F(VideoCapture, EveryDrawnFrameIsInTheVideoInEachFormat) {
 
 // Stopped by SIGTERM in the middle of a run: the game ends in order and the video is whole.
 TEST_F(VideoCapture, AVideoStoppedBySigtermIsStillWhole) {
-    GameSandbox game(160, 100);
-    game.linkAllAssets();
-    const std::string script =
-        game.tree.write("stay.txt", clickLine(screenClicks(160, 100).start) + "wait 100000\n");
-    const std::string video = game.tree.path("stopped.mp4");
-    auto process = game.start({"--input_script", script, "--fixed_dt", "0.1", "--record_video", video});
+    const auto game = sandbox(160, 100);
+    const std::string script = startScript(*game, "wait 100000\n");
+    const std::string video = game->tree.path("stopped.mp4");
+    auto process = game->start({"--input_script", script, "--fixed_dt", "0.1", "--record_video", video});
     ASSERT_TRUE(process->waitForOutput("Recording " + video, 120s)) << process->outputSoFar();
     // Some frames of play go into the video first.
     process->waitFor(2s);
@@ -119,12 +128,10 @@ TEST_F(VideoCapture, AVideoStoppedBySigtermIsStillWhole) {
 // No ffmpeg to be found, or an ffmpeg that cannot write its file and stops reading: one line each,
 // the game plays its script to the end, status 0.
 TEST_F(VideoCapture, WithoutAWorkingFfmpegTheGamePlaysOnWithoutRecording) {
-    GameSandbox game(160, 100);
-    game.linkAllAssets();
-    const std::string script =
-        game.tree.write("start.txt", clickLine(screenClicks(160, 100).start) + "frames 8\n");
-    const std::string video = game.tree.path("out.mp4");
-    const std::string unwritable = game.tree.path("no_such_folder/out.mp4");
+    const auto game = sandbox(160, 100);
+    const std::string script = startScript(*game, "frames 8\n");
+    const std::string video = game->tree.path("out.mp4");
+    const std::string unwritable = game->tree.path("no_such_folder/out.mp4");
     struct Case {
         std::string file;
         std::vector<std::string> environment;
@@ -132,7 +139,7 @@ TEST_F(VideoCapture, WithoutAWorkingFfmpegTheGamePlaysOnWithoutRecording) {
     };
     const Case cases[] = {
         {video,
-         {"PATH=" + game.tree.path("empty")},
+         {"PATH=" + game->tree.path("empty")},
          "Cannot record " + video +
              ": ffmpeg could not be started (No such file or directory). The game goes on without "
              "recording."},
@@ -144,8 +151,8 @@ TEST_F(VideoCapture, WithoutAWorkingFfmpegTheGamePlaysOnWithoutRecording) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const ProcessResult result =
-            game.run({"--input_script", script, "--fixed_dt", "0.1", "--record_video", c.file}, "",
-                     std::chrono::minutes(8), c.environment);
+            game->run({"--input_script", script, "--fixed_dt", "0.1", "--record_video", c.file}, "",
+                      std::chrono::minutes(8), c.environment);
         ASSERT_TRUE(result.exited) << result.output;
         EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
         EXPECT_TRUE(hasLine(result.output, c.line)) << result.output;

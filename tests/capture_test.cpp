@@ -1,58 +1,18 @@
-// What the screenshot key and --record_video decide without a window (file names, ffmpeg's command
-// line, where a resized window lands in a video frame), and the pixel-buffer read-back on a real
-// context.
+// What --record_video decides without a window (the format, ffmpeg's command line, where a resized
+// window lands in a video frame), and the pixel-buffer read-back on a real context.
 
 #include "app/video_recording.h"
 #include "framework/frame_readback.h"
-#include "framework/screenshot.h"
 #include "framework/video_encoder.h"
 #include "support/gl_context.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::tm sampleTime() {
-    std::tm time{};
-    time.tm_year = 2026 - 1900;
-    time.tm_mon = 11;
-    time.tm_mday = 14;
-    time.tm_hour = 12;
-    time.tm_min = 45;
-    time.tm_sec = 3;
-    return time;
-}
-
-TEST(ScreenshotNames, TheFirstFreeNameOfTheSecond) {
-    const std::string first = "shots/pellix_2026-12-14_12-45-03.png";
-    std::set<std::string> allTaken;
-    for (int number = 1; number <= maxScreenshotsPerSecond; ++number) {
-        allTaken.insert("shots/" + datedScreenshotName(sampleTime(), number));
-    }
-    struct Case {
-        std::set<std::string> taken;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {{}, first},
-        {{"shots/pellix_2026-12-14_12-45-02.png"}, first},
-        {{first}, "shots/pellix_2026-12-14_12-45-03_2.png"},
-        {{first, "shots/pellix_2026-12-14_12-45-03_2.png"}, "shots/pellix_2026-12-14_12-45-03_3.png"},
-        {{first, "shots/pellix_2026-12-14_12-45-03_3.png"}, "shots/pellix_2026-12-14_12-45-03_2.png"},
-        {allTaken, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_EQ(freeScreenshotPath("shots", sampleTime(),
-                                     [&](const std::string& path) { return c.taken.count(path) > 0; }),
-                  c.expected);
-    }
-}
 
 // The words after `option` in an argument vector, or "" when it is not there.
 std::string valueOf(const std::vector<std::string>& arguments, const std::string& option) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +210,32 @@ std::tm sampleTime() {
     time.tm_min = 45;
     time.tm_sec = 3;
     return time;
+}
+
+TEST(ScreenshotNames, TheFirstFreeNameOfTheSecond) {
+    const std::string first = "shots/pellix_2026-12-14_12-45-03.png";
+    std::set<std::string> allTaken;
+    for (int number = 1; number <= maxScreenshotsPerSecond; ++number) {
+        allTaken.insert("shots/" + datedScreenshotName(sampleTime(), number));
+    }
+    struct Case {
+        std::set<std::string> taken;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, first},
+        {{"shots/pellix_2026-12-14_12-45-02.png"}, first},
+        {{first}, "shots/pellix_2026-12-14_12-45-03_2.png"},
+        {{first, "shots/pellix_2026-12-14_12-45-03_2.png"}, "shots/pellix_2026-12-14_12-45-03_3.png"},
+        {{first, "shots/pellix_2026-12-14_12-45-03_3.png"}, "shots/pellix_2026-12-14_12-45-03_2.png"},
+        {allTaken, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(freeScreenshotPath("shots", sampleTime(),
+                                     [&](const std::string& path) { return c.taken.count(path) > 0; }),
+                  c.expected);
+    }
 }
 
 // The screenshot key's picture: an upright PNG in its folder, made when missing, under the time's
