@@ -350,8 +350,8 @@ std::string helpText() {
                    {"--fixed_dt SECONDS",
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},
                    {"--benchmark", "print frame-time figures when the game ends"},
-                   {"--record_video FILE", "record every frame shown to FILE (.mp4, .webm or .gif) with "
-                                           "ffmpeg, at 1/fixed_dt or 30 fps"},
+                   {"--record_video FILE",
+                    "record every frame shown to FILE (.mp4, .webm or .gif) with ffmpeg"},
                    {"--mute", "no sound, whatever the audio settings say"},
                    {"--help", "print this text and exit"},
                },

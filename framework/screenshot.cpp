@@ -147,8 +147,10 @@ void saveDatedScreenshot(const std::string& folder, const std::tm& time, std::ui
     static FailureNote failure;
     std::error_code made;
     std::filesystem::create_directories(folder, made);
-    const std::string path = freeScreenshotPath(
-        folder, time, [](const std::string& candidate) { return std::filesystem::exists(candidate); });
+    const std::string path = freeScreenshotPath(folder, time, [](const std::string& candidate) {
+        std::error_code unknown;
+        return std::filesystem::exists(candidate, unknown);
+    });
     int error = made ? made.value() : 0;
     if (error == 0 && path.empty()) {
         error = EEXIST;
