@@ -132,5 +132,13 @@ std::string FrameBenchmark::report() const {
                       pass(FramePass::Blur), pass(FramePass::Compose),
                       bloomPasses > 0.0 ? passSum / bloomPasses : 0.0);
     }
-    return text;
+    std::string lines = text;
+    if (const FrameStats capture = captureTimes.stats(); capture.count > 0) {
+        std::snprintf(text, sizeof text,
+                      "\nBenchmark: video capture (read-back and pipe) over %zu frames, mean %.2f ms, "
+                      "median %.2f ms, p95 %.2f ms, worst %.2f ms per frame",
+                      capture.count, capture.mean, capture.median, capture.p95, capture.worst);
+        lines += text;
+    }
+    return lines;
 }

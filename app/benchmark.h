@@ -61,6 +61,9 @@ public:
     // One sample frame whose passes were each finished before the next began.
     void recordPasses(const FramePassTimes& milliseconds);
 
+    // The time one frame of --record_video took: the read-back started and the previous frame
+    // written to ffmpeg's pipe (which waits while ffmpeg is behind).
+    void recordCapture(double milliseconds) { captureTimes.add(milliseconds); }
     std::string report() const;
 
 private:
@@ -70,4 +73,5 @@ private:
     double uniformTotal = 0.0;
     FramePassTimes passTotals{};
     std::size_t passSamples = 0;
+    FrameTimeSummary captureTimes;
 };

@@ -8,6 +8,7 @@
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "app/video_recording.h"
 #include "app/window_mode.h"
 #include "audio/audio_system.h"
 #include "framework/asset_locator.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -39,6 +41,9 @@ namespace {
 constexpr float levelFloorSearchDepth = 50.0f;
 // In a benchmark run every tenth playing frame times its passes one by one.
 constexpr std::int64_t passSampleInterval = 10;
+
+// The screenshot key's pictures go here, under the working directory.
+const char* const screenshotFolder = "screenshots";
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
@@ -129,6 +134,8 @@ struct Game {
     int pendingStill = -1;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
     int screenshotCount = 0;
+    // --record_video; finished before the framework goes, while the context still exists.
+    VideoRecording video;
     WindowPlace windowedPlace;
 
     // The states the run went through, for the summary of a script: the first ones and the latest.
@@ -172,7 +179,7 @@ void noteRunMoments(const WorldEvents& events) {
 // The one place a still is written. It is the window's picture as the player sees it (after the
 // composition, with the HUD), as NAME.ppm for now.
 void saveStill(const std::string& name) {
-    game.renderer->saveWindowPicture(name, windowWidth, windowHeight);
+    game.renderer->saveWindowPng(name + ".png", windowWidth, windowHeight);
 }
 
 // A demo's run begins: the default look, so that it turns as it was written whatever the camera
@@ -336,14 +343,27 @@ void serveWindowRequests(GLFWwindow* window) {
     }
     if (windowRequests.screenshot) {
         windowRequests.screenshot = false;
-        ++game.screenshotCount;
-        char name[32];
-        std::snprintf(name, sizeof name, "_%03d", game.screenshotCount);
-        game.renderer->saveWindowPicture(game.view.screenshotName + name, windowWidth, windowHeight);
+        // The date names the file: the wall clock, not the game's.
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        game.renderer->saveWindowPicture(screenshotFolder, local, windowWidth, windowHeight);
     }
     if (windowRequests.toggleFullscreen) {
         windowRequests.toggleFullscreen = false;
         toggleFullscreen(window, game.windowedPlace);
+    }
+}
+
+// --record_video takes the frame as drawn, before it is shown.
+void captureVideoFrame() {
+    if (!game.video.recording()) {
+        return;
+    }
+    Stopwatch watch;
+    game.video.captureFrame(windowWidth, windowHeight);
+    if (game.benchmark) {
+        game.benchmark->recordCapture(watch.milliseconds());
     }
 }
 
@@ -530,6 +550,12 @@ bool prepareGame(const CommandLineOptions& options) {
         std::cout << error << std::endl;
         return false;
     }
+    if (options.recordVideoGiven) {
+        if (const std::string problem = videoPathProblem(options.recordVideo); !problem.empty()) {
+            std::cout << problem << std::endl;
+            return false;
+        }
+    }
     // Before the window system starts any thread: the import forks.
     game.levelImport = std::make_unique<ChildImport>(std::vector<std::string>{
         resolveFixedAssetPath(caveMeshPath), resolveFixedAssetPath(characterMeshPath),
@@ -621,6 +647,11 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
+    if (options.recordVideoGiven) {
+        // A video of a fixed-step run plays at the speed of the game.
+        g.video.start(options.recordVideo, windowWidth, windowHeight,
+                      options.fixedDtGiven ? 1.0 / options.fixedDt : defaultVideoFrameRate, std::cout);
+    }
     prepareShowing(options, windowSettings);
     g.assembled = true;
     return AssemblyResult::Success;
@@ -703,6 +734,7 @@ void runStateFrame(GLFWwindow* window) {
 
     if (hasArea) {
         serveWindowRequests(window);
+        captureVideoFrame();
         game.lastFrameState = drawn;
     }
     endFrameInput(inputState);
@@ -722,6 +754,8 @@ void runStateFrame(GLFWwindow* window) {
 
 void releaseGame() {
     Game& g = game;
+    // The video is finished first, so the summary can point to it.
+    const bool videoWritten = g.video.finish(std::cout);
     if (g.firstFrameDrawn) {
         if (g.demo.hasScript()) {
             ScriptOutcome outcome;
@@ -747,7 +781,8 @@ void releaseGame() {
                 g.demoOutcome.keyCount = sessionState.keyCount;
             }
             g.demoOutcome.state = gameStateName(static_cast<int>(sessionState.gameState));
-            std::cout << demoSummary(g.demoOutcome) << std::endl;
+            std::cout << demoSummary(g.demoOutcome, videoWritten ? g.video.file() : std::string())
+                      << std::endl;
         }
         if (g.benchmark) {
             std::cout << "Benchmark: " << g.renderer->qualityText() << std::endl;

@@ -143,7 +143,7 @@ const BoundAction boundActions[10] = {
     {"interact", "pick up a key, open the door", &KeyBindings::interact},
     {"map", "minimap on/off", &KeyBindings::map},
     {"pause", "pause and resume a run", &KeyBindings::pause},
-    {"screenshot", "save the window's picture as a PPM file", &KeyBindings::screenshot},
+    {"screenshot", "save the window's picture as a PNG in screenshots/", &KeyBindings::screenshot},
     {"fullscreen", "with Alt: window or full screen", &KeyBindings::fullscreen},
 };
 

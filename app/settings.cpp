@@ -182,6 +182,11 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
                               << "': it needs a positive number of seconds, at least 0.000001." << std::endl;
                 }
             }
+        } else if (std::strcmp(argument, "--record_video") == 0) {
+            if (value != nullptr) {
+                options.recordVideoGiven = true;
+                options.recordVideo = value;
+            }
         } else if (std::strcmp(argument, "--benchmark") == 0) {
             options.benchmark = true;
         } else if (std::strcmp(argument, "--mute") == 0) {
@@ -359,8 +364,8 @@ std::string helpText() {
         << "Options:\n"
         << alignedColumns(
                {
-                   {"--run_headless", "write every playing frame to a PPM screenshot instead of showing it"},
-                   {"--filename NAME", "base name of those screenshots (default: screenshot)"},
+                   {"--run_headless", "write every playing frame to a PPM picture instead of showing it"},
+                   {"--filename NAME", "base name of those pictures (default: screenshot)"},
                    {"--init_camera PATH",
                     std::string("camera settings file instead of ") + defaultCameraSettingsPath},
                    {"--init_renderer PATH",
@@ -375,6 +380,8 @@ std::string helpText() {
                    {"--fixed_dt SECONDS",
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},
                    {"--benchmark", "print frame-time figures when the game ends"},
+                   {"--record_video FILE",
+                    "record every frame shown to FILE (.mp4, .webm or .gif) with ffmpeg"},
                    {"--mute", "no sound, whatever the audio settings say"},
                    {"--help", "print this text and exit"},
                },

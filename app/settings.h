@@ -39,6 +39,8 @@ struct CommandLineOptions {
     // Pictures of the window at a run's start, each key taken and the escape, into this folder.
     bool stillsGiven = false;
     std::string stills;
+    bool recordVideoGiven = false;
+    std::string recordVideo; // .mp4, .webm or .gif
 
     bool mute = false; // no sound whatever the audio settings say
 

@@ -239,9 +239,14 @@ void Renderer::drawPaused(int width, int height) {
                         static_cast<float>(height));
 }
 
-void Renderer::saveWindowPicture(const std::string& baseName, int width, int height) {
+void Renderer::saveWindowPicture(const std::string& folder, const std::tm& time, int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    saveScreenshot(baseName, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    saveDatedScreenshot(folder, time, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+}
+
+void Renderer::saveWindowPng(const std::string& path, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    savePngScreenshot(path, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
 void applyRendererSettings(const RendererSettings& settings) {

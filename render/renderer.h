@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 #include <glm/glm.hpp>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -140,8 +141,10 @@ public:
     // follow. Once per change; a size that did not change costs nothing.
     void resize(int windowWidth, int windowHeight);
 
-    // The window's picture as drawn this frame, as baseName.ppm.
-    void saveWindowPicture(const std::string& baseName, int windowWidth, int windowHeight);
+    // The window's picture as drawn this frame, as a PNG in `folder` named by `time` (local time).
+    void saveWindowPicture(const std::string& folder, const std::tm& time, int windowWidth, int windowHeight);
+    // The same picture as a PNG at `path`.
+    void saveWindowPng(const std::string& path, int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
     const Programs& getPrograms() const { return programs; }

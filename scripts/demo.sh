@@ -2,7 +2,7 @@
 # Plays the shipped escape demo on a virtual screen: what ./play.sh does without a display.
 # Usage: scripts/demo.sh GAME OUTPUT_FOLDER
 #   GAME           the built game (build/bin/pellix)
-#   OUTPUT_FOLDER  where the stills go (OUTPUT_FOLDER/escape_stills/)
+#   OUTPUT_FOLDER  where the video and the stills go (OUTPUT_FOLDER/escape.mp4, OUTPUT_FOLDER/escape_stills/)
 # The demo runs in a 960 x 540 window with the fast picture and a fixed step of 1/15 s; the game shows
 # its progress and ends with one summary line. Exit status 0 when the demo escaped.
 set -euo pipefail
@@ -19,6 +19,7 @@ xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$game" \
     --init_renderer assets/settings/renderer_fast.ini \
     --fixed_dt 0.0666666667 \
     --stills "$output/escape_stills" \
+    --record_video "$output/escape.mp4" \
     --mute || status=$?
 
 echo "Stills of the start, both keys and the door: $output/escape_stills/"

@@ -1,4 +1,5 @@
 // The asset tool's building blocks: the polygoniser, the DDS writer and the Collada writer.
+#include "support/picture_readers.h"
 #include "support/process.h"
 
 #include "assetgen/collada_export.h"
@@ -221,6 +222,28 @@ SceneFile smallScene() {
     scene.lights.push_back({"Lamp", {1.0f, 2.0f, 3.0f}, {4.0f, 3.0f, 1.5f}, 7.5f});
     scene.lights.push_back({"Torch_2", {-4.0f, 0.5f, 9.0f}, {3.0f, 1.6f, 0.6f}, 16.0f});
     return scene;
+}
+
+// The previews go through the game's libpng writer: RGB, upright, alpha left out; a file that
+// cannot be made says where.
+TEST(PngWriterTest, PreviewsAreUprightRgbAndAFailedWriteSaysWhere) {
+    TempTree tree;
+    Image image(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.set(x, y, glm::vec3(x / 2.0f, y, 0.5f), 0.25f);
+    std::string error;
+    ASSERT_TRUE(writePng(image, tree.path("preview.png"), error)) << error;
+    RgbImage read;
+    ASSERT_TRUE(readPng(tree.path("preview.png"), read, error)) << error;
+    ASSERT_EQ(read.width, 3);
+    ASSERT_EQ(read.height, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(std::vector<int>(read.pixel(x, y), read.pixel(x, y) + 3),
+                      std::vector<int>(image.at(x, y), image.at(x, y) + 3));
+    EXPECT_FALSE(writePng(image, tree.path("missing/preview.png"), error));
+    EXPECT_EQ(error, "Could not write " + tree.path("missing/preview.png") + ": No such file or directory");
 }
 
 TEST(ColladaWriterTest, GameImportGetsBackNamesLightsAndOurTextureCoordinates) {

@@ -1,11 +1,13 @@
 // What ./play.sh does without a display: scripts/demo.sh plays the shipped escape on a virtual screen
 // with the built game, ends by itself and says how it went.
 
+#include "support/picture_readers.h"
 #include "support/ppm_image.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -33,11 +35,21 @@ TEST(DemoScript, WithoutADisplayTheEscapeDemoPlaysToItsEndAndSaysSo) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("xvfb-run"), std::string::npos) << "how to play it yourself last";
 
+    // The whole run as a video of 960 x 540, 15 frames a second, and the summary points to it.
+    const std::string video = output.path("escape.mp4");
+    EXPECT_NE(summary.find(" \u2014 watch " + video), std::string::npos) << summary;
+    const std::string probed = probeVideo(video);
+    int width = 0, height = 0, frames = 0;
+    ASSERT_EQ(std::sscanf(probed.c_str(), "%d,%d,%d", &width, &height, &frames), 3) << probed;
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 540);
+    EXPECT_GT(frames, 15 * 100) << "a run of more than 100 game seconds";
+
     // The stills: the window's picture at 960 x 540.
     for (const char* still : {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"}) {
         RgbImage picture;
         std::string error;
-        ASSERT_TRUE(readPpm(output.path(std::string("escape_stills/") + still + ".ppm"), picture, error))
+        ASSERT_TRUE(readPng(output.path(std::string("escape_stills/") + still + ".png"), picture, error))
             << error;
         EXPECT_EQ(picture.width, 960) << still;
         EXPECT_EQ(picture.height, 540) << still;

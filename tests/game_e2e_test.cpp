@@ -3,6 +3,7 @@
 
 #include "render/menu_screens.h"
 #include "support/game_sandbox.h"
+#include "support/picture_readers.h"
 #include "support/ppm_image.h"
 #include "support/process.h"
 #include "support/route_script.h"
@@ -377,7 +378,9 @@ TEST_F(GameEndToEnd, ShippedDemoEscapesAtAnyFixedStep) {
         EXPECT_EQ(summary.rfind("Escaped in ", 0), 0u) << summary;
         EXPECT_TRUE(endsWith(summary, " s with 2 keys.")) << summary;
         for (const char* still : {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"}) {
-            const RgbImage picture = readPicture(stills + "/" + still + ".ppm");
+            RgbImage picture;
+            std::string error;
+            EXPECT_TRUE(readPng(stills + "/" + still + ".png", picture, error)) << error;
             EXPECT_EQ(picture.width, game.width) << still;
             EXPECT_EQ(picture.height, game.height) << still;
         }

@@ -4,12 +4,14 @@
 
 #include "support/display_input_lock.h"
 #include "support/game_sandbox.h"
+#include "support/picture_readers.h"
 #include "support/ppm_image.h"
 #include "support/process.h"
 #include "support/route_script.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,11 +56,41 @@ protected:
         EXPECT_EQ(result.exitStatus, 0) << result.errors;
     }
 
-    static RgbImage readPicture(const std::string& path) {
+    // The screenshot key's pictures in a game folder, in the order they were taken.
+    static std::vector<std::string> screenshotsIn(const std::string& gameFolder) {
+        std::vector<std::pair<fs::file_time_type, std::string>> found;
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(gameFolder + "/screenshots", missing)) {
+            if (entry.path().extension() == ".png") {
+                found.emplace_back(entry.last_write_time(), entry.path().string());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> paths;
+        for (const auto& [time, path] : found) {
+            paths.push_back(path);
+        }
+        return paths;
+    }
+
+    // The n-th screenshot (from 1) of a game folder, read back.
+    static RgbImage readScreenshot(const std::string& gameFolder, std::size_t number) {
         RgbImage image;
-        std::string error;
-        EXPECT_TRUE(readPpm(path, image, error)) << error;
+        const std::vector<std::string> paths = screenshotsIn(gameFolder);
+        EXPECT_GE(paths.size(), number);
+        if (paths.size() >= number) {
+            std::string error;
+            EXPECT_TRUE(readPng(paths[number - 1], image, error)) << error;
+        }
         return image;
+    }
+
+    // Waits until the game folder holds `count` screenshots, or the process ended.
+    static void waitForScreenshots(ChildProcess& process, const std::string& gameFolder, std::size_t count) {
+        for (int wait = 0; wait < 300 && screenshotsIn(gameFolder).size() < count && !process.hasEnded();
+             ++wait) {
+            process.waitFor(100ms);
+        }
     }
 
     std::unique_ptr<DisplayInputLock> inputLock;
@@ -130,7 +162,7 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
         game.run({"--input_script", game.tree.write("look.txt", start + "frames 16\ntap F12\nframes 2\n"),
                   "--fixed_dt", "0.25"});
     ASSERT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
-    const RgbImage expected = readPicture(game.gameFolder + "/screenshot_001.ppm");
+    const RgbImage expected = readScreenshot(game.gameFolder, 1);
 
     // The same view in a window opened at 160 x 100 and made 320 x 200 while playing. The first
     // picture says the run has begun.
@@ -141,25 +173,62 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
         small.start({"--input_script", small.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
     const std::string window = windowOf(*process);
     ASSERT_FALSE(window.empty()) << process->outputSoFar();
-    for (int wait = 0; wait < 300 && !fs::exists(small.gameFolder + "/screenshot_001.ppm"); ++wait) {
-        process->waitFor(100ms);
-    }
+    waitForScreenshots(*process, small.gameFolder, 1);
     xdotool({"windowsize", "--sync", window, "320", "200"});
     process->waitFor(3s);
     xdotool({"key", "--window", window, "F12"});
-    for (int wait = 0; wait < 300 && !fs::exists(small.gameFolder + "/screenshot_002.ppm"); ++wait) {
-        process->waitFor(100ms);
-    }
+    waitForScreenshots(*process, small.gameFolder, 2);
     process->waitFor(1s);
     const ProcessResult result = finishByKey(*process, "Escape", 60s);
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
-    const RgbImage resized = readPicture(small.gameFolder + "/screenshot_002.ppm");
+    const RgbImage resized = readScreenshot(small.gameFolder, 2);
     ASSERT_EQ(resized.width, 320);
     ASSERT_EQ(resized.height, 200);
     // Only the flickering flames may tell the two apart.
     const ImageDifference difference = compareImages(resized, expected, wholeImage(expected), 40);
     EXPECT_LT(difference.meanAbsolute, 6.0);
     EXPECT_LT(difference.fractionDiffering, 0.08);
+}
+
+// F12 writes the picture the window shows, the HUD and the bloom included: the X server's grab of
+// the window matches it. One line says where the file went.
+TEST_F(LiveWindow, F12SavesThePictureTheWindowShowsAsAPng) {
+    if (std::system("command -v xwd >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xwd is not installed";
+    }
+    GameSandbox game(320, 200, "max_fps = 8\n");
+    game.linkAllAssets();
+    const std::string script = game.tree.write("shoot.txt", clickLine(screenClicks(320, 200).start) +
+                                                                "frames 8\ntap F12\nwait 600\n");
+    auto process = game.start({"--input_script", script, "--fixed_dt", "0.25"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    waitForScreenshots(*process, game.gameFolder, 1);
+    const std::string grab = game.tree.path("grab.xwd");
+    const ProcessResult grabbed =
+        runProcess({"/usr/bin/xwd", "-silent", "-id", window, "-out", grab}, "", 30s);
+    ASSERT_EQ(grabbed.exitStatus, 0) << grabbed.errors;
+    const ProcessResult result = finishByKey(*process, "Escape", 60s);
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+
+    const std::vector<std::string> shots = screenshotsIn(game.gameFolder);
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string name = fs::path(shots[0]).filename().string();
+    EXPECT_EQ(name.rfind("pellix_", 0), 0u) << name;
+    EXPECT_NE(result.output.find("Screenshot saved to screenshots/" + name + "\n"), std::string::npos)
+        << result.output;
+    const RgbImage saved = readScreenshot(game.gameFolder, 1);
+    RgbImage shown;
+    std::string error;
+    ASSERT_TRUE(readXwd(grab, shown, error)) << error;
+    ASSERT_EQ(saved.width, shown.width);
+    ASSERT_EQ(saved.height, shown.height);
+    // The flames flicker and the frame rate on the HUD moves between the two.
+    const ImageDifference difference = compareImages(saved, shown, wholeImage(shown), 40);
+    EXPECT_LT(difference.meanAbsolute, 6.0);
+    EXPECT_LT(difference.fractionDiffering, 0.08);
+    // A picture of the cave, not a black or cleared window.
+    EXPECT_GT(measureLight(saved, wholeImage(saved)).meanLuminance, 5.0);
 }
 
 // Pixels brighter than the dark of the cave, per cell of a 4 x 4 grid.
@@ -188,8 +257,8 @@ TEST_F(LiveWindow, F1ShowsTheCaveInLines) {
                                          "frames 4\ntap F12\ntap F1\nframes 3\ntap F12\nframes 2\n");
     const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
-    const RgbImage filled = readPicture(game.gameFolder + "/screenshot_001.ppm");
-    const RgbImage lines = readPicture(game.gameFolder + "/screenshot_002.ppm");
+    const RgbImage filled = readScreenshot(game.gameFolder, 1);
+    const RgbImage lines = readScreenshot(game.gameFolder, 2);
     // Lines all over the picture, not one diagonal across a black window.
     EXPECT_GE(litCells(lines), 12);
     // And lines, not the filled cave.

@@ -1,5 +1,8 @@
 #include "framework/screenshot.h"
 
+#include "framework/picture_file.h"
+#include "support/picture_readers.h"
+
 #include "support/gl_context.h"
 #include "support/process.h"
 
@@ -12,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +138,18 @@ TEST(Screenshot, AFileThatCannotBeCreatedIsReportedOnceWithTheReason) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Runs `write` in a child whose files may not grow beyond 4 KiB, as on a full disk; true when the
+// write reported that disk's error.
+bool failsOnAFullDisk(const std::function<int()>& write) {
+    const ProcessResult result = runInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(write() == EFBIG ? 0 : 1);
+    });
+    return result.exited && result.exitStatus == 0;
+}
+
 // A disk that fills up mid-picture: the previous picture stays whole under the real name and no
 // part file is left behind. A file size limit stands in for the full disk.
 TEST(PpmFile, AWriteCutShortLeavesThePreviousPictureWhole) {
@@ -144,20 +161,132 @@ TEST(PpmFile, AWriteCutShortLeavesThePreviousPictureWhole) {
     ASSERT_EQ(before, encodePpm(small, 1, 1));
 
     std::vector<std::uint8_t> large(64 * 64 * 3, 200);
-    const ProcessResult result = runInChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::_Exit(writePpmFile(name, large.data(), 64, 64) == EFBIG ? 0 : 1);
-    });
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exitStatus, 0) << "the write reports the full disk's error";
+    EXPECT_TRUE(failsOnAFullDisk([&] { return writePpmFile(name, large.data(), 64, 64); }))
+        << "the write reports the full disk's error";
     EXPECT_EQ(readFile(name), before);
     EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
 
     // With room again the new picture replaces the old one whole.
     EXPECT_EQ(writePpmFile(name, large.data(), 64, 64), 0);
     EXPECT_EQ(readFile(name), encodePpm(large.data(), 64, 64));
+}
+
+// libpng writes the rows in either order, and a full disk leaves the previous file as it was.
+TEST(PngFile, RowsInEitherOrderComeOutUprightAndAFullDiskKeepsThePreviousFile) {
+    TempTree tree;
+    const std::string name = tree.path("picture.png");
+    const std::uint8_t topDown[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; // 2 x 2
+    const std::uint8_t bottomUp[] = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
+    for (const bool fast : {false, true}) {
+        for (const auto& [pixels, order] :
+             {std::pair{topDown, RowOrder::TopDown}, {bottomUp, RowOrder::BottomUp}}) {
+            ASSERT_EQ(writePngFile(name, pixels, 2, 2, order, fast), 0);
+            RgbImage image;
+            std::string error;
+            ASSERT_TRUE(readPng(name, image, error)) << error;
+            EXPECT_EQ(image.width, 2);
+            EXPECT_EQ(image.height, 2);
+            EXPECT_EQ(image.pixels, std::vector<std::uint8_t>(std::begin(topDown), std::end(topDown)));
+        }
+    }
+    const std::string before = readFile(name);
+    // Noise, so the compressed picture does not fit in the limit.
+    std::vector<std::uint8_t> noise(128 * 128 * 3);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    }
+    EXPECT_TRUE(failsOnAFullDisk(
+        [&] { return writePngFile(name, noise.data(), 128, 128, RowOrder::TopDown, true); }));
+    EXPECT_EQ(readFile(name), before);
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+}
+
+std::tm sampleTime() {
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 11;
+    time.tm_mday = 14;
+    time.tm_hour = 12;
+    time.tm_min = 45;
+    time.tm_sec = 3;
+    return time;
+}
+
+TEST(ScreenshotNames, TheFirstFreeNameOfTheSecond) {
+    const std::string first = "shots/pellix_2026-12-14_12-45-03.png";
+    std::set<std::string> allTaken;
+    for (int number = 1; number <= maxScreenshotsPerSecond; ++number) {
+        allTaken.insert("shots/" + datedScreenshotName(sampleTime(), number));
+    }
+    struct Case {
+        std::set<std::string> taken;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{}, first},
+        {{"shots/pellix_2026-12-14_12-45-02.png"}, first},
+        {{first}, "shots/pellix_2026-12-14_12-45-03_2.png"},
+        {{first, "shots/pellix_2026-12-14_12-45-03_2.png"}, "shots/pellix_2026-12-14_12-45-03_3.png"},
+        {{first, "shots/pellix_2026-12-14_12-45-03_3.png"}, "shots/pellix_2026-12-14_12-45-03_2.png"},
+        {allTaken, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(freeScreenshotPath("shots", sampleTime(),
+                                     [&](const std::string& path) { return c.taken.count(path) > 0; }),
+                  c.expected);
+    }
+}
+
+// The screenshot key's picture: an upright PNG in its folder, made when missing, under the time's
+// name; a second one in the same second gets the next number. One line each says where.
+TEST(Screenshot, TheKeysPicturesArePngFilesNamedByTheTime) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    TempTree tree;
+    const std::string folder = tree.path("shots");
+    PatternTarget target(37, 5);
+    testing::internal::CaptureStdout();
+    saveDatedScreenshot(folder, sampleTime(), 37, 5);
+    saveDatedScreenshot(folder, sampleTime(), 37, 5);
+    const std::string first = folder + "/pellix_2026-12-14_12-45-03.png";
+    const std::string second = folder + "/pellix_2026-12-14_12-45-03_2.png";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Screenshot saved to " + first + "\nScreenshot saved to " + second + "\n");
+    std::vector<std::uint8_t> upright;
+    for (int y = 4; y >= 0; --y) {
+        upright.insert(upright.end(), target.pixels.begin() + y * 37 * 3,
+                       target.pixels.begin() + (y + 1) * 37 * 3);
+    }
+    for (const std::string& path : {first, second}) {
+        RgbImage image;
+        std::string error;
+        ASSERT_TRUE(readPng(path, image, error)) << error;
+        EXPECT_EQ(image.width, 37);
+        EXPECT_EQ(image.height, 5);
+        EXPECT_EQ(image.pixels, upright);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(Screenshot, AKeysPictureThatCannotBeWrittenIsReportedOncePerCause) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    TempTree tree;
+    // A file where the folder should be.
+    const std::string folder = tree.write("shots", "not a folder");
+    PatternTarget target(8, 8);
+    testing::internal::CaptureStdout();
+    for (int press = 0; press < 3; ++press) {
+        saveDatedScreenshot(folder, sampleTime(), 8, 8);
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(splitLines(output).size(), 1u) << output;
+    EXPECT_EQ(
+        output.rfind("Unable to write screenshot file [" + folder + "/pellix_2026-12-14_12-45-03.png]: ", 0),
+        0u)
+        << output;
+    EXPECT_EQ(readFile(folder), "not a folder");
 }
 
 TEST(Screenshot, ZeroSizedFramesWriteOnlyWhatTheFormatAsks) {

@@ -472,6 +472,7 @@ TEST(CommandLine, NoArgumentsLeaveEveryDefault) {
     EXPECT_FALSE(options.recordInputGiven);
     EXPECT_FALSE(options.fixedDtGiven);
     EXPECT_FALSE(options.benchmark);
+    EXPECT_FALSE(options.recordVideoGiven);
     EXPECT_FALSE(options.mute);
     EXPECT_FALSE(options.help);
 }
@@ -480,7 +481,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     const CommandLineOptions options =
         parse({"--run_headless", "--filename", "shot", "--init_camera", "c.ini", "--init_renderer", "r.ini",
                "--input_script", "demo.txt", "--record_input", "rec.txt", "--fixed_dt", "0.02", "--benchmark",
-               "--mute", "--help"});
+               "--record_video", "escape.mp4", "--mute", "--help"});
     EXPECT_TRUE(options.runHeadless);
     EXPECT_TRUE(options.filenameGiven);
     EXPECT_EQ(options.filename, "shot");
@@ -495,6 +496,8 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     EXPECT_TRUE(options.fixedDtGiven);
     EXPECT_FLOAT_EQ(options.fixedDt, 0.02f);
     EXPECT_TRUE(options.benchmark);
+    EXPECT_TRUE(options.recordVideoGiven);
+    EXPECT_EQ(options.recordVideo, "escape.mp4");
     EXPECT_TRUE(options.mute);
     EXPECT_TRUE(options.help);
 }
@@ -604,6 +607,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--record_input FILE",
                                     "--fixed_dt SECONDS",
                                     "--benchmark",
+                                    "--record_video FILE",
                                     "--mute",
                                     "--help",
                                     "assets/settings/window_pellix.ini",

@@ -76,6 +76,8 @@ TEST_F(StopAndRefusal, ScriptsAndRecordingsThatCannotBeUsedAreRefusedAtOnce) {
                   "the script"},
         {{"--record_input", "/dev/full"},
          "/dev/full: a character device, not a regular file; recordings are written to regular files only"},
+        {{"--record_video", "escape.avi"},
+         "escape.avi: cannot record a video of that kind; the name must end in .mp4, .webm or .gif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,10 +1,12 @@
 #include "image_files.h"
 
+#include "framework/picture_file.h"
+
 #include <squish.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -108,42 +110,18 @@ bool writeDds(const Image& image, BlockFormat format, const std::string& path, s
 }
 
 bool writePng(const Image& image, const std::string& path, std::string& error) {
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<std::size_t>(image.height) * (image.width * 3 + 1));
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0); // no filter
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(image.width) * image.height * 3);
+    for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            raw.insert(raw.end(), image.at(x, y), image.at(x, y) + 3);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
-        error = "Could not compress " + path;
+            rgb.insert(rgb.end(), image.at(x, y), image.at(x, y) + 3);
+    const int failure = writePngFile(path, rgb.data(), static_cast<std::uint32_t>(image.width),
+                                     static_cast<std::uint32_t>(image.height), RowOrder::TopDown, false);
+    if (failure != 0) {
+        error = "Could not write " + path + ": " + std::strerror(failure);
         return false;
     }
-    packed.resize(packedSize);
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-        const auto length = static_cast<std::uint32_t>(data.size());
-        for (int i = 3; i >= 0; --i)
-            png.push_back(static_cast<unsigned char>((length >> (8 * i)) & 0xffU));
-        std::vector<unsigned char> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        png.insert(png.end(), body.begin(), body.end());
-        const auto crc = static_cast<std::uint32_t>(crc32(0L, body.data(), static_cast<uInt>(body.size())));
-        for (int i = 3; i >= 0; --i)
-            png.push_back(static_cast<unsigned char>((crc >> (8 * i)) & 0xffU));
-    };
-    std::vector<unsigned char> header;
-    for (const int value : {image.width, image.height})
-        for (int i = 3; i >= 0; --i)
-            header.push_back(
-                static_cast<unsigned char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xffU));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
-    chunk("IHDR", header);
-    chunk("IDAT", packed);
-    chunk("IEND", {});
-    return writeBytes(png, path, error);
+    return true;
 }
 
 bool writeText(const std::string& text, const std::string& path, std::string& error) {
