@@ -22,7 +22,9 @@ public:
     }
     template <typename T> bool array(const std::vector<T>& items) {
         value<std::uint64_t>(items.size());
-        bytes.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+        if (!items.empty()) {
+            bytes.append(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(T));
+        }
         return true;
     }
     template <typename T> bool count(const std::vector<T>& items) {
@@ -76,6 +78,9 @@ private:
     bool take(void* out, std::size_t size) {
         if (size > left()) {
             return false;
+        }
+        if (size == 0) {
+            return true; // an empty array's data() may be null, which memcpy must not see
         }
         std::memcpy(out, at_, size);
         at_ += size;
@@ -198,6 +203,8 @@ void restoreCrashSignals() {
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         std::signal(signal, SIG_DFL);
     }
+    // A file size limit (the memory file counts) must fail the write, not end the child.
+    std::signal(SIGXFSZ, SIG_IGN);
 #if defined(PELLIX_ADDRESS_SANITIZER)
     // A sanitizer's death callback (the fuzzer saves the input as its own crash) is the parent's.
     __sanitizer_set_death_callback(nullptr);
@@ -281,6 +288,7 @@ void reap(pid_t child, int& status) {
 // ends in the memory file.
 struct Report {
     std::uint8_t loaded = 0;
+    std::uint8_t transferred = 0; // 0: the model could not be written (a file size limit, a full memory)
     std::uint64_t end = 0;
     std::uint64_t errorSize = 0;
 };
@@ -319,11 +327,10 @@ void ChildImport::startChildAt(std::size_t first) {
             Report report;
             report.loaded = model.load(paths_[first + i], error) ? 1 : 0;
             const std::string bytes = serializeModel(model);
-            if (!writeAll(models_, bytes.data(), bytes.size())) {
-                _exit(1);
-            }
-            written_ += bytes.size();
-            report.end = written_;
+            report.transferred = writeAll(models_, bytes.data(), bytes.size()) ? 1 : 0;
+            const off_t end = lseek(models_, 0, SEEK_CUR);
+            report.end = end < 0 ? written_ : static_cast<std::uint64_t>(end);
+            written_ = report.end;
             report.errorSize = error.size();
             return std::string(reinterpret_cast<const char*>(&report), sizeof report) + error;
         },
@@ -401,6 +408,7 @@ bool ChildImport::awaitNextResult() {
         return true;
     }
     result.loaded = report.loaded != 0;
+    result.transferred = report.transferred != 0;
     result.begin = written_;
     result.end = report.end;
     written_ = report.end;
@@ -427,6 +435,9 @@ bool ChildImport::load(const std::string& path, Model& model, std::string& error
     if (result.crashed) {
         error = result.error;
         return false;
+    }
+    if (!result.transferred) {
+        return model.load(path, error); // the importer came through it: import it here
     }
     // The models are read where they lie in the memory file.
     const std::size_t size = static_cast<std::size_t>(result.end - result.begin);

@@ -31,6 +31,7 @@ private:
     struct Result {
         bool crashed = false; // the importer did not come through: `error` says how
         bool loaded = false;
+        bool transferred = false; // the model is in the memory file
         std::string error;
         std::uint64_t begin = 0, end = 0; // the model's bytes in the memory file
     };
