@@ -90,6 +90,7 @@ struct Game {
     AudioSystem audio;
     AudioSettings audioSettings;
     bool muted = false;
+    bool logSound = false;
     bool audioOpened = false;
     double lastScreenTime = 0.0;
     // When the last playing frame began, for the dynamic resolution.
@@ -354,6 +355,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     Game& g = game;
     g.audioSettings = audioSettings;
     g.muted = options.mute;
+    g.logSound = options.logSound;
     g.window = window;
     g.cameraSettings = cameraSettings;
     g.view.headless = options.runHeadless;
@@ -507,6 +509,9 @@ void runStateFrame(GLFWwindow* window) {
     if (!game.audioOpened) {
         game.audioOpened = true;
         game.audio.open(game.audioSettings, game.muted);
+        if (game.logSound) {
+            game.audio.logCues(&std::cout);
+        }
         game.audio.setTorches(torchPositions(*game.world));
     }
 }

@@ -174,6 +174,8 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
             options.benchmark = true;
         } else if (std::strcmp(argument, "--mute") == 0) {
             options.mute = true;
+        } else if (std::strcmp(argument, "--log_sound") == 0) {
+            options.logSound = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
         }
@@ -346,6 +348,7 @@ std::string helpText() {
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},
                    {"--benchmark", "print frame-time figures when the game ends"},
                    {"--mute", "no sound, whatever the audio settings say"},
+                   {"--log_sound", "write a line for every sound cue, timed by the mix's clock"},
                    {"--help", "print this text and exit"},
                },
                "  ")

@@ -32,7 +32,8 @@ struct CommandLineOptions {
     float fixedDt = 0.0f; // seconds per frame, only meaningful when fixedDtGiven
     bool benchmark = false;
 
-    bool mute = false; // no sound whatever the audio settings say
+    bool mute = false;     // no sound whatever the audio settings say
+    bool logSound = false; // a line per sound cue with the mix's clock, to check recordings
 
     bool help = false;
 };

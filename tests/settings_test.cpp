@@ -442,6 +442,7 @@ TEST(CommandLine, NoArgumentsLeaveEveryDefault) {
     EXPECT_FALSE(options.fixedDtGiven);
     EXPECT_FALSE(options.benchmark);
     EXPECT_FALSE(options.mute);
+    EXPECT_FALSE(options.logSound);
     EXPECT_FALSE(options.help);
 }
 
@@ -449,7 +450,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     const CommandLineOptions options =
         parse({"--run_headless", "--filename", "shot", "--init_camera", "c.ini", "--init_renderer", "r.ini",
                "--input_script", "demo.txt", "--record_input", "rec.txt", "--fixed_dt", "0.02", "--benchmark",
-               "--mute", "--help"});
+               "--mute", "--log_sound", "--help"});
     EXPECT_TRUE(options.runHeadless);
     EXPECT_TRUE(options.filenameGiven);
     EXPECT_EQ(options.filename, "shot");
@@ -465,6 +466,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     EXPECT_FLOAT_EQ(options.fixedDt, 0.02f);
     EXPECT_TRUE(options.benchmark);
     EXPECT_TRUE(options.mute);
+    EXPECT_TRUE(options.logSound);
     EXPECT_TRUE(options.help);
 }
 
@@ -551,6 +553,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--fixed_dt SECONDS",
                                     "--benchmark",
                                     "--mute",
+                                    "--log_sound",
                                     "--help",
                                     "assets/settings/window_pellix.ini",
                                     "assets/settings/camera_front.ini",
