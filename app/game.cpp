@@ -121,6 +121,7 @@ struct Game {
     bool lastFrameMeasured = false;
     double lastSimulationMs = 0.0;
     double lastUniformMs = 0.0;
+    double lastSoundMs = 0.0;
 };
 
 Game game;
@@ -146,7 +147,9 @@ void playingFrame(GLFWwindow* window) {
     Stopwatch simulationWatch;
     const PlayingStep step =
         stepPlaying(*g.world, sessionState, inputState, g.timing, g.clock.now(), std::cout);
+    Stopwatch soundWatch;
     g.audio.update(audioFrame(sessionState.gameState, *g.world, sessionState, step.events, step.dt, false));
+    const double soundMs = soundWatch.milliseconds();
     const double simulationMs = simulationWatch.milliseconds();
 
     g.view.width = windowWidth;
@@ -163,6 +166,7 @@ void playingFrame(GLFWwindow* window) {
         g.lastFrameMeasured = !sampleFrame;
         g.lastSimulationMs = simulationMs;
         g.lastUniformMs = uniformMs;
+        g.lastSoundMs = soundMs;
     }
 }
 
@@ -251,7 +255,7 @@ void noteFrameStart() {
     if (game.lastFrameMeasured) {
         game.benchmark->recordPlayingFrame(
             std::chrono::duration<double, std::milli>(now - game.frameStarted).count(), game.lastSimulationMs,
-            game.lastUniformMs);
+            game.lastUniformMs, game.lastSoundMs);
     }
     game.frameStarted = now;
     game.lastFrameMeasured = false;
@@ -508,11 +512,15 @@ void runStateFrame(GLFWwindow* window) {
     game.firstFrameDrawn = true;
     if (!game.audioOpened) {
         game.audioOpened = true;
+        const Stopwatch opening;
         game.audio.open(game.audioSettings, game.muted);
         if (game.logSound) {
             game.audio.logCues(&std::cout);
         }
         game.audio.setTorches(torchPositions(*game.world));
+        if (game.benchmark) {
+            game.benchmark->recordSoundOpen(opening.milliseconds(), game.audio.isOpen());
+        }
     }
 }
 
