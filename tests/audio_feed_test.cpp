@@ -2,36 +2,13 @@
 // and the world's events; and the torches it is given once. Every frame builds this, so it allocates
 // nothing (the module's own update is counted in audio_system_test).
 #include "app/audio_feed.h"
+#include "counting/allocation_count.h"
 #include "world/level_objects.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Counts allocations while asked to, on this thread only.
-// The replacement pairs malloc with free throughout, which the compiler cannot see across inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-thread_local bool countingAllocations = false;
-thread_local long allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations)
-        ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -100,21 +77,19 @@ TEST(AudioFeed, AFrameAllocatesNothing) {
     float heard = 0.0f;
     for (int i = 0; i < 1000; ++i) {
         world.player.bobPhase = static_cast<float>(i % 60) * 0.1f;
-        countingAllocations = true;
+        countAllocations(true);
         const AudioFrame frame =
             audioFrame(i % 2 ? GameState::Playing : GameState::Title, world, session, events, 0.016f, false);
-        countingAllocations = false;
+        countAllocations(false);
         heard += frame.lanternPosition.x;
-        allocated += allocations;
-        allocations = 0;
+        allocated += takeAllocationCount();
     }
     EXPECT_EQ(allocated, 0) << heard;
     // The counter itself counts.
-    countingAllocations = true;
+    countAllocations(true);
     std::vector<int> probe(100, 1);
-    countingAllocations = false;
-    EXPECT_EQ(allocations, 1);
-    allocations = 0;
+    countAllocations(false);
+    EXPECT_EQ(takeAllocationCount(), 1);
 }
 
 } // namespace
