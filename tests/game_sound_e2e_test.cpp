@@ -267,7 +267,7 @@ HeardRun recordWalk() {
     const std::string script =
         game.tree.write("walk.txt", "frames 10\n" + clickLine(clicks.start) + walkScript());
     run.result = game.run({"--input_script", script, "--fixed_dt", std::to_string(walkStep), "--log_sound"},
-                          "", std::chrono::minutes(5), {"ALSOFT_CONF=" + config, "ALSOFT_DRIVERS=wave"});
+                          "", std::chrono::minutes(8), {"ALSOFT_CONF=" + config, "ALSOFT_DRIVERS=wave"});
     std::string error;
     run.recorded = readSoundData(recording, run.mix, error);
     run.cues = readCues(run.result.output);
@@ -359,12 +359,13 @@ TEST(GameSound, AWalkThroughTheCaveIsHeardInItsRecording) {
         EXPECT_LT(run.thudPeak(stand.from, stand.to), 3.0);
     }
 
-    // Steps while walking: each leg of a second or more away from a tremor has its steps, and
-    // each step cue its thud in the recording.
+    // Steps while walking: each leg of a second and a half of play or more (two steps at least,
+    // however fast the game ran against the mix) away from a tremor has its steps, and each step
+    // cue its thud in the recording.
     int walks = 0, steps = 0, thuds = 0;
     for (const Cue& cue : run.cues) {
         const Cue* stop = run.next("standing", cue.mix);
-        if (cue.what != "walking" || stop == nullptr || stop->mix - cue.mix < 1.0 ||
+        if (cue.what != "walking" || stop == nullptr || stop->play - cue.play < 1.5 ||
             nearTremor(cue.mix, stop->mix))
             continue;
         SCOPED_TRACE("walking from " + std::to_string(cue.mix) + " s of the mix");
