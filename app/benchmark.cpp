@@ -87,10 +87,13 @@ FrameStats FrameTimeSummary::stats() const {
     return stats;
 }
 
-void FrameBenchmark::recordPlayingFrame(double frameMs, double simulationMs, double uniformMs) {
+void FrameBenchmark::recordPlayingFrame(double frameMs, double simulationMs, double uniformMs,
+                                        double soundMs) {
     frameTimes.add(frameMs);
     simulationTotal += simulationMs;
     uniformTotal += uniformMs;
+    soundTotal += soundMs;
+    soundWorst = std::max(soundWorst, soundMs);
 }
 
 void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
@@ -113,7 +116,7 @@ std::string FrameBenchmark::report() const {
     const double bloomPasses = pass(FramePass::Blur) + pass(FramePass::Compose);
     const double passSum = std::accumulate(passes.begin(), passes.end(), 0.0);
 
-    char text[1024];
+    char text[1536];
     int length = std::snprintf(
         text, sizeof text,
         "Benchmark: start-up %.1f ms (program start to the first frame drawn)\n"
@@ -123,6 +126,19 @@ std::string FrameBenchmark::report() const {
         "(simulation %.2f ms, uniforms %.2f ms)",
         startupMs, frames.count, frames.mean, frames.median, frames.p95, frames.p99, frames.worst,
         simulation + uniforms, simulation, uniforms);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
+        // The mixing itself runs on OpenAL's own thread; this is what a frame asks of it.
+        if (soundOpened) {
+            length += std::snprintf(
+                text + length, sizeof text - static_cast<std::size_t>(length),
+                "\nBenchmark: sound on the game's thread mean %.3f ms per frame, worst %.3f ms; "
+                "opened in %.1f ms after the first frame",
+                soundTotal / counted, soundWorst, soundOpenMs);
+        } else {
+            length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                                    "\nBenchmark: sound off");
+        }
+    }
     if (passSamples > 0 && length > 0 && static_cast<std::size_t>(length) < sizeof text) {
         std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
                       "\nBenchmark: passes, each finished on its own (%zu sample frames): scene %.2f ms, "

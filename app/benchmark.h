@@ -55,9 +55,15 @@ class FrameBenchmark {
 public:
     void recordStartup(double milliseconds) { startupMs = milliseconds; }
     // Whole frame (wall clock, one frame start to the next) and the parts spent in our own code
-    // outside the GL driver: simulation (rules, player, camera, particles, physics) and the uniform
-    // uploads.
-    void recordPlayingFrame(double frameMs, double simulationMs, double uniformMs);
+    // outside the GL driver: simulation (rules, player, camera, particles, physics, sound) and the
+    // uniform uploads; the sound's share of the simulation on its own.
+    void recordPlayingFrame(double frameMs, double simulationMs, double uniformMs, double soundMs);
+    // Opening the sound device and loading the sounds, after the first frame; `opened` false when
+    // the sound is off.
+    void recordSoundOpen(double milliseconds, bool opened) {
+        soundOpenMs = milliseconds;
+        soundOpened = opened;
+    }
     // One sample frame whose passes were each finished before the next began.
     void recordPasses(const FramePassTimes& milliseconds);
 
@@ -71,6 +77,10 @@ private:
     FrameTimeSummary frameTimes;
     double simulationTotal = 0.0;
     double uniformTotal = 0.0;
+    double soundTotal = 0.0;
+    double soundWorst = 0.0;
+    double soundOpenMs = 0.0;
+    bool soundOpened = false;
     FramePassTimes passTotals{};
     std::size_t passSamples = 0;
     FrameTimeSummary captureTimes;

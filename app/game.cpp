@@ -103,6 +103,7 @@ struct Game {
     AudioSystem audio;
     AudioSettings audioSettings;
     bool muted = false;
+    bool logSound = false;
     bool audioOpened = false;
     double lastScreenTime = 0.0;
     // When the last playing frame began, for the dynamic resolution.
@@ -150,6 +151,7 @@ struct Game {
     bool lastFrameMeasured = false;
     double lastSimulationMs = 0.0;
     double lastUniformMs = 0.0;
+    double lastSoundMs = 0.0;
 };
 
 Game game;
@@ -270,7 +272,9 @@ void playingFrame(GLFWwindow* window) {
     Stopwatch simulationWatch;
     const PlayingStep step =
         stepPlaying(*g.world, sessionState, inputState, g.timing, g.clock.now(), std::cout);
+    Stopwatch soundWatch;
     g.audio.update(audioFrame(sessionState.gameState, *g.world, sessionState, step.events, step.dt, false));
+    const double soundMs = soundWatch.milliseconds();
     const double simulationMs = simulationWatch.milliseconds();
     noteRunMoments(step.events);
 
@@ -288,6 +292,7 @@ void playingFrame(GLFWwindow* window) {
         g.lastFrameMeasured = !sampleFrame;
         g.lastSimulationMs = simulationMs;
         g.lastUniformMs = uniformMs;
+        g.lastSoundMs = soundMs;
     }
 }
 
@@ -400,7 +405,7 @@ void noteFrameStart() {
     if (game.lastFrameMeasured) {
         game.benchmark->recordPlayingFrame(
             std::chrono::duration<double, std::milli>(now - game.frameStarted).count(), game.lastSimulationMs,
-            game.lastUniformMs);
+            game.lastUniformMs, game.lastSoundMs);
     }
     game.frameStarted = now;
     game.lastFrameMeasured = false;
@@ -569,6 +574,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     Game& g = game;
     g.audioSettings = audioSettings;
     g.muted = options.mute;
+    g.logSound = options.logSound;
     g.window = window;
     g.cameraSettings = cameraSettings;
     g.view.headless = options.runHeadless;
@@ -747,8 +753,15 @@ void runStateFrame(GLFWwindow* window) {
     game.firstFrameDrawn = true;
     if (!game.audioOpened) {
         game.audioOpened = true;
+        const Stopwatch opening;
         game.audio.open(game.audioSettings, game.muted);
+        if (game.logSound) {
+            game.audio.logCues(&std::cout);
+        }
         game.audio.setTorches(torchPositions(*game.world));
+        if (game.benchmark) {
+            game.benchmark->recordSoundOpen(opening.milliseconds(), game.audio.isOpen());
+        }
     }
 }
 

@@ -191,6 +191,8 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
             options.benchmark = true;
         } else if (std::strcmp(argument, "--mute") == 0) {
             options.mute = true;
+        } else if (std::strcmp(argument, "--log_sound") == 0) {
+            options.logSound = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
         }
@@ -383,6 +385,7 @@ std::string helpText() {
                    {"--record_video FILE",
                     "record every frame shown to FILE (.mp4, .webm or .gif) with ffmpeg"},
                    {"--mute", "no sound, whatever the audio settings say"},
+                   {"--log_sound", "write a line for every sound cue, timed by the mix's clock"},
                    {"--help", "print this text and exit"},
                },
                "  ")

@@ -42,7 +42,8 @@ struct CommandLineOptions {
     bool recordVideoGiven = false;
     std::string recordVideo; // .mp4, .webm or .gif
 
-    bool mute = false; // no sound whatever the audio settings say
+    bool mute = false;     // no sound whatever the audio settings say
+    bool logSound = false; // a line per sound cue with the mix's clock, to check recordings
 
     bool help = false;
 };

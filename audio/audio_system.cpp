@@ -13,9 +13,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +40,13 @@ struct Scheduled {
     float delay = 0.0f;
     float gain = 1.0f;
 };
+
+// "assets/sounds/key_chime.wav" gives "key_chime".
+std::string_view soundName(Sound sound) {
+    std::string_view name = soundFile(sound).path;
+    name.remove_prefix(name.rfind('/') + 1);
+    return name.substr(0, name.rfind('.'));
+}
 
 } // namespace
 
@@ -67,6 +77,8 @@ struct AudioSystem::Mixer {
     void playEffect(Sound sound, float gain, float pitch = 1.0f, const glm::vec3& offset = glm::vec3(0.0f));
     void startLoop(ALuint source, Sound sound, float gain);
     void playing(const AudioFrame& frame);
+    double mixSeconds() const;
+    void note(std::string_view what, int torch = -1) const;
     float random(float low, float high) {
         return low + (high - low) * std::uniform_real_distribution<float>(0.0f, 1.0f)(randomness);
     }
@@ -107,7 +119,41 @@ struct AudioSystem::Mixer {
     std::array<Scheduled, 4> scheduled{};
     std::minstd_rand randomness{20261214U};
     bool hrtf = false;
+
+    // --log_sound: the lines and what they are stamped with.
+    std::ostream* log = nullptr;
+    LPALCGETINTEGER64VSOFT deviceClock = nullptr; // where the device keeps a clock of its mix
+    std::chrono::steady_clock::time_point mixStarted;
+    float playTime = 0.0f;
+    glm::vec3 ears{0.0f};
+    bool walking = false;
 };
+
+double AudioSystem::Mixer::mixSeconds() const {
+    // The device's count of the samples it has mixed is the position in a recording of the mix,
+    // however far its thread runs behind the wall clock; the wall clock is the fallback.
+    if (deviceClock != nullptr) {
+        ALCint64SOFT nanoseconds = 0;
+        deviceClock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return static_cast<double>(nanoseconds) * 1e-9;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - mixStarted).count();
+}
+
+void AudioSystem::Mixer::note(std::string_view what, int torch) const {
+    if (log == nullptr) {
+        return;
+    }
+    char line[200];
+    int length = std::snprintf(
+        line, sizeof line, "Sound: mix %.3f s, play %.3f s, at (%.2f, %.2f, %.2f): %.*s", mixSeconds(),
+        static_cast<double>(playTime), static_cast<double>(ears.x), static_cast<double>(ears.y),
+        static_cast<double>(ears.z), static_cast<int>(what.size()), what.data());
+    if (torch >= 0 && length > 0 && static_cast<std::size_t>(length) < sizeof line) {
+        std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " %d", torch);
+    }
+    *log << line << std::endl;
+}
 
 void AudioSystem::Mixer::loadSounds() {
     SoundSamples sound;
@@ -188,6 +234,7 @@ void AudioSystem::Mixer::startLoop(ALuint source, Sound sound, float gain) {
     alSourcei(source, AL_LOOPING, AL_TRUE);
     alSourcef(source, AL_GAIN, gain);
     alSourcePlay(source);
+    note(soundName(sound));
 }
 
 void AudioSystem::Mixer::playEffect(Sound sound, float gain, float pitch, const glm::vec3& offset) {
@@ -206,6 +253,7 @@ void AudioSystem::Mixer::playEffect(Sound sound, float gain, float pitch, const 
     alSourcef(source, AL_GAIN, gain * effects);
     alSourcef(source, AL_PITCH, pitch);
     alSourcePlay(source);
+    note(soundName(sound));
 }
 
 void AudioSystem::Mixer::enterScreen(AudioScreen next) {
@@ -227,6 +275,7 @@ void AudioSystem::Mixer::enterScreen(AudioScreen next) {
         stopAll();
         startLoop(lanternSource, Sound::LanternHiss, 0.5f * ambience);
         heartbeatTimer = 0.0f;
+        walking = false;
         break;
     case AudioScreen::Won:
         // The door's sounds go on; the cave falls quiet behind the player.
@@ -259,6 +308,7 @@ void AudioSystem::Mixer::updateTorches(const glm::vec3& listener) {
     for (std::size_t v = 0; v < torchVoices; ++v) {
         if (voiceTorch[v] >= 0 && !isChosen(voiceTorch[v])) {
             alSourceStop(sources[loopVoiceCount + v]);
+            note("out of hearing: torch", voiceTorch[v]);
             voiceTorch[v] = -1;
         }
     }
@@ -282,6 +332,7 @@ void AudioSystem::Mixer::updateTorches(const glm::vec3& listener) {
             alSourcef(source, AL_SEC_OFFSET, std::fmod(torchPhase[chosen[c]] + clock, length));
         }
         alSourcePlay(source);
+        note("torch_crackle: torch", torch);
     }
 }
 
@@ -293,6 +344,10 @@ void AudioSystem::Mixer::playing(const AudioFrame& frame) {
     }
     if (frame.tremorStarted) {
         playEffect(Sound::Tremor, tremorGain(frame.timeLeft, frame.timeLimit));
+    }
+    if ((frame.moving && frame.onGround) != walking) {
+        walking = !walking;
+        note(walking ? "walking" : "standing");
     }
     if (footstepFalls(previousBob, frame.bobPhase, frame.moving, frame.onGround)) {
         // Left and right alternate, each foot with two recordings, and no two steps quite alike.
@@ -366,6 +421,11 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
         alcGetIntegerv(opened->device, ALC_HRTF_SOFT, 1, &hrtf);
     }
     opened->hrtf = hrtf != 0;
+    opened->mixStarted = std::chrono::steady_clock::now();
+    if (alcIsExtensionPresent(opened->device, "ALC_SOFT_device_clock")) {
+        opened->deviceClock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(
+            alcGetProcAddress(opened->device, "alcGetInteger64vSOFT"));
+    }
     // Linear fall-off reaches silence at the hearing distance, so pausing a source there is unheard.
     alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
     opened->effects = groupGain(settings, SoundGroup::Effects);
@@ -402,6 +462,8 @@ void AudioSystem::update(const AudioFrame& frame) {
         return;
     }
     Mixer& m = *mixer;
+    m.playTime = frame.timeLimit - frame.timeLeft;
+    m.ears = frame.listenerPosition;
     m.enterScreen(frame.screen);
     m.pauseScreen = frame.screen == AudioScreen::Paused;
     m.hold(m.pausedByGame || m.pauseScreen);
@@ -453,12 +515,23 @@ void AudioSystem::Mixer::hold(bool hold) {
             }
         }
         alSourcePausev(static_cast<ALsizei>(heldCount), heldSources.data());
+        note("held");
     } else {
         alSourcePlayv(static_cast<ALsizei>(heldCount), heldSources.data());
         heldCount = 0;
+        note("resumed");
     }
 }
 
 void AudioSystem::close() {
+    if (mixer) {
+        mixer->note("closed");
+    }
     mixer.reset();
+}
+
+void AudioSystem::logCues(std::ostream* log) {
+    if (mixer) {
+        mixer->log = log;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
 
     // Stops every sound and lets the device go; the module is off afterwards.
     void close();
+
+    // For checking a recording of the mix (--log_sound): from now on every sound started, every
+    // torch out of hearing, walking and standing, holding and resuming, and the close write one
+    // line to `log`, stamped with the mix's own clock (seconds of sound the device has made since
+    // it opened), so a recording and a game running at any pace can be lined up. Null stops it.
+    void logCues(std::ostream* log);
 
 private:
     struct Mixer;

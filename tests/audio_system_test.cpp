@@ -3,6 +3,7 @@
 // every run happens in a child process that picks its driver before anything opens.
 #include "audio/audio_system.h"
 #include "audio/sound_files.h"
+#include "counting/allocation_count.h"
 #include "support/process.h"
 #include "support/sound_data.h"
 
@@ -16,30 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <new>
 #include <thread>
-
-// Counts allocations made on the thread that asks for it; OpenAL's mixer thread is none of ours.
-// The replacement pairs malloc with free throughout, which the compiler cannot see across inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-thread_local bool countingAllocations = false;
-thread_local long allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations)
-        ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -420,19 +398,17 @@ void measure(AudioSystem& audio) {
         frame.keyTaken = frame.jumped = i % 500 == 7;
         frame.landed = frame.doorKnock = i % 500 == 40;
         const auto start = Clock::now();
-        countingAllocations = true;
+        countAllocations(true);
         audio.update(frame);
-        countingAllocations = false;
+        countAllocations(false);
         times[i] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        allocated += allocations;
-        allocations = 0;
+        allocated += takeAllocationCount();
     }
     // The counter itself counts: a vector of our own, made while counting, shows up.
-    countingAllocations = true;
+    countAllocations(true);
     std::vector<int> probe(1000, 1);
-    countingAllocations = false;
-    const bool counterWorks = allocations == 1 && probe.back() == 1;
-    allocations = 0;
+    countAllocations(false);
+    const bool counterWorks = takeAllocationCount() == 1 && probe.back() == 1;
 
     std::sort(times.begin(), times.end());
     double sum = 0.0;

@@ -474,6 +474,7 @@ TEST(CommandLine, NoArgumentsLeaveEveryDefault) {
     EXPECT_FALSE(options.benchmark);
     EXPECT_FALSE(options.recordVideoGiven);
     EXPECT_FALSE(options.mute);
+    EXPECT_FALSE(options.logSound);
     EXPECT_FALSE(options.help);
 }
 
@@ -481,7 +482,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     const CommandLineOptions options =
         parse({"--run_headless", "--filename", "shot", "--init_camera", "c.ini", "--init_renderer", "r.ini",
                "--input_script", "demo.txt", "--record_input", "rec.txt", "--fixed_dt", "0.02", "--benchmark",
-               "--record_video", "escape.mp4", "--mute", "--help"});
+               "--record_video", "escape.mp4", "--mute", "--log_sound", "--help"});
     EXPECT_TRUE(options.runHeadless);
     EXPECT_TRUE(options.filenameGiven);
     EXPECT_EQ(options.filename, "shot");
@@ -499,6 +500,7 @@ TEST(CommandLine, EveryOptionWithItsValue) {
     EXPECT_TRUE(options.recordVideoGiven);
     EXPECT_EQ(options.recordVideo, "escape.mp4");
     EXPECT_TRUE(options.mute);
+    EXPECT_TRUE(options.logSound);
     EXPECT_TRUE(options.help);
 }
 
@@ -609,6 +611,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--benchmark",
                                     "--record_video FILE",
                                     "--mute",
+                                    "--log_sound",
                                     "--help",
                                     "assets/settings/window_pellix.ini",
                                     "assets/settings/camera_front.ini",

@@ -56,3 +56,20 @@ std::vector<float> highBand(const std::vector<float>& samples, int sampleRate, d
         out[i] = samples[i] - out[i];
     return out;
 }
+
+double toneLevel(const std::vector<float>& samples, int sampleRate, double frequency, std::size_t first,
+                 std::size_t count) {
+    const std::size_t end = std::min(samples.size(), first + count);
+    if (first >= end)
+        return 0.0;
+    // Goertzel's recurrence: one frequency of the Fourier transform without computing the others.
+    const double coefficient = 2.0 * std::cos(2.0 * 3.14159265358979 * frequency / sampleRate);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = first; i < end; ++i) {
+        const double s0 = samples[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2.0 * std::sqrt(std::max(0.0, power)) / static_cast<double>(end - first);
+}

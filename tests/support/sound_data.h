@@ -21,3 +21,8 @@ double rms(const std::vector<float>& samples, std::size_t first, std::size_t cou
 // tell a rumble from a chime).
 std::vector<float> lowBand(const std::vector<float>& samples, int sampleRate, double cutoff);
 std::vector<float> highBand(const std::vector<float>& samples, int sampleRate, double cutoff);
+
+// The amplitude of the sine at `frequency` Hz in samples [first, first + count), clipped to the
+// data: a ringing tone stands out of noise that spreads its energy over every frequency.
+double toneLevel(const std::vector<float>& samples, int sampleRate, double frequency, std::size_t first,
+                 std::size_t count);
