@@ -134,7 +134,6 @@ struct Game {
     std::array<std::string, 4> stillNames;
     int pendingStill = -1;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
-    int screenshotCount = 0;
     // --record_video; finished before the framework goes, while the context still exists.
     VideoRecording video;
     WindowPlace windowedPlace;
@@ -178,8 +177,8 @@ void noteRunMoments(const WorldEvents& events) {
     }
 }
 
-// The one place a still is written. It is the window's picture as the player sees it (after the
-// composition, with the HUD), as NAME.ppm for now.
+// The one place a still is written: the window's picture as the player sees it (after the
+// composition, with the HUD), as NAME.png.
 void saveStill(const std::string& name) {
     game.renderer->saveWindowPng(name + ".png", windowWidth, windowHeight);
 }
