@@ -122,6 +122,11 @@ struct Game {
     // The title screen's preview and what its demo does in a frame.
     AttractMode attract;
     std::vector<ScriptAction> attractActions;
+    // Where the preview left the pointer last frame: the player's motion is put back there, so
+    // only the demo turns the preview's view.
+    bool previewCursorKnown = false;
+    double previewCursorX = 0.0;
+    double previewCursorY = 0.0;
     double titleCursorX = 0.0;
     double titleCursorY = 0.0;
     // --demo: the run the game started itself, its progress, and whether (and how) it escaped.
@@ -197,6 +202,7 @@ void beginDemoRun(GLFWwindow* window) {
 
 void startAttractDemo(GLFWwindow* window) {
     beginDemoRun(window);
+    game.previewCursorKnown = false;
     game.view.demoBanner = true;
 }
 
@@ -264,6 +270,9 @@ void playingFrame(GLFWwindow* window) {
     if (g.attract.playing()) {
         // The preview's motion is no player's: it stays out of a recording.
         g.demo.breakCursorChain();
+        g.previewCursorKnown = true;
+        g.previewCursorX = inputState.cursorX;
+        g.previewCursorY = inputState.cursorY;
     } else {
         g.demo.notePlayingCursor(g.clock.now(), inputState.cursorX, inputState.cursorY);
     }
@@ -669,6 +678,9 @@ void afterEventPolling(GLFWwindow* window) {
     game.clock.beginFrame();
     game.demo.feed(window, game.clock.now());
     if (game.attract.playing()) {
+        if (game.previewCursorKnown) {
+            glfwSetCursorPos(window, game.previewCursorX, game.previewCursorY);
+        }
         // The preview's events go straight to the game, past the check that ends it.
         game.attract.advanceDemo(game.clock.now(), game.attractActions);
         feedScriptActions(window, game.attractActions, keyCallback, nullptr);

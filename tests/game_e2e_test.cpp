@@ -419,6 +419,24 @@ TEST_F(GameEndToEnd, TheTitlePlaysItsDemoWhenLeftAloneAndAKeyOrClickEndsIt) {
     }
 }
 
+// The preview is the demo's alone: the player moving the mouse while it plays does not turn it
+// (it walks where the demo walks), the script's summary telling where the preview's player stands.
+TEST_F(GameEndToEnd, ThePlayersMouseDoesNotTurnThePreview) {
+    GameSandbox game(128, 80, "attract_idle_seconds = 1\n");
+    game.linkAllAssets();
+    auto previewPlace = [&](const std::string& duringPreview) {
+        const std::string script = game.tree.write("preview.txt", "wait 2\n" + duringPreview + "wait 3\n");
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        const std::string summary = lastLine(result.output);
+        EXPECT_TRUE(endsWith(summary, "states Title > Playing")) << summary;
+        return summary.substr(summary.find("player at "));
+    };
+    // The same frames either way: only the motion differs.
+    const std::string alone = previewPlace("mouse 0 0\nwait 0.5\nmouse 0 0\n");
+    EXPECT_EQ(previewPlace("mouse 400 0\nwait 0.5\nmouse 0 300\n"), alone);
+}
+
 // Flames are seeded from the clock, so two runs never draw exactly the same picture: these bounds
 // leave room for the flickering flames and nothing else.
 constexpr double maxMeanDifference = 3.0;
