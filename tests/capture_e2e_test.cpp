@@ -24,10 +24,10 @@ namespace fs = std::filesystem;
 class VideoCapture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests need an X display (./test.sh uses xvfb-run)";
-        if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(hasXDisplay());
+        std::string missing;
+        if (!commandsInstalled({"ffmpeg", "ffprobe"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
         }
     }
 

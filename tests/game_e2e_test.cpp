@@ -100,10 +100,7 @@ bool hasLineStartingWith(const std::string& text, const std::string& prefix) {
 
 class GameEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests need an X display (./test.sh uses xvfb-run)";
-    }
+    void SetUp() override { ASSERT_TRUE(hasXDisplay()); }
 };
 
 // --- Refused and failed starts ------------------------------------------------------------------

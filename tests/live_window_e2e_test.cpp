@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 class LiveWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests need an X display (./test.sh uses xvfb-run)";
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(hasXDisplay());
+        std::string missing;
+        if (!commandsInstalled({"xdotool"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
         }
         inputLock = std::make_unique<DisplayInputLock>();
     }
@@ -193,8 +193,9 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
 // F12 writes the picture the window shows, the HUD and the bloom included: the X server's grab of
 // the window matches it. One line says where the file went.
 TEST_F(LiveWindow, F12SavesThePictureTheWindowShowsAsAPng) {
-    if (std::system("command -v xwd >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "xwd is not installed";
+    std::string missing;
+    if (!commandsInstalled({"xwd"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
     }
     GameSandbox game(320, 200, "max_fps = 8\n");
     game.linkAllAssets();

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "render/menu_screens.h"
 #include "support/display_input_lock.h"
+#include "support/process.h"
 #include "support/screen_fonts.h"
 
 #include <GLFW/glfw3.h>
@@ -31,8 +32,9 @@ void countingCallback(GLFWwindow* window, int button, int action, int modifiers)
 class RealClickTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "xdotool is not installed";
+        std::string missing;
+        if (!commandsInstalled({"xdotool"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
         }
         inputLock = std::make_unique<DisplayInputLock>();
         ASSERT_TRUE(glfwInit()) << "no display";

@@ -30,10 +30,7 @@ std::vector<std::string> firstLines(const std::string& output, std::size_t count
 
 class GameRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests need an X display (./test.sh uses xvfb-run)";
-    }
+    void SetUp() override { ASSERT_TRUE(hasXDisplay()); }
 
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments = {}) {
         return game.start(arguments);

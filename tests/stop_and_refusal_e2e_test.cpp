@@ -32,8 +32,7 @@ std::string lastLine(const std::string& text) {
 class StopAndRefusal : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr)
-            << "these tests need an X display (./test.sh uses xvfb-run)";
+        ASSERT_TRUE(hasXDisplay());
         game.linkAllAssets();
     }
 

@@ -286,3 +286,20 @@ std::vector<std::string> splitLines(const std::string& text) {
     }
     return lines;
 }
+
+::testing::AssertionResult hasXDisplay() {
+    if (std::getenv("DISPLAY") != nullptr) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "these tests need an X display (./test.sh uses xvfb-run)";
+}
+
+bool commandsInstalled(std::initializer_list<const char*> commands, std::string& missing) {
+    for (const char* command : commands) {
+        if (std::system(("command -v " + std::string(command) + " >/dev/null 2>&1").c_str()) != 0) {
+            missing = command;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -104,3 +106,8 @@ ProcessResult finishByKey(ChildProcess& process, const std::string& key,
 
 // The lines of a text, without their line breaks.
 std::vector<std::string> splitLines(const std::string& text);
+
+// The X display the end-to-end tests draw on: success, or a failure that says how to get one.
+::testing::AssertionResult hasXDisplay();
+// Whether every one of `commands` is on PATH; `missing` names the first that is not.
+bool commandsInstalled(std::initializer_list<const char*> commands, std::string& missing);
