@@ -28,10 +28,11 @@ const float quadVertices[20] = {
 
 } // namespace
 
-Bloom::Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram, int blurDivisor)
+Bloom::Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram, int blurDivisor,
+             Shader* maskProgram)
     : width(width), height(height), blurDivisor(std::max(1, blurDivisor)), windowWidth(width),
       windowHeight(height), sceneWidth(width), sceneHeight(height), blurProgram(blurProgram),
-      composeProgram(composeProgram) {
+      composeProgram(composeProgram), maskProgram(maskProgram) {
     createTargets();
 }
 
@@ -51,6 +52,12 @@ void Bloom::deleteTargets() {
     glDeleteTextures(2, colourBuffers.data());
     glDeleteFramebuffers(2, pingPongFramebuffers.data());
     glDeleteTextures(2, pingPongTextures.data());
+    if (maskProgram) {
+        glDeleteFramebuffers(1, &maskFramebuffer);
+        glDeleteTextures(1, &maskTexture);
+        glDeleteVertexArrays(1, &regionVertexArray);
+        glDeleteBuffers(1, &regionBuffer);
+    }
 }
 
 void Bloom::resize(int newWidth, int newHeight) {
@@ -91,7 +98,46 @@ void Bloom::createTargets() {
             std::cout << "Ping-Pong Framebuffer not complete!" << std::endl;
         }
     }
+    if (maskProgram) {
+        createMaskTargets();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Bloom::createMaskTargets() {
+    const int targetWidth = std::max(1, width / blurDivisor);
+    const int targetHeight = std::max(1, height / blurDivisor);
+    // Blocks the passes skip keep what they hold: start them as a pass over darkness leaves them.
+    const float darkness[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (GLuint framebuffer : pingPongFramebuffers) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearBufferfv(GL_COLOR, 0, darkness);
+    }
+
+    regions.resize(targetWidth, targetHeight);
+    maskCells.assign(static_cast<size_t>(regions.columns()) * regions.rows(), 0);
+    glGenTextures(1, &maskTexture);
+    glBindTexture(GL_TEXTURE_2D, maskTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, regions.columns(), regions.rows(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &maskFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::cout << "Blur mask framebuffer not complete!" << std::endl;
+    }
+
+    glGenVertexArrays(1, &regionVertexArray);
+    glGenBuffers(1, &regionBuffer);
+    glBindVertexArray(regionVertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, regionBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(regions.maxVertices() * 2 * sizeof(float)), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
 }
 
 void Bloom::setViewports(int newWindowWidth, int newWindowHeight, int newSceneWidth, int newSceneHeight) {
@@ -118,15 +164,61 @@ void Bloom::setUvScale(Shader& program) {
                                             static_cast<float>(sceneHeight) / static_cast<float>(height)));
 }
 
+int Bloom::findLitRegions() {
+    const int usedColumns = BlurRegions::cellsFor(blurWidth());
+    const int usedRows = BlurRegions::cellsFor(blurHeight());
+    glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+    glViewport(0, 0, usedColumns, usedRows);
+    maskProgram->use();
+    maskProgram->setUniform("image", 0);
+    // Blur pixel x reads the bright image around (x + 0.5) × sceneWidth / blurWidth.
+    maskProgram->setUniform(
+        "texelsPerCell", glm::vec2(static_cast<float>(BlurRegions::blockSize * sceneWidth) / blurWidth(),
+                                   static_cast<float>(BlurRegions::blockSize * sceneHeight) / blurHeight()));
+    glBindTexture(GL_TEXTURE_2D, colourBuffers[1]);
+    renderQuad();
+
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, usedColumns, usedRows, GL_RED, GL_UNSIGNED_BYTE, maskCells.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+
+    const int corners = regions.update(maskCells.data(), usedColumns, blurWidth(), blurHeight());
+    glBindBuffer(GL_ARRAY_BUFFER, regionBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(corners * 2 * sizeof(float)),
+                    regions.vertices());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return corners;
+}
+
+void Bloom::drawPassArea(int regionCorners) {
+    if (!maskProgram) {
+        renderQuad();
+        return;
+    }
+    if (regionCorners > 0) {
+        glBindVertexArray(regionVertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, regionCorners);
+        glBindVertexArray(0);
+    }
+}
+
 void Bloom::blur() {
     horizontal = true;
     firstPass = true;
-    blurProgram.use();
-    blurProgram.setUniform("image", 0);
-    setUvScale(blurProgram);
-    glViewport(0, 0, blurWidth(), blurHeight());
     // The textured minimap leaves unit 1 active; the blur samples unit 0.
     glActiveTexture(GL_TEXTURE0);
+    const int regionCorners = maskProgram ? findLitRegions() : 4;
+    blurCorners = regionCorners;
+    blurProgram.use();
+    blurProgram.setUniform("image", 0);
+    // The passes place their samples by pixel, not by an interpolated coordinate, so a rectangle
+    // gives exactly the pixels the whole target would.
+    blurProgram.setUniform(
+        "pixelToUv", glm::vec2(static_cast<float>(sceneWidth) / static_cast<float>(width) / blurWidth(),
+                               static_cast<float>(sceneHeight) / static_cast<float>(height) / blurHeight()));
+    glViewport(0, 0, blurWidth(), blurHeight());
     for (unsigned int pass = 0; pass < blurPassCount; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[horizontal ? 1 : 0]);
         blurProgram.setUniform("horizontal", horizontal ? 1 : 0);
@@ -135,7 +227,7 @@ void Bloom::blur() {
         if (passObserver) {
             passObserver(passObserverContext);
         }
-        renderQuad();
+        drawPassArea(regionCorners);
         horizontal = !horizontal;
         firstPass = false;
     }

@@ -2,8 +2,12 @@
 
 #include <GL/glew.h>
 
+#include "render/blur_regions.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class Shader;
 
@@ -11,11 +15,17 @@ class Shader;
 // bright part), the bright part is blurred by ten alternating ping-pong passes, and the composition
 // draws both onto the framebuffer that is bound. All targets have the size given at construction or
 // at the last resize.
+//
+// With a mask program the passes only cover the blocks near light (see BlurRegions): the mask pass
+// marks the blocks of the bright image that have any, the driver hands back that small mask, and
+// the passes draw rectangles around them. The blurred image is the same as with whole passes.
 class Bloom {
 public:
-    // The two programs belong to the caller and must outlive the Bloom.
+    // The programs belong to the caller and must outlive the Bloom.
     // `blurDivisor` 2 blurs at half the scene's width and height (a cheaper, softer bloom).
-    Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram, int blurDivisor = 1);
+    // Without `maskProgram` every pass covers the whole target.
+    Bloom(int width, int height, Shader& blurProgram, Shader& composeProgram, int blurDivisor = 1,
+          Shader* maskProgram = nullptr);
     ~Bloom();
 
     Bloom(const Bloom&) = delete;
@@ -57,15 +67,21 @@ public:
     GLuint pingPongTextureId(int index) const { return pingPongTextures[index & 1]; }
     GLuint quadVertexArrayId() const { return quadVertexArray; }
     GLuint quadBufferId() const { return quadBuffer; }
+    // Corners the passes of the last blur drew (4 for the whole target).
+    int lastBlurCorners() const { return blurCorners; }
     bool isHorizontal() const { return horizontal; }
 
     static constexpr float bloomStrength = 0.6f;
 
 private:
     void createTargets();
+    void createMaskTargets();
     void deleteTargets();
 
     void setUvScale(Shader& program);
+    // The mask pass and its read-back; returns the corners of the rectangles to blur.
+    int findLitRegions();
+    void drawPassArea(int regionCorners);
     int blurWidth() const { return std::max(1, sceneWidth / blurDivisor); }
     int blurHeight() const { return std::max(1, sceneHeight / blurDivisor); }
 
@@ -91,4 +107,13 @@ private:
     bool bloomOn = true;
     PassObserver passObserver = nullptr;
     void* passObserverContext = nullptr;
+
+    Shader* maskProgram;
+    GLuint maskFramebuffer = 0;
+    GLuint maskTexture = 0;
+    GLuint regionVertexArray = 0;
+    GLuint regionBuffer = 0;
+    BlurRegions regions;
+    std::vector<std::uint8_t> maskCells; // read back from the mask target
+    int blurCorners = 0;
 };

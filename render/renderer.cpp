@@ -58,6 +58,7 @@ void Renderer::createPrograms() {
     programs.hudMap = program("hudMap");
     programs.bloom = program("bloom");
     programs.blur = program("blur");
+    programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
     programs.bloomFinal = program("bloom_final");
 }
 
@@ -107,7 +108,8 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
     // The fast picture also blurs at half its own size: the bloom is soft anyway.
     bloom = std::make_unique<Bloom>(scaledPixels(window.x, scaleLimit), scaledPixels(window.y, scaleLimit),
-                                    *programs.blur, *programs.bloomFinal, quality == Quality::Fast ? 2 : 1);
+                                    *programs.blur, *programs.bloomFinal, quality == Quality::Fast ? 2 : 1,
+                                    programs.blurMask.get());
     viewWidth = window.x;
     viewHeight = window.y;
     fitViews(window.x, window.y);

@@ -66,6 +66,7 @@ struct Programs {
     std::shared_ptr<Shader> hudMap;
     std::shared_ptr<Shader> bloom;
     std::shared_ptr<Shader> blur;
+    std::shared_ptr<Shader> blurMask; // marks where the blur has light to spread
     std::shared_ptr<Shader> bloomFinal;
 };
 
@@ -171,7 +172,7 @@ private:
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<MenuScreens> screens;
-    std::unique_ptr<Bloom> bloom; // refers to the blur and bloomFinal programs, which outlive it
+    std::unique_ptr<Bloom> bloom; // refers to the blur, blurMask and bloomFinal programs, which outlive it
     Quality quality = Quality::Full;
     DynamicScale dynamicScale{1.0f, 0};
     float scaleLimit = 1.0f; // the largest render scale this quality draws at

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,12 +19,14 @@ protected:
         ASSERT_TRUE(context.ok());
         blurProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur.frag");
         composeProgram = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
+        maskProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     }
 
     GlContext context{64, 64};
     std::shared_ptr<Shader> blurProgram;
     std::shared_ptr<Shader> composeProgram;
+    std::shared_ptr<Shader> maskProgram;
 };
 
 struct TextureSize {
@@ -191,8 +196,11 @@ TEST_F(BloomTest, BlurPassesAlternateBetweenThePingPongTargets) {
 
 // Renders a frame whose scene target holds one bright pixel in the bright output (and optionally one
 // plain pixel in the scene colour), blurs, composes into a fresh 8-bit target and reads it back.
-class BloomPictureTest : public BloomTest {
+// With and without the passes limited to the blocks near light.
+class BloomPictureTest : public BloomTest, public testing::WithParamInterface<bool> {
 protected:
+    Shader* mask() const { return GetParam() ? maskProgram.get() : nullptr; }
+
     static constexpr int size = 64;
 
     void SetUp() override {
@@ -249,8 +257,8 @@ protected:
     std::vector<unsigned char> composed;
 };
 
-TEST_F(BloomPictureTest, BrightPixelGlowsIntoItsNeighbours) {
-    Bloom bloom(size, size, *blurProgram, *composeProgram);
+TEST_P(BloomPictureTest, BrightPixelGlowsIntoItsNeighbours) {
+    Bloom bloom(size, size, *blurProgram, *composeProgram, 1, mask());
     frame(bloom, true);
 
     EXPECT_GT(blurredAt(20, 20), blurredAt(22, 20));
@@ -269,8 +277,8 @@ TEST_F(BloomPictureTest, BrightPixelGlowsIntoItsNeighbours) {
     EXPECT_EQ(composedAt(62, 2), 0);
 }
 
-TEST_F(BloomPictureTest, DarkSceneStaysDarkEvenAfterABrightFrame) {
-    Bloom bloom(size, size, *blurProgram, *composeProgram);
+TEST_P(BloomPictureTest, DarkSceneStaysDarkEvenAfterABrightFrame) {
+    Bloom bloom(size, size, *blurProgram, *composeProgram, 1, mask());
     frame(bloom, true);
     frame(bloom, false);
     for (int y = 0; y < size; ++y) {
@@ -279,6 +287,96 @@ TEST_F(BloomPictureTest, DarkSceneStaysDarkEvenAfterABrightFrame) {
             ASSERT_EQ(composedAt(x, y), 0) << x << "," << y;
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeAndNearLight, BloomPictureTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnlyNearLight" : "WholeTargets";
+                         });
+
+// The blurred floats of a few frames of scattered light, limited to the blocks near it and over the
+// whole targets: they must not differ in a single bit, at full and half blur size, with the scene
+// in a corner of its targets, and after light has moved away.
+TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
+    struct Case {
+        int divisor, sceneWidth, sceneHeight;
+    };
+    const Case cases[] = {{1, 200, 120}, {2, 200, 120}, {1, 150, 77}, {2, 131, 90}};
+    const int width = 200, height = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.divisor) + ", " + std::to_string(c.sceneWidth));
+        Bloom whole(width, height, *blurProgram, *composeProgram, c.divisor);
+        Bloom nearLight(width, height, *blurProgram, *composeProgram, c.divisor, maskProgram.get());
+        whole.setViewports(width, height, c.sceneWidth, c.sceneHeight);
+        nearLight.setViewports(width, height, c.sceneWidth, c.sceneHeight);
+        std::mt19937 random(5);
+        std::vector<float> bright(width * height * 4);
+        for (int frame = 0; frame < 5; ++frame) {
+            // Frame 0: light in every corner and along the edges; then a few scattered flames and
+            // single texels (one of them tiny); the last two frames are dark.
+            std::fill(bright.begin(), bright.end(), 0.0f);
+            auto light = [&](int x, int y, float value) {
+                if (x >= 0 && x < width && y >= 0 && y < height) {
+                    float* texel = &bright[(y * width + x) * 4];
+                    texel[0] = value;
+                    texel[1] = value * 0.6f;
+                    texel[2] = value * 0.1f;
+                    texel[3] = 1.0f;
+                }
+            };
+            if (frame == 0) {
+                for (int x : {0, c.sceneWidth / 2, c.sceneWidth - 1}) {
+                    for (int y : {0, c.sceneHeight / 2, c.sceneHeight - 1}) {
+                        light(x, y, 9.0f);
+                    }
+                }
+            } else if (frame < 3) {
+                std::uniform_int_distribution<int> x(0, c.sceneWidth - 1), y(0, c.sceneHeight - 1);
+                for (int flame = 0; flame < 3; ++flame) {
+                    const int cx = x(random), cy = y(random);
+                    for (int dy = -3; dy <= 3; ++dy) {
+                        for (int dx = -2; dx <= 2; ++dx) {
+                            light(cx + dx, cy + dy, 4.0f - std::abs(dy));
+                        }
+                    }
+                }
+                light(x(random), y(random), 1e-7f);
+                light(x(random), y(random), 30.0f);
+            }
+            std::vector<float> results[2];
+            int index = 0;
+            for (Bloom* bloom : {&whole, &nearLight}) {
+                bloom->bindSceneTarget();
+                glBindTexture(GL_TEXTURE_2D, bloom->colourBufferId(1));
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, bright.data());
+                bloom->bindWindowTarget();
+                bloom->blur();
+                TextureSize size = textureSize(bloom->pingPongTextureId(0));
+                results[index].assign(static_cast<size_t>(size.width) * size.height * 4, -1.0f);
+                glBindTexture(GL_TEXTURE_2D, bloom->pingPongTextureId(0));
+                glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, results[index].data());
+                ++index;
+            }
+            ASSERT_EQ(results[0].size(), results[1].size());
+            const int blurWidth = width / c.divisor;
+            for (size_t at = 0; at < results[0].size(); ++at) {
+                // Only the viewport's pixels are the blur's: the rest of the targets is unused.
+                const int x = static_cast<int>(at / 4) % blurWidth, y = static_cast<int>(at / 4) / blurWidth;
+                if (x >= c.sceneWidth / c.divisor || y >= c.sceneHeight / c.divisor) {
+                    continue;
+                }
+                ASSERT_EQ(std::memcmp(&results[0][at], &results[1][at], sizeof(float)), 0)
+                    << "frame " << frame << " at " << x << "," << y << ": " << results[0][at] << " against "
+                    << results[1][at];
+            }
+            if (frame == 4) {
+                EXPECT_EQ(nearLight.lastBlurCorners(), 0) << "a dark frame after a dark frame blurs nothing";
+            } else {
+                EXPECT_GT(nearLight.lastBlurCorners(), 0);
+            }
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(BloomTest, DestructionDeletesOnlyWhatTheBloomCreated) {

@@ -644,6 +644,7 @@ TEST_F(BloomPasses, TheBlurKeepsFlatImagesFlatAndSpreadsAPointEvenlyAlongOneAxis
             blur->use();
             blur->setUniform("image", 0);
             blur->setUniform("horizontal", horizontal);
+            blur->setUniform("pixelToUv", glm::vec2(1.0f / size));
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, source);
             drawScreenQuad();

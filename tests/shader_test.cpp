@@ -12,8 +12,21 @@
 
 namespace {
 
-const char* const gamePrograms[] = {"texture_alt", "color",  "text",  "procedural", "normal",
-                                    "particles",   "hudMap", "bloom", "blur",       "bloom_final"};
+// Vertex and fragment stage names; most programs are a pair of one name.
+struct ProgramStages {
+    std::string vertex, fragment;
+};
+const ProgramStages gamePrograms[] = {{"texture_alt", "texture_alt"},
+                                      {"color", "color"},
+                                      {"text", "text"},
+                                      {"procedural", "procedural"},
+                                      {"normal", "normal"},
+                                      {"particles", "particles"},
+                                      {"hudMap", "hudMap"},
+                                      {"bloom", "bloom"},
+                                      {"blur", "blur"},
+                                      {"blur", "blur_mask"},
+                                      {"bloom_final", "bloom_final"}};
 
 std::string shaderPath(const std::string& name, const char* stage) {
     return "assets/shaders/" + name + stage;
@@ -22,29 +35,30 @@ std::string shaderPath(const std::string& name, const char* stage) {
 TEST(ShaderFiles, EveryGameProgramCompilesAndLinksOnTheDriver) {
     GlContext context;
     ASSERT_TRUE(context.ok());
-    for (const std::string name : gamePrograms) {
-        SCOPED_TRACE(name);
+    for (const auto& [vertex, fragment] : gamePrograms) {
+        SCOPED_TRACE(fragment);
         testing::internal::CaptureStdout();
         {
-            Shader shader(shaderPath(name, ".vert"), shaderPath(name, ".frag"));
+            Shader shader(shaderPath(vertex, ".vert"), shaderPath(fragment, ".frag"));
             GLint linked = GL_FALSE;
             glGetProgramiv(shader.id(), GL_LINK_STATUS, &linked);
             EXPECT_EQ(linked, GL_TRUE);
         }
         std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(output, "Read shader: " + shaderPath(name, ".vert") +
-                              "\nRead shader: " + shaderPath(name, ".frag") + "\n");
+        EXPECT_EQ(output, "Read shader: " + shaderPath(vertex, ".vert") +
+                              "\nRead shader: " + shaderPath(fragment, ".frag") + "\n");
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // Other drivers are stricter than Mesa: the reference compiler must accept every pair, linked.
 TEST(ShaderFiles, EveryGameProgramPassesTheReferenceCompiler) {
-    for (const std::string name : gamePrograms) {
+    for (const auto& [vertex, fragment] : gamePrograms) {
         std::string directory = std::string(PELLIX_SOURCE_DIR) + "/assets/shaders/";
         ProcessResult result = runProcess(
-            {"/usr/bin/glslangValidator", "-l", directory + name + ".vert", directory + name + ".frag"}, "");
-        EXPECT_TRUE(result.exited && result.exitStatus == 0) << name << ":\n"
+            {"/usr/bin/glslangValidator", "-l", directory + vertex + ".vert", directory + fragment + ".frag"},
+            "");
+        EXPECT_TRUE(result.exited && result.exitStatus == 0) << fragment << ":\n"
                                                              << result.output << result.errors;
     }
 }

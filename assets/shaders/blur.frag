@@ -9,12 +9,14 @@ const float PAIR_OFFSETS[2] = float[2](1.4073334, 3.2942150);
 
 uniform sampler2D image;
 uniform int horizontal;
-
-in vec2 screenUv;
+// From the pixel to the image's texture coordinate (a scene drawn smaller than its targets fills
+// only their corner).
+uniform vec2 pixelToUv;
 
 layout(location = 0) out vec4 color;
 
 void main() {
+    vec2 screenUv = gl_FragCoord.xy * pixelToUv;
     vec2 texel = 1.0 / vec2(textureSize(image, 0));
     vec2 direction = horizontal != 0 ? vec2(texel.x, 0.0) : vec2(0.0, texel.y);
 
