@@ -106,10 +106,11 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     dynamicScale = DynamicScale(scaleLimit, quality == Quality::Full ? 0 : settings.targetFps);
     // Sized once for the largest scene this quality draws; smaller ones use a corner of them.
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
-    // The fast picture also blurs at half its own size: the bloom is soft anyway.
+    // The fast picture also blurs at half its own size: the bloom is soft anyway. A graphics card
+    // blurs whole targets: reading the mask back would make the processor wait for it every frame.
     bloom = std::make_unique<Bloom>(scaledPixels(window.x, scaleLimit), scaledPixels(window.y, scaleLimit),
                                     *programs.blur, *programs.bloomFinal, quality == Quality::Fast ? 2 : 1,
-                                    programs.blurMask.get());
+                                    isSoftwareRenderer(rendererString) ? programs.blurMask.get() : nullptr);
     viewWidth = window.x;
     viewHeight = window.y;
     fitViews(window.x, window.y);
