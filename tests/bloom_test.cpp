@@ -303,6 +303,9 @@ TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
     };
     const Case cases[] = {{1, 200, 120}, {2, 200, 120}, {1, 150, 77}, {2, 131, 90}};
     const int width = 200, height = 120;
+    // Blending left on by earlier drawing must not keep last frame's mask alive.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.divisor) + ", " + std::to_string(c.sceneWidth));
         Bloom whole(width, height, *blurProgram, *composeProgram, c.divisor);
@@ -376,6 +379,7 @@ TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
             }
         }
     }
+    glDisable(GL_BLEND);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -21,5 +21,6 @@ void main() {
             }
         }
     }
-    lit = vec4(found);
+    // Alpha 1 either way: under blending a dark cell must still overwrite last frame's.
+    lit = vec4(found, 0.0, 0.0, 1.0);
 }
