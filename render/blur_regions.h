@@ -32,9 +32,6 @@ public:
     int update(const std::uint8_t* mask, int stride, int viewportWidth, int viewportHeight);
     const float* vertices() const { return corners.data(); }
 
-    // Cells drawn by the last update, row by row (for tests).
-    const std::vector<std::uint8_t>& drawnCells() const { return drawn; }
-
 private:
     void grow(const std::uint8_t* mask, int stride, int usedColumns, int usedRows);
 
