@@ -112,9 +112,8 @@ TEST_F(BloomTest, EmptyTargetsAreReportedAndCreationGoesOn) {
         Bloom bloom(0, 0, *blurProgram, *composeProgram);
         EXPECT_NE(bloom.pingPongFramebufferId(1), 0u);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Color-Framebuffer not complete!\n"
-                                                      "Ping-Pong Framebuffer not complete!\n"
-                                                      "Ping-Pong Framebuffer not complete!\n");
+    // The blur's targets are at least 1 x 1 (a 1-pixel window's half-size blur is not empty).
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Color-Framebuffer not complete!\n");
 }
 
 // What the driver has bound at the moment each blur pass draws.
