@@ -394,6 +394,33 @@ TEST_F(GameEndToEnd, ADemoIsRefusedWhenItDependsOnTheWindowOrTheStep) {
               clicks + ":2: a demo has no clicks: the game starts its run, and it fits any window");
 }
 
+// A demo that waits beyond its run: a wait longer than a script may hold is refused with its line; a
+// day's wait ends with the run, after three seconds of the lost screen, and says it did not escape.
+TEST_F(GameEndToEnd, ADemoEndsWithItsRunHoweverLongItWaits) {
+    GameSandbox game(128, 80);
+    game.linkAllAssets();
+    game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
+    const std::string forever = game.tree.write("forever.txt", "press W\nwait 1e300\n");
+    const ProcessResult refused = game.run({"--demo", forever, "--fixed_dt", "0.25", "--mute"});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(lastLine(refused.output),
+              forever + ":2: 'wait 1e300' is longer than a script may wait: at most 604800 seconds (a week)");
+
+    const std::string day = game.tree.write("day.txt", "wait 86400\n");
+    const ProcessResult result = game.run({"--demo", day, "--fixed_dt", "0.25", "--mute"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 4) << result.output;
+    const auto lines = splitLines(result.output);
+    ASSERT_GE(lines.size(), 2u);
+    // 720 frames of play, the lost screen's first and 12 more: 3 s of game time.
+    EXPECT_EQ(
+        lines[lines.size() - 2].rfind("Script stopped before its end: state Lost, play time 180.0 s", 0), 0u)
+        << lines[lines.size() - 2];
+    EXPECT_TRUE(endsWith(lines[lines.size() - 2], "states Playing > Lost")) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), "The demo did not escape: 0 keys in 180.0 s, state Lost.");
+    EXPECT_EQ(countLines(result.output, timeUpLine), 1);
+}
+
 // Left alone on the title screen the game plays its demo; a key or a click of the player ends it
 // without starting a run, and that key does nothing else (Escape would close the game).
 TEST_F(GameEndToEnd, TheTitlePlaysItsDemoWhenLeftAloneAndAKeyOrClickEndsIt) {

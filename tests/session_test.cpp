@@ -241,6 +241,25 @@ TEST(SessionRules, EntryIntoPlayAddsAtMostOneClampedFrame) {
     EXPECT_NEAR(frames.session.elapsedTime, 30.35f, 1e-5f);
 }
 
+// A key pressed in a frame's events moves that frame's picture, like the map toggled beside it: the
+// eye the picture is drawn from stands on the body where the frame's physics left it.
+TEST(SessionRules, AWalkShowsInTheFrameItsKeyIsFirstSeen) {
+    PlayingFrames frames;
+    for (int frame = 0; frame < 40; ++frame) {
+        frames.run({0.05f, false, nowhere}); // landed and standing
+    }
+    const glm::vec3 before = frames.world.player.eye;
+    pressHeldKey(frames.input, HeldKey::Forward);
+    frames.input.showMap = true;
+    frames.run({0.05f, false, nowhere});
+    const glm::vec3 body = frames.world.playerBody.getPosition();
+    EXPECT_NEAR(glm::distance(frames.world.player.eye, body + glm::vec3(0.0f, tuning::eyeHeight, 0.0f)), 0.0f,
+                1e-5f);
+    const glm::vec2 walked(frames.world.player.eye.x - before.x, frames.world.player.eye.z - before.z);
+    // Three physics steps of 1/60 s at walking speed.
+    EXPECT_NEAR(glm::length(walked), tuning::moveSpeed * 0.05f, 0.03f);
+}
+
 TEST(SessionRules, PromptsAreThoseOfThePreviousFramesReach) {
     PlayingFrames frames;
     frames.run({0.016f, false, atKey1});

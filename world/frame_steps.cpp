@@ -32,7 +32,6 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
     turnPlayer(world.player, truncateTowardZero(input.cursorX), truncateTowardZero(input.cursorY), eye, dt);
     updateEmitters(world, dt);
-    placeArmLight(world);
 
     const glm::vec3 reachFrom = interactionPoint(world.player);
     storeProximity(
@@ -63,6 +62,10 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
         world.playerBody.setLinearVelocity(glm::vec3(walk.x, velocity.y, walk.z));
         world.physics.step(physicsStep);
     });
+    // The picture shows the body where this frame's physics left it, so a walk shows in the frame
+    // its key was first seen; the rules above measured from where the frame began.
+    placeEye(world.player, world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f));
+    placeArmLight(world);
     timing.countFrame(dt);
     return step;
 }

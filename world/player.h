@@ -77,6 +77,9 @@ PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& b
 void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
                 float dt);
 
+// The eye at `eyeOnBody` plus the current shake, the look kept.
+void placeEye(PlayerState& state, const glm::vec3& eyeOnBody);
+
 // Yaw, pitch, sensitivity and inverted look; a value that is not finite is ignored (it would poison
 // every later view). No clamping here: the next turn clamps the pitch.
 void applyLook(PlayerState& state, const LookSettings& look);
