@@ -173,6 +173,10 @@ int runPellix(int argc, char** argv) {
         std::cout << helpText() << std::flush;
         return 0;
     }
+    if (options.version) {
+        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
+        return 0;
+    }
     // A script that does not parse is refused before anything else happens.
     if (!prepareGame(options)) {
         return refusedCommandLineStatus;
