@@ -47,6 +47,18 @@ void uploadLights(Shader& shader, const std::vector<PointLight>& lights) {
     }
 }
 
+void useHandDepthRange() {
+    glDepthRange(0.0, handDepthShare);
+}
+
+void useCaveDepthRange() {
+    glDepthRange(handDepthShare, 1.0);
+}
+
+void useFullDepthRange() {
+    glDepthRange(0.0, 1.0);
+}
+
 GpuMesh::GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material)
     : GpuMesh(mesh, mesh.indices, std::move(material)) {}
 
@@ -144,10 +156,21 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     for (Shader* program : lightingPrograms) {
         if (program) {
             uploadLights(*program, world.sceneLights);
+            program->setUniform("useLightIndices", 0);
         }
     }
-    flames.draw(world.sceneEmitters);
+    flames.stream(world.sceneEmitters);
 
+    useHandDepthRange();
+    const ArmPlacement arm = placeArm(world.player);
+    for (const auto& [m, k] : handMeshes) {
+        const ModelMesh& mesh = models[m].model->meshes[k];
+        if (!models[m].model->isHidden(mesh)) {
+            models[m].meshes[k].draw(arm.armMatrix);
+        }
+    }
+
+    useCaveDepthRange();
     const Frustum frustum = frustumOf(camera.getViewProjection());
     const glm::vec3 eye = camera.getPosition();
     visible.clear();
@@ -164,20 +187,11 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     for (const auto& [distance, c] : visible) {
         drawChunk(world, chunks[c]);
     }
+    flames.drawStreamed(world.sceneEmitters, false);
 
-    for (Shader* program : lightingPrograms) {
-        if (program) {
-            program->use();
-            program->setUniform("useLightIndices", 0);
-        }
-    }
-    const ArmPlacement arm = placeArm(world.player);
-    for (const auto& [m, k] : handMeshes) {
-        const ModelMesh& mesh = models[m].model->meshes[k];
-        if (!models[m].model->isHidden(mesh)) {
-            models[m].meshes[k].draw(arm.armMatrix);
-        }
-    }
+    useHandDepthRange();
+    flames.drawStreamed(world.sceneEmitters, true);
+    useFullDepthRange();
 }
 
 void SceneRenderer::drawChunk(const World& world, const Chunk& chunk) {

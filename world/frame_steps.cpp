@@ -17,8 +17,7 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     // Jumps start only from the ground, once per press of Space.
     const bool onGround =
         world.physics.isGrounded(world.playerBody, tuning::playerHalfHeight, tuning::playerRadius);
-    step.events.landed = onGround && !world.player.onGround;
-    world.player.onGround = onGround;
+    step.events.landed = noteGroundContact(world.player, onGround);
     const PlayerStepResult moved = movePlayer(world.player, input, world.playerBody, onGround, dt);
     step.events.jumped = moved.jumped;
 

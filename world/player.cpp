@@ -91,6 +91,13 @@ PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& b
     return result;
 }
 
+bool noteGroundContact(PlayerState& state, bool onGround) {
+    const bool landed = onGround && !state.onGround && state.hasStood;
+    state.onGround = onGround;
+    state.hasStood = state.hasStood || onGround;
+    return landed;
+}
+
 void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
                 float dt) {
     std::int32_t previousX = state.lastMouseX;

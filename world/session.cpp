@@ -41,8 +41,13 @@ void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerSt
     if (reset.restoreKeys) {
         cave.restoreKeys();
     }
-    if (reset.resetPlayer && body.valid()) {
-        body.resetTo(reset.playerStart);
+    if (reset.resetPlayer) {
+        if (body.valid()) {
+            body.resetTo(reset.playerStart);
+        }
+        // The new run's first touch of the floor is no landing.
+        player.onGround = false;
+        player.hasStood = false;
     }
     if (reset.resetLook) {
         setYaw(player, reset.yaw);
