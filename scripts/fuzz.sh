@@ -74,14 +74,25 @@ log="$build_dir/fuzz_$target.log"
 : >"$log"
 # libFuzzer stops at the first slow input; the time left goes to a fresh run, so one slow input
 # cannot end the campaign. Runs shorter than a few seconds are not worth starting.
+# The committed inputs, less those found slow in this campaign (libFuzzer names a slow input by its
+# SHA-1), so a fresh run does not stop at the same one again.
+seed_copy="$build_dir/seeds/$target"
 while [ $((deadline - $(date +%s))) -ge 3 ] && [ "$runs" -lt 50 ]; do
+    rm -rf "$seed_copy"
+    mkdir -p "$seed_copy"
+    slow_sums=$(find "$artifacts" -maxdepth 1 -type f -newer "$marker" -name 'timeout-*' -printf '%f\n' | sed 's/^timeout-//')
+    for seed in "$seeds"/*; do
+        if ! grep -qx "$(sha1sum <"$seed" | cut -d' ' -f1)" <<<"$slow_sums"; then
+            cp "$seed" "$seed_copy/"
+        fi
+    done
     left=$((deadline - $(date +%s)))
     runs=$((runs + 1))
     status=0
     # The hard stop: timeout signals its whole process group, so children and symbolisers go too.
     timeout --kill-after=10 $((left + per_input + 30)) \
         "$fuzzer" -max_total_time="$left" -max_len=4096 -timeout="$per_input" -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$work" "$seeds" >>"$log" 2>&1 || status=$?
+        -artifact_prefix="$artifacts/" "$work" "$seed_copy" >>"$log" 2>&1 || status=$?
     if [ "$status" -eq 0 ]; then
         break
     fi

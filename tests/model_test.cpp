@@ -581,6 +581,8 @@ TEST(PrintableText, FileTextBecomesOneShortSafeLine) {
         {"cut", std::string(10, 'a') + "bcd", 10, "aaaaaaaaaa\xE2\x80\xA6(3 bytes more)"},
         {"cut before a character", "ab\xC3\xA9z", 3, "ab\xE2\x80\xA6(3 bytes more)"},
         {"UTF-8 kept", "gr\xC3\xBC\xC3\x9F", 300, "gr\xC3\xBC\xC3\x9F"},
+        // The escapes count: forty escape bytes do not make a line four times as long.
+        {"escapes counted", std::string(40, '\x1b'), 10, "\\x1B\\x1B\xE2\x80\xA6(38 bytes more)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,24 +3,29 @@
 #include <cstdio>
 
 std::string printableText(std::string_view text, std::size_t shownBytes) {
-    std::size_t kept = text.size();
-    if (kept > shownBytes) {
-        kept = shownBytes;
-        // Back to the start of a UTF-8 character, so the cut leaves no broken one behind.
-        while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
-            --kept;
-        }
-    }
     std::string shown;
-    shown.reserve(kept + 24);
-    for (const char c : text.substr(0, kept)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+    std::size_t kept = 0;
+    for (; kept < text.size(); ++kept) {
+        const auto byte = static_cast<unsigned char>(text[kept]);
+        const bool control = byte < 0x20 || byte == 0x7F;
+        // Whole characters only: a UTF-8 sequence fits entirely or is left out.
+        std::size_t length = 1;
+        if (!control && byte >= 0xC0) {
+            while (kept + length < text.size() &&
+                   (static_cast<unsigned char>(text[kept + length]) & 0xC0) == 0x80) {
+                ++length;
+            }
+        }
+        if (shown.size() + (control ? 4 : length) > shownBytes) {
+            break;
+        }
+        if (control) {
             char escaped[5];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
             shown += escaped;
         } else {
-            shown += c;
+            shown.append(text.substr(kept, length));
+            kept += length - 1;
         }
     }
     if (kept < text.size()) {
