@@ -21,6 +21,7 @@
 #include "render/renderer.h"
 #include "world/child_import.h"
 #include "world/frame_steps.h"
+#include "world/printable_text.h"
 #include "world/world.h"
 
 #include <GLFW/glfw3.h>
@@ -514,7 +515,8 @@ void loadScenery(Model& model, const char* fixedPath) {
     const std::string path = resolveFixedAssetPath(fixedPath);
     std::string error;
     if (!importModel(model, path, error)) {
-        std::cout << "Could not load '" << path << "': " << error << ". Going on without it." << std::endl;
+        std::cout << "Could not load '" << path << "': " << printableText(error) << ". Going on without it."
+                  << std::endl;
     }
 }
 

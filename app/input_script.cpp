@@ -2,6 +2,7 @@
 
 #include "app/run_outcome.h"
 #include "framework/file_kind.h"
+#include "world/printable_text.h"
 
 #include <GLFW/glfw3.h>
 #include <fcntl.h>
@@ -51,8 +52,7 @@ std::string upper(std::string text) {
 
 // A word of the script as a message shows it: a line of garbage can be megabytes long.
 std::string shownWord(const std::string& word) {
-    constexpr std::size_t shown = 40;
-    return word.size() <= shown ? word : word.substr(0, shown) + "...";
+    return printableText(word, 40);
 }
 
 // A number that is finite and uses the whole word ("1.5" yes, "1.5s" or "nan" no).

@@ -192,14 +192,22 @@ void AudioSystem::Mixer::note(std::string_view what, int torch) const {
 void AudioSystem::Mixer::loadSounds() {
     SoundSamples sound;
     std::string reason;
+    std::size_t budget = soundSampleBudget;
     for (std::size_t i = 0; i < soundCount; ++i) {
         const char* path = soundFiles[i].path;
         const std::string located = locateAsset(path);
         if (located.empty()) {
-            std::cout << "Sound file not found: " << path << " (that sound stays silent)" << std::endl;
+            // A folder or a pipe where the file should be is what stands there, not "not found".
+            const std::string problem = nonFileProblem(path);
+            if (problem.empty()) {
+                std::cout << "Sound file not found: " << path << " (that sound stays silent)" << std::endl;
+            } else {
+                std::cout << "Sound file '" << path << "' cannot be used: " << problem
+                          << " (that sound stays silent)" << std::endl;
+            }
             continue;
         }
-        if (!readSoundSamples(located, sound, reason)) {
+        if (!readSoundSamples(located, sound, reason, budget)) {
             std::cout << "Sound file '" << located << "' cannot be used: " << reason
                       << " (that sound stays silent)" << std::endl;
             continue;
@@ -214,6 +222,7 @@ void AudioSystem::Mixer::loadSounds() {
             buffers[i] = 0;
             continue;
         }
+        budget -= sound.samples.size();
         seconds[i] = static_cast<float>(sound.samples.size()) / static_cast<float>(sound.sampleRate);
     }
 }

@@ -348,6 +348,16 @@ TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
          "ERROR: Ignoring effects_volume '-0.1': it needs a number from 0 to 1.\n"},
         {"[audio]\nambience_volume = 2e0 please\n",
          "ERROR: Ignoring ambience_volume '2e0 please': it needs a number from 0 to 1.\n"},
+        // No finite number is no volume either.
+        {"[audio]\nmaster_volume = inf\n",
+         "ERROR: Ignoring master_volume 'inf': it needs a number from 0 to 1.\n"},
+        {"[audio]\neffects_volume = nan\n",
+         "ERROR: Ignoring effects_volume 'nan': it needs a number from 0 to 1.\n"},
+        {"[audio]\nambience_volume = 1e39\n",
+         "ERROR: Ignoring ambience_volume '1e39': it needs a number from 0 to 1.\n"},
+        // Bytes that would drive the terminal are shown, not sent.
+        {"[audio]\nmaster_volume = 7\x1b[2J\x07\n",
+         "ERROR: Ignoring master_volume '7\\x1B[2J\\x07': it needs a number from 0 to 1.\n"},
         // The ends of the range are fine, and a value that does not convert keeps its default silently.
         {"[audio]\nmaster_volume = 0\neffects_volume = 1\nambience_volume = loud\n", ""},
     };
@@ -430,6 +440,60 @@ TEST(SettingsFile, EmptyAndBinaryFilesGiveDefaultsWithoutAMessage) {
         const INIReader reader = openLocatedSettingsFile(path, "odd.ini");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(readWindowSettings(reader).title, "Tobolt Pellix");
+    }
+}
+
+// The reader takes lines of up to 199 bytes and read a longer one in pieces: the tail of a long
+// comment became a setting. Such a line is named and ignored whole; the lines around it still count.
+TEST(SettingsFile, ALineTooLongForTheReaderIsNamedAndIgnoredWhole) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int width;
+        std::string title;
+        std::string output;
+    };
+    const std::string tooLong =
+        "ERROR: my.ini: line 2 is longer than 199 bytes; the whole line is ignored.\n";
+    const Case cases[] = {
+        {"a comment with a setting in its tail",
+         "[window]\n# " + std::string(250, '-') + " width = 400\nwidth = 640\n", 640, "Tobolt Pellix",
+         tooLong},
+        {"a value", "[window]\ntitle = " + std::string(192, 'x') + "\nwidth = 640\n", 640, "Tobolt Pellix",
+         tooLong},
+        {"199 bytes fit", "[window]\ntitle = " + std::string(191, 'x') + "\n", 2600, std::string(191, 'x'),
+         ""},
+        {"so do 199 and a CR", "[window]\r\ntitle = " + std::string(191, 'x') + "\r\n", 2600,
+         std::string(191, 'x'), ""},
+        {"the last line, with no line break", "[window]\n;" + std::string(300, ';') + "width=400", 2600,
+         "Tobolt Pellix", tooLong},
+        // Read from the file, a NUL cut only its own line short.
+        {"a NUL", std::string("[window]\ntitle = a") + '\0' + "b\nwidth = 640\n", 640, "a", ""},
+    };
+    TempTree tree;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tree.write("my.ini", c.content);
+        testing::internal::CaptureStdout();
+        const WindowSettings window = readWindowSettings(openLocatedSettingsFile(path, "my.ini"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.title, c.title);
+    }
+}
+
+TEST(SettingsFile, AFileOfOverAMebibyteOrAFolderIsNotRead) {
+    TempTree tree;
+    const std::pair<std::string, std::string> cases[] = {
+        {tree.write("huge.ini", "[window]\nwidth = 640\n" + std::string(1 << 20, '\n')),
+         "ERROR: Failed to load 'my.ini': it is larger than 1 MiB. Using default values instead.\n"},
+        {tree.makeDirectory("folder.ini"), "ERROR: Failed to load 'my.ini'. Using default values instead.\n"},
+    };
+    for (const auto& [path, line] : cases) {
+        testing::internal::CaptureStdout();
+        const WindowSettings window = readWindowSettings(openLocatedSettingsFile(path, "my.ini"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+        EXPECT_EQ(window.width, 2600);
     }
 }
 
