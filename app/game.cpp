@@ -330,22 +330,25 @@ void titleFrame(GLFWwindow* window) {
     game.lastPlayingFrameValid = false;
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
-    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+    const glm::dvec2 cursor = screenCursor(window);
+    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
 }
 
 void endScreenFrame(GLFWwindow* window) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    stepEndScreen(sessionState, inputState);
+    stepEndScreen(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
-    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+    const glm::dvec2 cursor = screenCursor(window);
+    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
 }
 
 void pausedFrame(GLFWwindow* window) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     hearScreen();
-    game.renderer->drawPaused(windowWidth, windowHeight);
+    const glm::dvec2 cursor = screenCursor(window);
+    game.renderer->drawPaused(windowWidth, windowHeight, cursor.x, cursor.y);
 }
 
 // What the keys asked of the window once the frame is drawn: a picture of it, or the other mode.
@@ -660,6 +663,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     if (g.view.headless) {
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
+    g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
