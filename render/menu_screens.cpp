@@ -98,41 +98,49 @@ const FaceMetrics& MenuScreens::metricsFor(ScreenFace face) const {
 }
 
 ScreenLayout MenuScreens::fitted(const LineSpec* specs, std::size_t count, const Stacking* stacking,
-                                 std::size_t stackCount, float width, float height) const {
+                                 std::size_t stackCount, float width, float height, const LineSpec* fitSpecs,
+                                 std::size_t fitCount) const {
     ScreenLayout layout;
-    layout.count = std::min(count, layout.lines.size());
-    const auto build = [&](const UiSize& ui) {
+    const auto build = [&](const LineSpec* lines, std::size_t n, const UiSize& ui) {
+        layout.count = std::min(n, layout.lines.size());
         std::array<PlacedText, 6> placed{};
         for (std::size_t i = 0; i < layout.count; ++i) {
-            const LineSpec& spec = specs[i];
+            const LineSpec& spec = lines[i];
             placed[i] = placeText(metricsFor(spec.face), spec.text, spec.x, spec.y, spec.scale, ui,
                                   spec.keepX, spec.keepY);
         }
         for (std::size_t k = 0; k < stackCount; ++k) {
             const Stacking& s = stacking[k];
-            const FaceMetrics& metrics = metricsFor(specs[s.line].face);
+            if (s.line >= layout.count || s.other >= layout.count) {
+                continue;
+            }
+            const FaceMetrics& metrics = metricsFor(lines[s.line].face);
             if (s.where == Stack::Above) {
-                keepAbove(metrics, specs[s.line].text, placed[s.line], placed[s.other].box, ui);
+                keepAbove(metrics, lines[s.line].text, placed[s.line], placed[s.other].box, ui);
             } else {
-                keepBelow(metrics, specs[s.line].text, placed[s.line], placed[s.other].box, ui);
+                keepBelow(metrics, lines[s.line].text, placed[s.line], placed[s.other].box, ui);
             }
         }
         for (std::size_t i = 0; i < layout.count; ++i) {
-            const LineSpec& spec = specs[i];
+            const LineSpec& spec = lines[i];
             layout.lines[i] = {spec.text,       spec.face,   placed[i].x,  placed[i].y,
                                placed[i].scale, spec.action, placed[i].box};
         }
         layout.ui = ui;
     };
+    if (fitSpecs == nullptr) {
+        fitSpecs = specs;
+        fitCount = count;
+    }
     const UiSize ui = fitUiSize(width, height, textScale, [&](const UiSize& candidate) {
-        build(candidate);
+        build(fitSpecs, fitCount, candidate);
         std::array<TextBox, 6> boxes{};
         for (std::size_t i = 0; i < layout.count; ++i) {
             boxes[i] = layout.lines[i].box;
         }
         return boxesFit(boxes.data(), layout.count, width, height);
     });
-    build(ui);
+    build(specs, count, ui);
     return layout;
 }
 
@@ -191,7 +199,15 @@ ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subhe
     if (count == 5 && captions && won) {
         count = 6;
     }
-    return fitted(specs, count, stacking, count == 6 ? 4 : count == 5 ? 3 : 2, width, height);
+    // Fitted as if the longest summary and the caption were there, so that the text size, and with
+    // it where the buttons are, never depends on the run.
+    LineSpec widest[6];
+    std::copy(std::begin(specs), std::end(specs), widest);
+    const char* const longest[] = {"Time taken 99:59 - keys found 2 of 2",
+                                   "Time out (99:59) - keys found 2 of 2"};
+    const auto widthOf = [&](const char* text) { return measureText(standardMetrics, text, 0, 0, 1).width; };
+    widest[4] = centred(widthOf(longest[0]) > widthOf(longest[1]) ? longest[0] : longest[1]);
+    return fitted(specs, count, stacking, 4, width, height, widest, 6);
 }
 
 ScreenLayout MenuScreens::wonScreenLayout(float width, float height) const {
