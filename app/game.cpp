@@ -384,17 +384,19 @@ void titleFrame(GLFWwindow* window, bool draw) {
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
     if (draw) {
-        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
     }
 }
 
 void endScreenFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    stepEndScreen(sessionState, inputState);
+    stepEndScreen(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
     if (draw) {
-        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
     }
 }
 
@@ -404,7 +406,8 @@ void pausedFrame(GLFWwindow* window, bool draw) {
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     hearScreen();
     if (draw) {
-        game.renderer->drawPaused(windowWidth, windowHeight);
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawPaused(windowWidth, windowHeight, cursor.x, cursor.y);
     }
 }
 
@@ -755,6 +758,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     if (g.view.headless) {
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
+    g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.

@@ -323,6 +323,16 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report,
                            "is not a number of seconds of 0 or more", settings.attractIdleSeconds);
         }
     }
+    const WrittenReal textScale = writtenReal(reader, "ui", "text_scale");
+    if (textScale.converts) {
+        if (textScale.number >= minTextScale && textScale.number <= maxTextScale) {
+            settings.textScale = static_cast<float>(textScale.number);
+        } else {
+            reportUnusable(report, path, "text_scale", textScale.text, "is not a text size from 0.75 to 2",
+                           settings.textScale);
+        }
+    }
+    settings.captions = reader.GetBoolean("ui", "captions", settings.captions);
     return settings;
 }
 
@@ -473,6 +483,15 @@ std::string helpText() {
                            "unaccelerated mouse look where the system has it"),
                    setting("attract_idle_seconds", realText(window.attractIdleSeconds),
                            "seconds idle on the title before the demo plays (0: never)"),
+               },
+               "    ")
+        << "  same file, section [ui]\n"
+        << alignedColumns(
+               {
+                   setting("text_scale", realText(window.textScale),
+                           "size of every text, 0.75 to 2 (small windows keep a readable floor)"),
+                   setting("captions", boolText(window.captions),
+                           "write the tremor, door and key sounds on screen"),
                },
                "    ")
         << "\n"

@@ -91,8 +91,9 @@ void stepPause(World& world, SessionState& session, const InputState& input, Fra
     }
 }
 
-void stepEndScreen(SessionState& session, const InputState& input) {
-    applyEndScreenRules(session, input);
+void stepEndScreen(World& world, SessionState& session, const InputState& input, const LookSettings& look) {
+    const WorldReset reset = applyEndScreenRules(session, input, look);
+    resetWorld(reset, world.cave, world.playerBody, world.player);
 }
 
 void endFrameInput(InputState& input) {

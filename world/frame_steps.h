@@ -49,8 +49,8 @@ void stepTitle(World& world, SessionState& session, const InputState& input, con
 void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
                bool focusLost);
 
-// Won and lost: the button leads back to the title.
-void stepEndScreen(SessionState& session, const InputState& input);
+// Won and lost: Retry puts the world back for a fresh escape; Menu leads back to the title.
+void stepEndScreen(World& world, SessionState& session, const InputState& input, const LookSettings& look);
 
 // After every frame, whatever its state: a click is seen by exactly the frame whose events reported
 // it, E's state is kept for the fresh-press rule of the next frame, and a key tapped within the frame

@@ -59,10 +59,17 @@ void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerSt
     }
 }
 
-void applyEndScreenRules(SessionState& session, const InputState& input) {
-    if ((session.gameState == GameState::Won || session.gameState == GameState::Lost) && input.backClicked) {
+WorldReset applyEndScreenRules(SessionState& session, const InputState& input, const LookSettings& look) {
+    if (session.gameState != GameState::Won && session.gameState != GameState::Lost) {
+        return {};
+    }
+    if (input.startClicked) {
+        return beginEscape(session, look);
+    }
+    if (input.backClicked) {
         session.gameState = GameState::Title;
     }
+    return {};
 }
 
 bool applyPauseRules(SessionState& session, const InputState& input, bool focusLost) {
