@@ -78,6 +78,18 @@ void uploadLights(Shader& shader, const std::vector<PointLight>& lights) {
     }
 }
 
+void useHandDepthRange() {
+    glDepthRange(0.0, handDepthShare);
+}
+
+void useCaveDepthRange() {
+    glDepthRange(handDepthShare, 1.0);
+}
+
+void useFullDepthRange() {
+    glDepthRange(0.0, 1.0);
+}
+
 GpuMesh::GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material)
     : GpuMesh(mesh, mesh.indices, std::move(material)) {}
 
@@ -175,27 +187,12 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     for (Shader* program : lightingPrograms) {
         if (program) {
             uploadLights(*program, world.sceneLights);
+            program->setUniform("useLightIndices", 0);
         }
     }
-    flames.draw(world.sceneEmitters);
+    flames.stream(world.sceneEmitters);
 
-    const Frustum frustum = frustumOf(camera.getViewProjection());
-    const glm::vec3 eye = camera.getPosition();
-    visible.clear();
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        const Chunk& chunk = chunks[c];
-        const Model& model = *models[chunk.model].model;
-        if (model.isHidden(model.meshes[chunk.mesh]) || isOutside(frustum, chunk.part.bounds)) {
-            continue;
-        }
-        visible.emplace_back(distanceSquaredToBox(eye, chunk.part.bounds), c);
-    }
-    // Nearest first; equal distances keep the chunks' own order, so every run draws alike.
-    std::sort(visible.begin(), visible.end());
-    for (const auto& [distance, c] : visible) {
-        drawChunk(world, chunks[c]);
-    }
-
+    useHandDepthRange();
     // The hand's meshes with the lights that reach them where the arm is this frame, in their order.
     const ArmPlacement arm = placeArm(world.player);
     for (const HandMesh& hand : handMeshes) {
@@ -216,6 +213,29 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
         useLightList(gpuMesh.getMaterial()->getShader(), lights.data(), count);
         gpuMesh.draw(arm.armMatrix);
     }
+
+    useCaveDepthRange();
+    const Frustum frustum = frustumOf(camera.getViewProjection());
+    const glm::vec3 eye = camera.getPosition();
+    visible.clear();
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        const Chunk& chunk = chunks[c];
+        const Model& model = *models[chunk.model].model;
+        if (model.isHidden(model.meshes[chunk.mesh]) || isOutside(frustum, chunk.part.bounds)) {
+            continue;
+        }
+        visible.emplace_back(distanceSquaredToBox(eye, chunk.part.bounds), c);
+    }
+    // Nearest first; equal distances keep the chunks' own order, so every run draws alike.
+    std::sort(visible.begin(), visible.end());
+    for (const auto& [distance, c] : visible) {
+        drawChunk(world, chunks[c]);
+    }
+    flames.drawStreamed(world.sceneEmitters, false);
+
+    useHandDepthRange();
+    flames.drawStreamed(world.sceneEmitters, true);
+    useFullDepthRange();
     // Whoever draws with these programs next gets every light again.
     for (Shader* program : lightingPrograms) {
         if (program) {

@@ -17,14 +17,14 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+namespace {
 
 // In the child, before running anything: no console input, output into the capture files.
 void redirectStandardStreams(const std::string& outputPath, const std::string& errorPath,
@@ -124,6 +124,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
             const std::size_t equals = entry.find('=');
             if (equals != std::string::npos) {
                 setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            } else {
+                unsetenv(entry.c_str());
             }
         }
         execv(argv[0], argv.data());

@@ -13,6 +13,9 @@
 // of our own code that ends the process (a fatal stop). Standard input is /dev/null, so a wait
 // for one character returns at once; standard output and error are captured.
 
+// The whole file as bytes; empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
+
 // A temporary folder removed again with everything inside when the object goes.
 class TempTree {
 public:
@@ -46,7 +49,7 @@ struct ProcessResult {
 class ChildProcess {
 public:
     // Starts arguments[0] (a path) with the arguments in `workingDirectory`; `environment` holds
-    // extra "NAME=value" entries set for the child only.
+    // extra "NAME=value" entries set for the child only, and "NAME" alone unsets NAME.
     // With `keepInputOpen` its standard input is a pipe that stays open until sendInput or
     // closeInput, instead of /dev/null.
     ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
