@@ -52,6 +52,8 @@ void Bloom::deleteTargets() {
     glDeleteTextures(2, colourBuffers.data());
     glDeleteFramebuffers(2, pingPongFramebuffers.data());
     glDeleteTextures(2, pingPongTextures.data());
+    glDeleteFramebuffers(1, &composedFramebuffer);
+    glDeleteTextures(1, &composedTexture);
     if (maskProgram) {
         glDeleteFramebuffers(1, &maskFramebuffer);
         glDeleteTextures(1, &maskTexture);
@@ -102,6 +104,13 @@ void Bloom::createTargets() {
     if (maskProgram) {
         createMaskTargets();
     }
+    // The composed picture at the scene's size, stretched onto the window afterwards.
+    glGenFramebuffers(1, &composedFramebuffer);
+    glGenTextures(1, &composedTexture);
+    glBindTexture(GL_TEXTURE_2D, composedTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, composedFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, composedTexture, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -249,8 +258,25 @@ void Bloom::compose(float exposure) {
     composeProgram.setUniform("bloom", bloomOn ? 1 : 0);
     composeProgram.setUniform("exposure", exposure);
     composeProgram.setUniform("bloomStrength", bloomStrength);
+    const bool stretch = composeAtSceneSize && (sceneWidth < windowWidth || sceneHeight < windowHeight);
+    if (!stretch) {
+        renderQuad();
+        Shader::unuse();
+        return;
+    }
+    // The exposure curve per scene pixel, then a plain filtered copy over the window's pixels.
+    GLint window = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
+    glBindFramebuffer(GL_FRAMEBUFFER, composedFramebuffer);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     renderQuad();
     Shader::unuse();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, composedFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
+    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
+    glViewport(0, 0, windowWidth, windowHeight);
 }
 
 void Bloom::renderQuad() {

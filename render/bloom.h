@@ -47,6 +47,10 @@ public:
     void bindWindowTarget();
     void blur();
     void compose(float exposure);
+    // Compose at the scene's size and stretch the result over the window, in place of composing
+    // every window pixel: the same picture within a rounding of the stretch, far cheaper when the
+    // scene is drawn much smaller than a large window.
+    void setComposeAtSceneSize(bool on) { composeAtSceneSize = on; }
     // The full-window quad, created on first use; leaves depth, blending and viewport alone.
     void renderQuad();
 
@@ -107,6 +111,10 @@ private:
     bool bloomOn = true;
     PassObserver passObserver = nullptr;
     void* passObserverContext = nullptr;
+
+    bool composeAtSceneSize = false;
+    GLuint composedFramebuffer = 0;
+    GLuint composedTexture = 0;
 
     Shader* maskProgram;
     GLuint maskFramebuffer = 0;

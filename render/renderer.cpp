@@ -116,6 +116,7 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     viewWidth = window.x;
     viewHeight = window.y;
     fitViews(window.x, window.y);
+    bloom->setComposeAtSceneSize(quality == Quality::Fast);
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
     if (settings.quality == Quality::Auto) {

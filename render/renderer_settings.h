@@ -11,8 +11,9 @@ struct RendererSettings {
     bool depthTest = true;
     bool normalMapping = true;
     // What the picture costs: see Quality. Fast draws the scene at renderScale of the window; with
-    // targetFps above 0 the scale follows the frame rate, up to renderScale.
+    // targetFps above 0 the scale follows the frame rate, up to renderScale: a large window on a
+    // software renderer stays playable.
     Quality quality = Quality::Auto;
-    float renderScale = 0.5f;
-    int targetFps = 0;
+    float renderScale = 0.4f;
+    int targetFps = 30;
 };

@@ -119,11 +119,11 @@ TEST_F(SettingsText, ConvertsValuesAsTheReaderDoes) {
         {"unknown quality gives the default", "[renderer]\nquality = best\n", quality, "auto"},
         {"render scale", "[renderer]\nrender_scale = 0.75\n", renderScale, text(0.75f)},
         {"render scale below a quarter gives the default", "[renderer]\nrender_scale = 0.1\n", renderScale,
-         text(0.5f)},
+         text(0.4f)},
         {"render scale above one gives the default", "[renderer]\nrender_scale = 2\n", renderScale,
-         text(0.5f)},
+         text(0.4f)},
         {"target frame rate", "[renderer]\ntarget_fps = 12\n", targetFps, "12"},
-        {"negative frame rate gives the default", "[renderer]\ntarget_fps = -3\n", targetFps, "0"},
+        {"negative frame rate gives the default", "[renderer]\ntarget_fps = -3\n", targetFps, "30"},
         {"sound 2 gives the default", "[audio]\nenabled = 2\n", soundEnabled, "true"},
     };
     for (const ConversionCase& c : cases) {
@@ -349,8 +349,8 @@ void expectDefaults(const INIReader& reader) {
     EXPECT_TRUE(renderer.depthTest);
     EXPECT_TRUE(renderer.normalMapping);
     EXPECT_EQ(renderer.quality, Quality::Auto);
-    EXPECT_EQ(renderer.renderScale, 0.5f);
-    EXPECT_EQ(renderer.targetFps, 0);
+    EXPECT_EQ(renderer.renderScale, 0.4f);
+    EXPECT_EQ(renderer.targetFps, 30);
 
     const AudioSettings audio = readAudioSettings(reader);
     EXPECT_TRUE(audio.enabled);
@@ -732,8 +732,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "depthtest = true",
                                     "normal_mapping = true",
                                     "quality = auto",
-                                    "render_scale = 0.5",
-                                    "target_fps = 0",
+                                    "render_scale = 0.4",
+                                    "target_fps = 30",
                                     "assets/settings/audio_standard.ini",
                                     "enabled = true",
                                     "master_volume = 1",
