@@ -6,7 +6,7 @@
 #     SECONDS  how long each screen is measured (default 20)
 #     SCREEN   title, paused, won or lost (default all four). "won" walks the shipped escape in real
 #              time (about 90 s), "lost" waits out a whole run (3 minutes) before its screen shows.
-# The game runs in a 480 x 300 window on a virtual screen (its own when DISPLAY is unset), driven by
+# The game runs in a 480 x 300 window (see PELLIX_IDLE_WINDOW below) on a virtual screen (its own when DISPLAY is unset), driven by
 # an input script on the real clock, without a fixed step, as a player would meet the screens. The
 # script ends SECONDS + 3 s after its screen showed; the game's user + system time (its driver
 # threads included, from /proc/PID/stat) is taken over SECONDS of that, ending a second before the
@@ -42,8 +42,15 @@ clicks_tool="$root/build/tests/screen_clicks"
 if [ ! -x "$clicks_tool" ]; then
     cmake --build "$root/build" --target screen_clicks >/dev/null
 fi
-width=480
-height=300
+# PELLIX_IDLE_WINDOW=WIDTHxHEIGHT picks another window: a small one keeps the frames of the walk to the won
+# screen short on a busy machine, where frames over 0.25 s would count less play than the script's clock.
+window_size="${PELLIX_IDLE_WINDOW:-480x300}"
+if ! [[ "$window_size" =~ ^([0-9]+)x([0-9]+)$ ]]; then
+    echo "PELLIX_IDLE_WINDOW must be WIDTHxHEIGHT, not '$window_size'" >&2
+    exit 2
+fi
+width="${BASH_REMATCH[1]}"
+height="${BASH_REMATCH[2]}"
 start_click="$("$clicks_tool" "$width" "$height" | awk '$1 == "start" { print $2, $3, $4 }')"
 ticks_per_second="$(getconf CLK_TCK)"
 
@@ -76,7 +83,7 @@ script_for() {
     case "$1" in
     title) echo "wait $hold" ;;
     paused) printf '%s\nwait 2\ntap P\nwait %d\n' "$start_click" "$hold" ;;
-    lost) printf '%s\nwait 182\nwait %d\n' "$start_click" "$hold" ;;
+    lost) printf '%s\nwait 190\nwait %d\n' "$start_click" "$hold" ;;
     won)
         # The shipped escape, without its last look at the won screen.
         printf '%s\n' "$start_click"
