@@ -1,5 +1,7 @@
 #include "app/key_bindings.h"
 
+#include "world/printable_text.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cctype>
@@ -179,8 +181,9 @@ KeyBindings readKeyBindings(const INIReader& reader, const std::string& path, st
         }
         const int code = keyCodeFromName(value);
         if (code < 0) {
-            log << "ERROR: '" << path << "': [controls] " << action.settingsKey << " = " << value
-                << " is no key name; keeping " << keyNameOf(bindings.*action.member) << "." << std::endl;
+            log << "ERROR: '" << path << "': [controls] " << action.settingsKey << " = "
+                << printableText(value) << " is no key name; keeping " << keyNameOf(bindings.*action.member)
+                << "." << std::endl;
             continue;
         }
         bindings.*action.member = code;
