@@ -615,8 +615,7 @@ std::string scriptSummary(const ScriptOutcome& outcome) {
 std::string resolveFixedAssetPath(const std::string& fixedPath) {
     // Installed, the game's own files come first: a path relative to wherever the player happens to
     // start it must not pick up a stranger's file.
-    const bool installed = isInstalledGame();
-    if (!installed && isReadableFile(fixedPath)) {
+    if (!isInstalledGame() && isReadableFile(fixedPath)) {
         return fixedPath;
     }
     std::string relative = fixedPath;
