@@ -8,6 +8,7 @@
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "app/screen_idle.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
 #include "audio/audio_system.h"
@@ -15,6 +16,7 @@
 #include "framework/fatal.h"
 #include "framework/font_error.h"
 #include "framework/framework.h"
+#include "framework/user_media_folders.h"
 #include "render/menu_screens.h"
 #include "render/renderer.h"
 #include "world/child_import.h"
@@ -34,6 +36,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -43,8 +46,10 @@ constexpr float levelFloorSearchDepth = 50.0f;
 // In a benchmark run every tenth playing frame times its passes one by one.
 constexpr std::int64_t passSampleInterval = 10;
 
-// The screenshot key's pictures go here, under the working directory.
+// The screenshot key's pictures go here, under the working directory; an installed game puts them
+// in the player's pictures folder instead.
 const char* const screenshotFolder = "screenshots";
+const char* const installedScreenshotFolder = "Tobolt Pellix";
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
@@ -120,6 +125,10 @@ struct Game {
     FrameTiming timing;
     DemoInput demo;
     bool scriptEndHandled = false;
+    // Still screens wait for events instead of drawing the same picture again.
+    ScreenIdle idle;
+    // What the window's mouse button reaches once it has woken the screen.
+    DemoInput::MouseButtonHandler mouseButtonTarget = nullptr;
     // The title screen's preview and what its demo does in a frame.
     AttractMode attract;
     std::vector<ScriptAction> attractActions;
@@ -136,8 +145,12 @@ struct Game {
     ProgressPacer demoProgress{false};
     std::chrono::steady_clock::time_point demoStarted;
     DemoOutcome demoOutcome;
+    DemoEnding demoEnding;
     // --stills: the four pictures of a run, named at start-up; the one asked for by this frame.
     std::array<std::string, 4> stillNames;
+    // Where the screenshot key and --record_video write, decided once before the window opens.
+    std::string screenshotFolder;
+    std::string videoPath;
     int pendingStill = -1;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
     // --record_video; finished before the framework goes, while the context still exists.
@@ -222,16 +235,54 @@ void stopAttractDemo(GLFWwindow* window) {
 // Every event of the player (and of an input script, which stands in for one) passes the preview
 // first: during it a key or click only ends it.
 void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    game.idle.wake();
     if (game.attract.passKey(key, action)) {
         keyCallback(window, key, scancode, action, modifiers);
     }
 }
 
 void playerMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    game.idle.wake();
     const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
     if (!press || game.attract.passClick()) {
         mouseButtonCallback(window, button, action, modifiers);
     }
+}
+
+// What else changes a still screen's picture: the pointer (a button under it), the window's size,
+// its contents lost under another window, focus.
+void wakingMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    game.idle.wake();
+    if (game.mouseButtonTarget) {
+        game.mouseButtonTarget(window, button, action, modifiers);
+    }
+}
+
+void wakingCursorCallback(GLFWwindow* /*window*/, double /*x*/, double /*y*/) {
+    game.idle.wake();
+}
+
+void wakingRefreshCallback(GLFWwindow* /*window*/) {
+    game.idle.wake();
+}
+
+void wakingFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
+    game.idle.wake();
+    framebufferSizeCallback(window, width, height);
+}
+
+void wakingFocusCallback(GLFWwindow* window, int focused) {
+    game.idle.wake();
+    windowFocusCallback(window, focused);
+}
+
+// Whether a still screen may wait for events. Not while a script plays at a fixed step (its
+// frames are its clock, and waiting would only slow it), nor for a demo, the preview or a video,
+// which want every frame.
+bool mayIdle() {
+    const Game& g = game;
+    return !(g.demo.hasScript() && g.clock.isFixed()) && !g.demoRun && !g.attract.playing() &&
+           !g.video.recording();
 }
 
 void showDemoProgress() {
@@ -294,6 +345,7 @@ void playingFrame(GLFWwindow* window) {
         g.renderer->drawPlaying(*g.world, sessionState, step, g.timing, g.view, rendererSettings, passes);
 
     if (g.benchmark) {
+        g.benchmark->recordProcessorTime(processorMilliseconds());
         if (sampleFrame) {
             g.benchmark->recordPasses(passes.result());
         }
@@ -319,7 +371,7 @@ void hearScreen() {
                                  screenFrameTime(), clicked));
 }
 
-void titleFrame(GLFWwindow* window) {
+void titleFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     double x = 0.0, y = 0.0;
     glfwGetCursorPos(window, &x, &y);
@@ -331,22 +383,32 @@ void titleFrame(GLFWwindow* window) {
     game.lastPlayingFrameValid = false;
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
-    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+    if (draw) {
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
+    }
 }
 
-void endScreenFrame(GLFWwindow* window) {
+void endScreenFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    stepEndScreen(sessionState, inputState);
+    stepEndScreen(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
-    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+    if (draw) {
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
+    }
 }
 
-void pausedFrame(GLFWwindow* window) {
+// The dimmed picture is the last playing frame composed again, so it too is drawn only when due.
+void pausedFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     hearScreen();
-    game.renderer->drawPaused(windowWidth, windowHeight);
+    if (draw) {
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawPaused(windowWidth, windowHeight, cursor.x, cursor.y);
+    }
 }
 
 // What the keys asked of the window once the frame is drawn: a picture of it, or the other mode.
@@ -361,7 +423,7 @@ void serveWindowRequests(GLFWwindow* window) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        game.renderer->saveWindowPicture(screenshotFolder, local, windowWidth, windowHeight);
+        game.renderer->saveWindowPicture(game.screenshotFolder, local, windowWidth, windowHeight);
     }
     if (windowRequests.toggleFullscreen) {
         windowRequests.toggleFullscreen = false;
@@ -495,6 +557,27 @@ void prepareShowing(const CommandLineOptions& options, const WindowSettings& win
     }
 }
 
+// The source tree keeps its pictures beside the game; an installed game writes into the player's
+// own folders, and a video named without a folder goes to their videos.
+void placeRecordings(const CommandLineOptions& options) {
+    game.screenshotFolder = screenshotFolder;
+    game.videoPath = options.recordVideo;
+    if (!isInstalledGame()) {
+        return;
+    }
+    if (const std::string pictures = picturesFolder(); !pictures.empty()) {
+        game.screenshotFolder = pictures + "/" + installedScreenshotFolder;
+    }
+    if (options.recordVideoGiven) {
+        const std::string videos = videosFolder();
+        game.videoPath = placeBareName(options.recordVideo, videos);
+        if (game.videoPath != options.recordVideo) {
+            std::error_code ignored; // ffmpeg says so if the folder still cannot be written
+            std::filesystem::create_directories(videos, ignored);
+        }
+    }
+}
+
 } // namespace
 
 bool demoEscaped() {
@@ -530,7 +613,10 @@ std::string scriptSummary(const ScriptOutcome& outcome) {
 }
 
 std::string resolveFixedAssetPath(const std::string& fixedPath) {
-    if (isReadableFile(fixedPath)) {
+    // Installed, the game's own files come first: a path relative to wherever the player happens to
+    // start it must not pick up a stranger's file.
+    const bool installed = isInstalledGame();
+    if (!installed && isReadableFile(fixedPath)) {
         return fixedPath;
     }
     std::string relative = fixedPath;
@@ -555,7 +641,10 @@ bool prepareGame(const CommandLineOptions& options) {
             return false;
         }
         game.demoRun = true;
-        game.demoFrameTotal = options.fixedDtGiven ? demoFrames(seconds, options.fixedDt) : 0;
+        game.demoFrameTotal = options.fixedDtGiven
+                                  ? demoFrameTotal(seconds, options.fixedDt, tuning::sessionTimeLimit,
+                                                   FrameTiming::maxFrameTime)
+                                  : 0;
     }
     if (options.inputScriptGiven && !game.demo.loadScript(options.inputScript, error)) {
         std::cout << error << std::endl;
@@ -565,8 +654,9 @@ bool prepareGame(const CommandLineOptions& options) {
         std::cout << error << std::endl;
         return false;
     }
+    placeRecordings(options);
     if (options.recordVideoGiven) {
-        if (const std::string problem = videoPathProblem(options.recordVideo); !problem.empty()) {
+        if (const std::string problem = videoPathProblem(game.videoPath); !problem.empty()) {
             std::cout << problem << std::endl;
             return false;
         }
@@ -590,7 +680,10 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.view.headless = options.runHeadless;
     g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     if (options.fixedDtGiven) {
-        g.clock = FrameClock::fixedStep(options.fixedDt);
+        g.clock = FrameClock::fixedStep(options.fixedDt, glfwGetTime);
+    }
+    if (g.demo.hasScript()) {
+        g.clock.followScript();
     }
     if (options.benchmark) {
         g.benchmark = std::make_unique<FrameBenchmark>();
@@ -628,9 +721,12 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
                        g.demo.installKeyHandler(playerKeyCallback));
     }
     glfwSetKeyCallback(window, physicalKeyCallback);
-    glfwSetMouseButtonCallback(window, g.demo.installMouseButtonHandler(playerMouseButtonCallback));
-    glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
-    glfwSetWindowFocusCallback(window, windowFocusCallback);
+    g.mouseButtonTarget = g.demo.installMouseButtonHandler(playerMouseButtonCallback);
+    glfwSetMouseButtonCallback(window, wakingMouseButtonCallback);
+    glfwSetFramebufferSizeCallback(window, wakingFramebufferSizeCallback);
+    glfwSetWindowFocusCallback(window, wakingFocusCallback);
+    glfwSetCursorPosCallback(window, wakingCursorCallback);
+    glfwSetWindowRefreshCallback(window, wakingRefreshCallback);
     applyRendererSettings(renderer);
 
     g.renderer->createPrograms();
@@ -662,10 +758,11 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     if (g.view.headless) {
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
+    g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
-        g.video.start(options.recordVideo, windowWidth, windowHeight,
+        g.video.start(g.videoPath, windowWidth, windowHeight,
                       options.fixedDtGiven ? 1.0 / options.fixedDt : defaultVideoFrameRate, std::cout);
     }
     prepareShowing(options, windowSettings);
@@ -678,7 +775,9 @@ void afterEventPolling(GLFWwindow* window) {
         return;
     }
     game.clock.beginFrame();
-    game.demo.feed(window, game.clock.now());
+    if (game.demo.feed(window, game.clock.now())) {
+        game.idle.wake();
+    }
     if (game.attract.playing()) {
         if (game.previewCursorKnown) {
             glfwSetCursorPos(window, game.previewCursorX, game.previewCursorY);
@@ -687,19 +786,33 @@ void afterEventPolling(GLFWwindow* window) {
         game.attract.advanceDemo(game.clock.now(), game.attractActions);
         feedScriptActions(window, game.attractActions, keyCallback, nullptr);
     }
-    if (game.demo.scriptFinished() && !game.scriptEndHandled) {
+    // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
+    const GameState state = sessionState.gameState;
+    const bool demoOver =
+        game.demoRun &&
+        game.demoEnding.update(game.clock.now(), state == GameState::Playing || state == GameState::Paused);
+    if ((game.demo.scriptFinished() || demoOver) && !game.scriptEndHandled) {
         // This frame still runs with the script's last events; the loop ends after it.
         game.scriptEndHandled = true;
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 }
 
-void runStateFrame(GLFWwindow* window) {
+double idleWaitSeconds() {
     if (!game.assembled) {
-        return;
+        return 0.0;
+    }
+    // Both on the clock a still screen waits by: the wall clock's (see mayIdle).
+    const double dueAt = std::min(game.attract.demoDueAt(), game.demo.dueAt());
+    return game.idle.waitSeconds(dueAt - glfwGetTime());
+}
+
+bool runStateFrame(GLFWwindow* window) {
+    if (!game.assembled) {
+        return false;
     }
     noteFrameStart();
-    switch (game.attract.update(game.clock.now(), sessionState.gameState)) {
+    switch (game.attract.update(game.clock.playerNow(), sessionState.gameState)) {
     case AttractMode::Command::None:
         break;
     case AttractMode::Command::StartDemo:
@@ -724,10 +837,13 @@ void runStateFrame(GLFWwindow* window) {
         stepPause(*game.world, sessionState, inputState, game.timing, game.clock.now(), focusLost);
     }
     const GameState drawn = sessionState.gameState;
+    // A minimised window shows nothing, so it waits as a still screen does.
+    const bool still = drawn != GameState::Playing || !hasArea;
+    const bool draw = game.idle.beginFrame(drawn, still && mayIdle()) && hasArea;
     switch (drawn) {
     case GameState::Title:
         if (hasArea) {
-            titleFrame(window);
+            titleFrame(window, draw);
         }
         break;
     case GameState::Playing:
@@ -738,12 +854,12 @@ void runStateFrame(GLFWwindow* window) {
     case GameState::Won:
     case GameState::Lost:
         if (hasArea) {
-            endScreenFrame(window);
+            endScreenFrame(window, draw);
         }
         break;
     case GameState::Paused:
         if (hasArea) {
-            pausedFrame(window);
+            pausedFrame(window, draw);
         }
         break;
     case GameState::Quit:
@@ -751,9 +867,11 @@ void runStateFrame(GLFWwindow* window) {
         break;
     }
 
-    if (hasArea) {
+    if (draw) {
         serveWindowRequests(window);
         captureVideoFrame();
+    }
+    if (hasArea) {
         game.lastFrameState = drawn;
     }
     endFrameInput(inputState);
@@ -776,6 +894,7 @@ void runStateFrame(GLFWwindow* window) {
             game.benchmark->recordSoundOpen(opening.milliseconds(), game.audio.isOpen());
         }
     }
+    return draw;
 }
 
 void releaseGame() {

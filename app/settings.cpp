@@ -202,6 +202,8 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
             options.logSound = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            options.version = true;
         }
     }
     return options;
@@ -323,6 +325,16 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report,
                            "is not a number of seconds of 0 or more", settings.attractIdleSeconds);
         }
     }
+    const WrittenReal textScale = writtenReal(reader, "ui", "text_scale");
+    if (textScale.converts) {
+        if (textScale.number >= minTextScale && textScale.number <= maxTextScale) {
+            settings.textScale = static_cast<float>(textScale.number);
+        } else {
+            reportUnusable(report, path, "text_scale", textScale.text, "is not a text size from 0.75 to 2",
+                           settings.textScale);
+        }
+    }
+    settings.captions = reader.GetBoolean("ui", "captions", settings.captions);
     return settings;
 }
 
@@ -447,6 +459,7 @@ std::string helpText() {
                    {"--mute", "no sound, whatever the audio settings say"},
                    {"--log_sound", "write a line for every sound cue, timed by the mix's clock"},
                    {"--help", "print this text and exit"},
+                   {"--version", "print the game's version and exit"},
                },
                "  ")
         << "An option's value is the argument after it. Unknown arguments are ignored.\n"
@@ -472,6 +485,15 @@ std::string helpText() {
                            "unaccelerated mouse look where the system has it"),
                    setting("attract_idle_seconds", realText(window.attractIdleSeconds),
                            "seconds idle on the title before the demo plays (0: never)"),
+               },
+               "    ")
+        << "  same file, section [ui]\n"
+        << alignedColumns(
+               {
+                   setting("text_scale", realText(window.textScale),
+                           "size of every text, 0.75 to 2 (small windows keep a readable floor)"),
+                   setting("captions", boolText(window.captions),
+                           "write the tremor, door and key sounds on screen"),
                },
                "    ")
         << "\n"

@@ -11,11 +11,14 @@
 
 #include <glm/geometric.hpp>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string_view>
@@ -46,6 +49,37 @@ std::string_view soundName(Sound sound) {
     std::string_view name = soundFile(sound).path;
     name.remove_prefix(name.rfind('/') + 1);
     return name.substr(0, name.rfind('.'));
+}
+
+// ALSA's error handler, as its header declares it (we do not build against ALSA: OpenAL loads it).
+extern "C" {
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}
+
+// Without a sound card ALSA writes eight lines of its search for one and OpenAL one of its own, all
+// before our "Sound is off" line. Both stay quiet unless the player asks for their detail; an
+// ALSOFT_LOGLEVEL the player set is left as it is.
+void quietSoundLibraries() {
+    static bool done = false;
+    const char* detail = std::getenv(soundDetailVariable);
+    if (done || (detail != nullptr && *detail != '\0' && std::string_view(detail) != "0")) {
+        return;
+    }
+    done = true;
+    // OpenAL reads its log level when it first starts, which is at the first device we open.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // ALSA's handler is process-wide: set in the library OpenAL will load, it holds for OpenAL too.
+    // The library stays loaded, so the handler is never lost.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) {
+        return; // no ALSA, no ALSA lines
+    }
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        setHandler(ignoreAlsaError);
+    }
 }
 
 } // namespace
@@ -408,6 +442,7 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
         std::cout << "Sound is off: enabled = false in " << audioSettingsFile << "." << std::endl;
         return false;
     }
+    quietSoundLibraries();
     auto opened = std::make_unique<Mixer>();
     opened->device = alcOpenDevice(nullptr);
     if (opened->device == nullptr) {

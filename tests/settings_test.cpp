@@ -244,6 +244,36 @@ TEST_F(SettingsText, AttractIdleSecondsTakesZeroOrMoreSeconds) {
     }
 }
 
+// The player's text size and captions, in [ui] of the window file.
+TEST_F(SettingsText, TextScaleTakesThreeQuartersToTwice) {
+    const std::tuple<const char*, float, std::string> cases[] = {
+        {"", 1.0f, ""},
+        {"text_scale = 0.75", 0.75f, ""},
+        {"text_scale = 2", 2.0f, ""},
+        {"text_scale = 1.25", 1.25f, ""},
+        {"text_scale = big", 1.0f, ""},
+        {"text_scale = 0.5", 1.0f, "0.5"},
+        {"text_scale = 2.01", 1.0f, "2.01"},
+        {"text_scale = nan", 1.0f, "nan"},
+        {"text_scale = -1", 1.0f, "-1"},
+    };
+    for (const auto& [content, scale, refused] : cases) {
+        SCOPED_TRACE(content);
+        std::ostringstream report;
+        const WindowSettings window =
+            readWindowSettings(open(std::string("[ui]\n") + content), report, "w.ini");
+        EXPECT_EQ(window.textScale, scale);
+        EXPECT_TRUE(window.captions);
+        EXPECT_EQ(report.str(), refused.empty()
+                                    ? ""
+                                    : "ERROR: w.ini: text_scale = " + refused +
+                                          " is not a text size from 0.75 to 2. Using the default 1 "
+                                          "instead.\n");
+    }
+    std::ostringstream report;
+    EXPECT_FALSE(readWindowSettings(open("[ui]\ncaptions = off\n"), report).captions);
+}
+
 TEST_F(SettingsText, EveryKeyOfEveryFile) {
     const INIReader reader = open("[window]\nwidth=640\nheight=480\nrefresh_rate=75\nfullscreen=true\n"
                                   "title=Pellix Test\nvsync=off\nmax_fps=30\nraw_mouse=no\n"
@@ -384,6 +414,7 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
          "window",
          {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse",
           "attract_idle_seconds"}},
+        {"assets/settings/window_pellix.ini", "ui", {"text_scale", "captions"}},
         {"assets/settings/camera_front.ini",
          "camera",
          {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
@@ -669,6 +700,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--demo FILE",
                                     "--stills FOLDER",
                                     "attract_idle_seconds = 30",
+                                    "text_scale = 1",
+                                    "captions = true",
                                     "--input_script FILE",
                                     "--record_input FILE",
                                     "--fixed_dt SECONDS",
