@@ -229,18 +229,14 @@ constexpr std::size_t longestSettingsLine = 199;
 // Settings files are a few kilobytes; a larger one is no settings file, and is not read into memory.
 constexpr std::size_t largestSettingsFile = std::size_t(1) << 20;
 
-// The file's text as the reader may take it: every line too long for it is reported and left empty
-// (its line break kept, so the reader's line numbers stay the file's). Also cuts each line at a
-// NUL byte: the reader takes text up to its first NUL, where reading the file lost only that line's
-// rest. False, with the reason, when the file cannot be read or is too large.
-bool loadSettingsText(const std::string& locatedPath, const std::string& path, std::string& text,
-                      std::string& failure) {
+// Reads the file whole; false, with the reason when one helps, when it cannot be read or is too large.
+bool loadSettingsText(const std::string& locatedPath, std::string& raw, std::string& failure) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(locatedPath.c_str(), "rb"),
                                                                &std::fclose);
     if (!file) {
         return false;
     }
-    std::string raw(largestSettingsFile + 1, '\0');
+    raw.assign(largestSettingsFile + 1, '\0');
     raw.resize(std::fread(raw.data(), 1, raw.size(), file.get()));
     if (std::ferror(file.get())) {
         return false;
@@ -249,17 +245,24 @@ bool loadSettingsText(const std::string& locatedPath, const std::string& path, s
         failure = "it is larger than 1 MiB";
         return false;
     }
-    text.clear();
+    return true;
+}
+
+} // namespace
+
+std::string readableSettingsText(std::string_view raw, const std::string& path, std::ostream& report) {
+    std::string text;
+    text.reserve(raw.size());
     int lineNumber = 0;
     for (std::size_t start = 0; start < raw.size();) {
         ++lineNumber;
         const std::size_t end = std::min(raw.find('\n', start), raw.size());
-        std::string_view line(raw.data() + start, end - start);
+        const std::string_view line = raw.substr(start, end - start);
         // A line break of "\r\n" ends in the reader's whitespace either way.
         const std::size_t measured = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
         if (measured > longestSettingsLine) {
-            std::cout << "ERROR: " << path << ": line " << lineNumber << " is longer than "
-                      << longestSettingsLine << " bytes; the whole line is ignored." << std::endl;
+            report << "ERROR: " << path << ": line " << lineNumber << " is longer than "
+                   << longestSettingsLine << " bytes; the whole line is ignored." << std::endl;
         } else {
             text += line.substr(0, line.find('\0'));
         }
@@ -268,15 +271,14 @@ bool loadSettingsText(const std::string& locatedPath, const std::string& path, s
         }
         start = end + 1;
     }
-    return true;
+    return text;
 }
 
-} // namespace
-
 INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path) {
-    std::string text;
+    std::string raw;
     std::string failure;
-    if (!locatedPath.empty() && loadSettingsText(locatedPath, path, text, failure)) {
+    if (!locatedPath.empty() && loadSettingsText(locatedPath, raw, failure)) {
+        const std::string text = readableSettingsText(raw, path, std::cout);
         // A positive parse error names the first line the parser rejected; the good lines still count.
         return INIReader(text.data(), text.size());
     }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the command line asked for. An option's value is the argument after it; that argument is
@@ -109,6 +110,13 @@ INIReader openSettingsFile(const std::string& path);
 // The same once the search is done: `locatedPath` is its result ("" when nothing was found),
 // `path` the name the player wrote, which is what the message shows.
 INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path);
+
+// A settings file's text as the INI reader may take it. The reader takes lines of up to 199 bytes
+// and read a longer one in pieces (the tail of a long comment became a setting): such a line gets
+// one line on `report` naming the file and line, and is left empty, its line break kept so the
+// reader's line numbers stay the file's. Each line is also cut at a NUL byte, as reading the file
+// did. openLocatedSettingsFile reads every file through it.
+std::string readableSettingsText(std::string_view raw, const std::string& path, std::ostream& report);
 
 // A value that converts but cannot work (a window side beyond maxWindowSide; a field of view
 // outside (0, 180), a near plane not above 0, a far plane not beyond the near one, a number no

@@ -52,12 +52,19 @@ double mixedSeconds() {
     return static_cast<double>(nanoseconds) * 1e-9;
 }
 
+// Where the first script began in the mix (seconds the device had mixed by then), -1 without a device.
+double scriptOrigin = -1.0;
+
 // Plays frames at the game's pace, so the recording's time is the script's time: each frame waits
 // for the mix to reach it (the wall clock only without a device), so a mixer running behind on a
-// loaded machine still hears every frame where the script put it.
+// loaded machine still hears every frame where the script put it. Script time 0 is where the script
+// began in the mix: loading the sounds on a loaded machine can take a second of it.
 class Script {
 public:
     explicit Script(AudioSystem& audio) : audio(audio), start(recordingStart) {
+        if (scriptOrigin < 0.0) {
+            scriptOrigin = mixedSeconds();
+        }
         frame.screen = AudioScreen::Playing;
         // The lantern out of hearing unless a script wants it: the checks listen to one thing at a time.
         frame.lanternPosition = glm::vec3(1000.0f, 0.0f, 0.0f);
@@ -77,9 +84,9 @@ public:
                     frame.bobPhase -= 6.2831855f;
             }
             ++played;
-            const double due = played * frameSeconds;
+            const double due = scriptOrigin + played * frameSeconds;
             if (mixedSeconds() < 0.0) {
-                std::this_thread::sleep_until(start + std::chrono::duration<double>(due));
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(played * frameSeconds));
             }
             while (mixedSeconds() >= 0.0 && mixedSeconds() < due) {
                 std::this_thread::sleep_for(1ms);
@@ -99,8 +106,8 @@ struct Recording {
     SoundData sound;
     std::vector<float> lows, highs; // below 150 Hz (rumble, thuds), above 1 kHz (chimes, hiss)
     bool recorded = false;
-    // Seconds from the script's start to the first sample written: the device starts mixing a little
-    // after the script's clock, and the times asked for below are script times.
+    // Seconds from the script's start to the first sample written (the times asked for below are
+    // script times): negative when paced by the mix, whose recording began before the script did.
     double lateStart = 0.0;
     // RMS of [from, to) seconds, of the whole mix or of a band of it.
     double level(double from, double to) const { return levelOf(sound.mono, from, to); }
@@ -149,19 +156,18 @@ Recording record(const Run& run) {
         openMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - recordingStart).count();
         run.body(audio);
         // The writer stops with the device: the file's length, counted back from now, says when it began.
-        const double mixed = mixedSeconds();
-        const double end =
-            mixed >= 0.0 ? mixed : std::chrono::duration<double>(Clock::now() - recordingStart).count();
-        std::ofstream(ended) << end << '\n';
+        const double end = std::chrono::duration<double>(Clock::now() - recordingStart).count();
+        std::ofstream(ended) << end << ' ' << scriptOrigin << '\n';
     });
     Recording recording;
     recording.process = child.finish(60s);
     std::string error;
     recording.recorded = readSoundData(wav, recording.sound, error);
-    double end = 0.0;
-    if (recording.recorded && (std::ifstream(ended) >> end)) {
+    double end = 0.0, origin = -1.0;
+    if (recording.recorded && (std::ifstream(ended) >> end >> origin)) {
         const double length = static_cast<double>(recording.sound.mono.size()) / recording.sound.sampleRate;
-        recording.lateStart = std::max(0.0, end - length);
+        // Paced by the mix, script time t lies at origin + t in the recording.
+        recording.lateStart = origin >= 0.0 ? -origin : std::max(0.0, end - length);
     }
     recording.lows = lowBand(recording.sound.mono, recording.sound.sampleRate, 150.0);
     recording.highs = highBand(recording.sound.mono, recording.sound.sampleRate, 1000.0);

@@ -1,19 +1,31 @@
-// The settings files on arbitrary contents: whatever the file says, the game gets a window it can
-// make and a camera whose projection and view stay finite.
+// The settings files on arbitrary contents: whatever the file says, the reader gets no line it would
+// read in pieces, and the game a window it can make and a camera whose projection and view stay finite.
 
 #include "app/settings.h"
 #include "fuzz/fuzz_check.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const INIReader reader(reinterpret_cast<const char*>(data), size);
     std::ostringstream report;
+    // The text as the game hands it to the reader: no line the reader would read in pieces, no NUL.
+    const std::string text =
+        readableSettingsText(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.ini", report);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        FUZZ_CHECK(end - start <= 200); // 199 bytes and a CR
+        start = end + 1;
+    }
+    FUZZ_CHECK(text.find('\0') == std::string::npos);
+    const INIReader reader(text.data(), text.size());
     const WindowSettings window = readWindowSettings(reader, report);
     FUZZ_CHECK(window.width <= maxWindowSide && window.height <= maxWindowSide);
 
