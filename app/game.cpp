@@ -15,6 +15,7 @@
 #include "framework/fatal.h"
 #include "framework/font_error.h"
 #include "framework/framework.h"
+#include "framework/user_media_folders.h"
 #include "render/menu_screens.h"
 #include "render/renderer.h"
 #include "world/child_import.h"
@@ -42,8 +43,10 @@ constexpr float levelFloorSearchDepth = 50.0f;
 // In a benchmark run every tenth playing frame times its passes one by one.
 constexpr std::int64_t passSampleInterval = 10;
 
-// The screenshot key's pictures go here, under the working directory.
+// The screenshot key's pictures go here, under the working directory; an installed game puts them
+// in the player's pictures folder instead.
 const char* const screenshotFolder = "screenshots";
+const char* const installedScreenshotFolder = "Tobolt Pellix";
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
@@ -137,6 +140,9 @@ struct Game {
     DemoOutcome demoOutcome;
     // --stills: the four pictures of a run, named at start-up; the one asked for by this frame.
     std::array<std::string, 4> stillNames;
+    // Where the screenshot key and --record_video write, decided once before the window opens.
+    std::string screenshotFolder;
+    std::string videoPath;
     int pendingStill = -1;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
     // --record_video; finished before the framework goes, while the context still exists.
@@ -363,7 +369,7 @@ void serveWindowRequests(GLFWwindow* window) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        game.renderer->saveWindowPicture(screenshotFolder, local, windowWidth, windowHeight);
+        game.renderer->saveWindowPicture(game.screenshotFolder, local, windowWidth, windowHeight);
     }
     if (windowRequests.toggleFullscreen) {
         windowRequests.toggleFullscreen = false;
@@ -496,6 +502,27 @@ void prepareShowing(const CommandLineOptions& options, const WindowSettings& win
     }
 }
 
+// The source tree keeps its pictures beside the game; an installed game writes into the player's
+// own folders, and a video named without a folder goes to their videos.
+void placeRecordings(const CommandLineOptions& options) {
+    game.screenshotFolder = screenshotFolder;
+    game.videoPath = options.recordVideo;
+    if (!isInstalledGame()) {
+        return;
+    }
+    if (const std::string pictures = picturesFolder(); !pictures.empty()) {
+        game.screenshotFolder = pictures + "/" + installedScreenshotFolder;
+    }
+    if (options.recordVideoGiven) {
+        const std::string videos = videosFolder();
+        game.videoPath = placeBareName(options.recordVideo, videos);
+        if (game.videoPath != options.recordVideo) {
+            std::error_code ignored; // ffmpeg says so if the folder still cannot be written
+            std::filesystem::create_directories(videos, ignored);
+        }
+    }
+}
+
 } // namespace
 
 bool demoEscaped() {
@@ -531,7 +558,10 @@ std::string scriptSummary(const ScriptOutcome& outcome) {
 }
 
 std::string resolveFixedAssetPath(const std::string& fixedPath) {
-    if (isReadableFile(fixedPath)) {
+    // Installed, the game's own files come first: a path relative to wherever the player happens to
+    // start it must not pick up a stranger's file.
+    const bool installed = isInstalledGame();
+    if (!installed && isReadableFile(fixedPath)) {
         return fixedPath;
     }
     std::string relative = fixedPath;
@@ -566,8 +596,9 @@ bool prepareGame(const CommandLineOptions& options) {
         std::cout << error << std::endl;
         return false;
     }
+    placeRecordings(options);
     if (options.recordVideoGiven) {
-        if (const std::string problem = videoPathProblem(options.recordVideo); !problem.empty()) {
+        if (const std::string problem = videoPathProblem(game.videoPath); !problem.empty()) {
             std::cout << problem << std::endl;
             return false;
         }
@@ -667,7 +698,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
-        g.video.start(options.recordVideo, windowWidth, windowHeight,
+        g.video.start(g.videoPath, windowWidth, windowHeight,
                       options.fixedDtGiven ? 1.0 / options.fixedDt : defaultVideoFrameRate, std::cout);
     }
     prepareShowing(options, windowSettings);

@@ -4,6 +4,7 @@
 #include "render/quality.h"
 #include "render/renderer_settings.h"
 #include "render/run_messages.h"
+#include "render/target_limits.h"
 #include "render/text_metrics.h"
 #include "render/ui_layout.h"
 #include "world/session.h"
@@ -174,6 +175,8 @@ private:
     const UiSize& hudSize(int windowWidth, int windowHeight);
     // Points the bloom at the window's size and the part of its targets this frame's scene uses.
     void fitViews(int windowWidth, int windowHeight);
+    // The size of the window-sized targets for a window of this size, within the driver's limits.
+    glm::ivec2 targetSize(int windowWidth, int windowHeight) const;
 
     FaceMetrics standardMetrics;
     FaceMetrics titleMetrics;
@@ -191,6 +194,7 @@ private:
     Quality quality = Quality::Full;
     DynamicScale dynamicScale{1.0f, 0};
     float scaleLimit = 1.0f; // the largest render scale this quality draws at
+    TargetLimits targetLimits;
 };
 
 // The renderer's switches as GL state: the clear colour, depth test, culling and line mode.
