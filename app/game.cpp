@@ -299,6 +299,7 @@ void playingFrame(GLFWwindow* window) {
         g.renderer->drawPlaying(*g.world, sessionState, step, g.timing, g.view, rendererSettings, passes);
 
     if (g.benchmark) {
+        g.benchmark->recordProcessorTime(processorMilliseconds());
         if (sampleFrame) {
             g.benchmark->recordPasses(passes.result());
         }

@@ -185,8 +185,37 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     scene->draw(world, *camera);
     passes.end(FramePass::Scene);
 
-    passes.begin();
     noteRunMessages(session, step);
+    if (view.headless) {
+        // No composition here: the HUD goes into the scene as drawn, saved at its own size.
+        drawHud(session, timing, view, passes);
+        drawPrompts(session, step, view);
+        saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
+                       static_cast<std::uint32_t>(bloom->getSceneHeight()));
+    } else {
+        const OverlayState overlay;
+        passes.begin();
+        bloom->bindWindowTarget();
+        bloom->blur();
+        passes.end(FramePass::Blur);
+        passes.begin();
+        bloom->compose(look::composeExposure);
+        passes.end(FramePass::Compose);
+        // Over the finished picture at the window's own pixels: a scene drawn smaller never blurs
+        // the text, and the HUD costs the same in every quality.
+        drawHud(session, timing, view, passes);
+        passes.begin();
+        drawPrompts(session, step, view);
+        passes.end(FramePass::Text);
+    }
+    return uniformMs;
+}
+
+void Renderer::drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
+                       PassTimer& passes) {
+    const int width = view.width;
+    const int height = view.height;
+    passes.begin();
     const UiSize& ui = hudSize(width, height);
     drawHudLine(programs.text, *texts.time, timeLeftLine(session, ui, standardMetrics), width, height);
     drawHudLine(programs.text, *texts.keyCount, keyCounterLine(session, ui, standardMetrics), width, height);
@@ -199,26 +228,6 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         drawMinimapBlended([this] { minimap->draw(); });
         passes.end(FramePass::Minimap);
     }
-
-    if (view.headless) {
-        drawPrompts(session, step, view);
-        // The scene as drawn, at its own size.
-        saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
-                       static_cast<std::uint32_t>(bloom->getSceneHeight()));
-    } else {
-        const OverlayState overlay;
-        passes.begin();
-        bloom->bindWindowTarget();
-        bloom->blur();
-        passes.end(FramePass::Blur);
-        passes.begin();
-        bloom->compose(look::composeExposure);
-        passes.end(FramePass::Compose);
-        passes.begin();
-        drawPrompts(session, step, view);
-        passes.end(FramePass::Text);
-    }
-    return uniformMs;
 }
 
 void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step, const PlayingView& view) {

@@ -131,8 +131,9 @@ public:
     // "quality fast, render scale 0.50 (640 x 360)" for the picture as drawn now.
     std::string qualityText() const;
 
-    // The scene and the in-play HUD into the bloom target, then the bloom onto the window (or the PPM
-    // file). Returns the milliseconds spent handing the view to the programs.
+    // The scene into the bloom target, the bloom onto the window, then the HUD and prompts over it at
+    // the window's own size (headless: the scene with the HUD over it into the PPM file). Returns the
+    // milliseconds spent handing the view to the programs.
     double drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
                        const FrameTiming& timing, const PlayingView& view, const RendererSettings& settings,
                        PassTimer& passes);
@@ -167,6 +168,9 @@ public:
     Materials materials;
 
 private:
+    // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
+    void drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
+                 PassTimer& passes);
     // The prompts, the run's hint and messages, and the demo's banner, each on its band.
     void drawPrompts(const SessionState& session, const PlayingStep& step, const PlayingView& view);
     // What the frame's events tell the player; the run's end for the won and lost screens.

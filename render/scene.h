@@ -110,8 +110,13 @@ private:
     std::vector<Chunk> chunks;
     // Lights that move (the lantern): tested against each chunk every frame.
     std::vector<int> movingLights;
-    // Meshes that move with the player, drawn whole with every light: (model, mesh).
-    std::vector<std::pair<std::size_t, std::size_t>> handMeshes;
+    // Meshes that move with the player, drawn whole with the lights that reach them.
+    struct HandMesh {
+        std::size_t model = 0;
+        std::size_t mesh = 0;
+        Box bounds; // in the arm's own space
+    };
+    std::vector<HandMesh> handMeshes;
     // The chunks of this frame, sized once.
     std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;

@@ -507,6 +507,60 @@ TEST_F(GameEndToEnd, FastQualityDrawsTheSceneSmallerAndSaysSo) {
     EXPECT_EQ(image.height, 50);
 }
 
+// Pixels of a region whose every channel reaches `floor`: white text, not a warm flame.
+int whitePixels(const RgbImage& image, const PixelRegion& region, int floor) {
+    int count = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            const std::uint8_t* rgb = image.pixel(x, y);
+            count += std::min({rgb[0], rgb[1], rgb[2]}) >= floor ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The HUD goes over the finished picture at the window's pixels in every quality: the composition's
+// exposure curve never reaches full white, and a scene drawn at a quarter of the window would
+// stretch the text into blocks. So the time line reads as the same crisp white either way.
+TEST_F(GameEndToEnd, TheHudIsDrawnOverTheCompositionAtTheWindowsSize) {
+    const struct {
+        const char* name;
+        const char* renderer;
+    } qualities[] = {
+        {"full", "[renderer]\nquality = full\n"},
+        {"fast at a quarter", "[renderer]\nquality = fast\nrender_scale = 0.25\ntarget_fps = 0\n"},
+    };
+    int fullWhite = 0;
+    for (const auto& quality : qualities) {
+        SCOPED_TRACE(quality.name);
+        GameSandbox game(960, 600);
+        game.linkAllAssets();
+        game.tree.write("assets/settings/renderer_standard.ini", quality.renderer);
+        const std::string script =
+            game.tree.write("shoot.txt", clickLine(screenClicks(game.width, game.height).start) +
+                                             "frames 3\ntap F12\nframes 2\n");
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
+        ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        std::vector<fs::path> shots;
+        for (const auto& entry : fs::directory_iterator(game.gameFolder + "/screenshots")) {
+            shots.push_back(entry.path());
+        }
+        ASSERT_EQ(shots.size(), 1u);
+        RgbImage picture;
+        std::string error;
+        ASSERT_TRUE(readPng(shots[0].string(), picture, error)) << error;
+        // The top tenth of the window's middle third, where the time line stands.
+        const PixelRegion timeLine{game.width / 3, 0, game.width * 2 / 3, game.height / 10};
+        const int white = whitePixels(picture, timeLine, 245);
+        EXPECT_GT(white, 10);
+        if (fullWhite == 0) {
+            fullWhite = white;
+        } else {
+            EXPECT_NEAR(white, fullWhite, fullWhite / 4) << "the same text, as sharp";
+        }
+    }
+}
+
 TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {
     const std::vector<RouteWaypoint> route = levelRoute();
     RouteWalk toFirstKey = levelWalk(0.25);

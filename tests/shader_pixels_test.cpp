@@ -549,7 +549,8 @@ glm::vec3 rightForYaw(float yawDegrees) {
 
 TEST_F(Minimap, ThePlayerIsADotWithAViewConeTurningAsHeTurns) {
     GLuint grey = solidTexture(128, 128, 128, 255);
-    const float plain = std::pow(128.0f / 255.0f, 2.2f);
+    // Drawn over the finished picture: the texture's own display colour.
+    const float plain = 128.0f / 255.0f;
     // Each quarter turn to the right moves the cone a quarter turn clockwise: east, south (down the
     // screen, +z), west, north.
     struct Pose {
