@@ -46,6 +46,8 @@ struct PlayerState {
     bool onGround = false; // as the last step found it
     float bobPhase = 0.0f;
     Shake shake;
+    // Comfort: the share of the tremor's shake and of the lantern's sway the player wants (0 to 1).
+    float shakeScale = 1.0f;
 };
 
 // What the keys ask of the body in one step.
@@ -55,6 +57,9 @@ struct PlayerCommand {
     bool left = false;
     bool right = false;
     bool jump = false; // Space held and its latch armed
+    // A gamepad's walk stick (x right, y forward): its length up to 1 is the share of the walking
+    // speed. The keys win when both are used.
+    glm::vec2 stick{0.0f};
 };
 
 struct PlayerStepResult {
@@ -71,6 +76,9 @@ PlayerStepResult stepPlayer(PlayerState& state, const PlayerCommand& command, Pl
 // The same from the keys of `input`: Space jumps while its latch is armed (releasing Space arms it),
 // and a jump uses the latch, so one press gives one jump.
 PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& body, bool onGround, float dt);
+
+// Turns the look by degrees (a gamepad's look stick), within the same pitch limits as the mouse.
+void turnLookBy(PlayerState& state, float rightDegrees, float upDegrees);
 
 // Turns the eye by the cursor movement since the previous call, runs the shake and places the eye at
 // `eyeOnBody` plus the shake.
