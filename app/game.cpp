@@ -21,6 +21,7 @@
 #include "framework/font_error.h"
 #include "framework/framework.h"
 #include "framework/user_folders.h"
+#include "framework/user_media_folders.h"
 #include "render/menu_screens.h"
 #include "render/options_view.h"
 #include "render/renderer.h"
@@ -51,8 +52,10 @@ constexpr float levelFloorSearchDepth = 50.0f;
 // In a benchmark run every tenth playing frame times its passes one by one.
 constexpr std::int64_t passSampleInterval = 10;
 
-// The screenshot key's pictures go here, under the working directory.
+// The screenshot key's pictures go here, under the working directory; an installed game puts them
+// in the player's pictures folder instead.
 const char* const screenshotFolder = "screenshots";
+const char* const installedScreenshotFolder = "Tobolt Pellix";
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
@@ -146,6 +149,9 @@ struct Game {
     DemoOutcome demoOutcome;
     // --stills: the four pictures of a run, named at start-up; the one asked for by this frame.
     std::array<std::string, 4> stillNames;
+    // Where the screenshot key and --record_video write, decided once before the window opens.
+    std::string screenshotFolder;
+    std::string videoPath;
     int pendingStill = -1;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
     // The first gamepad the window system maps, read once a frame.
@@ -161,6 +167,8 @@ struct Game {
     // The title's own lines: its Options button and the best three escapes.
     std::string optionsLabel = "Options";
     std::array<std::string, 4> bestLines;
+    // The won screen's word on the run's place: "New best!" or the time to beat; "" for runs not kept.
+    std::string wonLine;
     // Won runs of the player, and where the last one placed (0: none yet, or not kept).
     BestEscapes bestEscapes;
     std::size_t lastEscapePlace = 0;
@@ -202,13 +210,13 @@ void recordEscape() {
     run.quality = qualityName(g.renderer->getQuality());
     g.lastEscapePlace = g.bestEscapes.record(run, std::cout);
     refreshBestLines();
-    std::cout << "Escaped in " << escapeTimeText(run.seconds);
     if (g.lastEscapePlace == 1) {
-        std::cout << ": a new best!";
+        g.wonLine = "New best! " + escapeTimeText(run.seconds);
     } else {
-        std::cout << "; the best is " << escapeTimeText(g.bestEscapes.runs().front().seconds) << ".";
+        g.wonLine = "Your escape: " + escapeTimeText(run.seconds) + " - the best to beat is " +
+                    escapeTimeText(g.bestEscapes.runs().front().seconds);
     }
-    std::cout << std::endl;
+    std::cout << g.wonLine << "." << std::endl;
 }
 
 void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
@@ -708,6 +716,16 @@ void endScreenFrame(GLFWwindow* window) {
     stepEndScreen(sessionState, inputState);
     hearScreen();
     game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
+    if (sessionState.gameState == GameState::Won && !game.wonLine.empty()) {
+        const float width = static_cast<float>(windowWidth);
+        const float height = static_cast<float>(windowHeight);
+        const TextRows rows = textRows(width, height, 1, 0, height * 0.08f, 0.0f);
+        drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, rows.x,
+                     rows.topBaseline, rows.scale, true, width, height);
+    }
+    if (sessionState.gameState != GameState::Won) {
+        game.wonLine.clear();
+    }
 }
 
 void pausedFrame(GLFWwindow* window) {
@@ -735,7 +753,7 @@ void serveWindowRequests(GLFWwindow* window) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        game.renderer->saveWindowPicture(screenshotFolder, local, windowWidth, windowHeight);
+        game.renderer->saveWindowPicture(game.screenshotFolder, local, windowWidth, windowHeight);
     }
     if (windowRequests.toggleFullscreen) {
         windowRequests.toggleFullscreen = false;
@@ -868,6 +886,27 @@ void prepareShowing(const CommandLineOptions& options, const WindowSettings& win
     }
 }
 
+// The source tree keeps its pictures beside the game; an installed game writes into the player's
+// own folders, and a video named without a folder goes to their videos.
+void placeRecordings(const CommandLineOptions& options) {
+    game.screenshotFolder = screenshotFolder;
+    game.videoPath = options.recordVideo;
+    if (!isInstalledGame()) {
+        return;
+    }
+    if (const std::string pictures = picturesFolder(); !pictures.empty()) {
+        game.screenshotFolder = pictures + "/" + installedScreenshotFolder;
+    }
+    if (options.recordVideoGiven) {
+        const std::string videos = videosFolder();
+        game.videoPath = placeBareName(options.recordVideo, videos);
+        if (game.videoPath != options.recordVideo) {
+            std::error_code ignored; // ffmpeg says so if the folder still cannot be written
+            std::filesystem::create_directories(videos, ignored);
+        }
+    }
+}
+
 } // namespace
 
 bool demoEscaped() {
@@ -903,7 +942,10 @@ std::string scriptSummary(const ScriptOutcome& outcome) {
 }
 
 std::string resolveFixedAssetPath(const std::string& fixedPath) {
-    if (isReadableFile(fixedPath)) {
+    // Installed, the game's own files come first: a path relative to wherever the player happens to
+    // start it must not pick up a stranger's file.
+    const bool installed = isInstalledGame();
+    if (!installed && isReadableFile(fixedPath)) {
         return fixedPath;
     }
     std::string relative = fixedPath;
@@ -938,8 +980,9 @@ bool prepareGame(const CommandLineOptions& options) {
         std::cout << error << std::endl;
         return false;
     }
+    placeRecordings(options);
     if (options.recordVideoGiven) {
-        if (const std::string problem = videoPathProblem(options.recordVideo); !problem.empty()) {
+        if (const std::string problem = videoPathProblem(game.videoPath); !problem.empty()) {
             std::cout << problem << std::endl;
             return false;
         }
@@ -1059,7 +1102,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
-        g.video.start(options.recordVideo, windowWidth, windowHeight,
+        g.video.start(g.videoPath, windowWidth, windowHeight,
                       options.fixedDtGiven ? 1.0 / options.fixedDt : defaultVideoFrameRate, std::cout);
     }
     prepareShowing(options, windowSettings);

@@ -197,6 +197,8 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
             options.logSound = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            options.version = true;
         }
     }
     return options;
@@ -398,6 +400,7 @@ std::string helpText() {
                    {"--mute", "no sound, whatever the audio settings say"},
                    {"--log_sound", "write a line for every sound cue, timed by the mix's clock"},
                    {"--help", "print this text and exit"},
+                   {"--version", "print the game's version and exit"},
                },
                "  ")
         << "An option's value is the argument after it. Unknown arguments are ignored.\n"

@@ -50,6 +50,7 @@ struct CommandLineOptions {
     bool logSound = false; // a line per sound cue with the mix's clock, to check recordings
 
     bool help = false;
+    bool version = false;
 };
 
 struct WindowSettings {

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/window_mode.h"
 #include "framework/user_folders.h"
+#include "render/target_limits.h"
 
 #include <GLFW/glfw3.h>
 
@@ -29,6 +30,9 @@ extern "C" void onStopSignal(int signal) {
 // resets itself), in case the orderly end hangs. A signal ignored when the game started stays
 // ignored, so `nohup` keeps working.
 void installStopSignals() {
+    // A file-size limit (ulimit -f) is a write error like a full disk: EFBIG, one line, the run
+    // goes on, instead of a death in the middle of a write.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -52,6 +56,28 @@ int finishedRunStatus() {
         return lostOutputStatus;
     }
     return demoEscaped() ? 0 : demoNotEscapedStatus;
+}
+
+// The driver allocates the window's own picture when it is next drawn: one larger than it can hold
+// (a window resized to 32767 x 32767) fails there and takes the game down with it. Such a window is
+// asked back to the largest size that fits, with one line, and nothing is drawn until it has it.
+bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int width, int height) {
+    // The colour and the depth of the window's buffers.
+    constexpr std::size_t windowBytesPerPixel = 8;
+    const glm::ivec2 fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
+    if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
+        return true;
+    }
+    static glm::ivec2 reported{0, 0};
+    if (reported != glm::ivec2(width, height)) {
+        reported = {width, height};
+        std::cout << "The window is " << width << " x " << height
+                  << ", more than the graphics driver can draw; "
+                  << "it is made " << fitting.x << " x " << fitting.y << "." << std::endl;
+        glfwSetWindowSize(window, fitting.x, fitting.y);
+    }
+    glfwWaitEventsTimeout(0.05);
+    return false;
 }
 
 // Start-up failures: the window system goes first, then the message, then the console stays
@@ -175,6 +201,10 @@ int runPellix(int argc, char** argv) {
         std::cout << helpText() << std::flush;
         return 0;
     }
+    if (options.version) {
+        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
+        return 0;
+    }
     // A script that does not parse is refused before anything else happens.
     if (!prepareGame(options)) {
         return refusedCommandLineStatus;
@@ -262,14 +292,18 @@ int runPellix(int argc, char** argv) {
     }
 
     FramePacer pacer(windowSettings.maxFps);
+    const TargetLimits windowLimits = queryTargetLimits();
     while (!glfwWindowShouldClose(window)) {
         glfwPollEvents();
         if (stopSignal != 0) {
             // This frame still runs; the loop ends after it, as after the close button.
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
-        afterEventPolling(window);
         glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
+        if (!windowWithinLimits(window, windowLimits, windowWidth, windowHeight)) {
+            continue;
+        }
+        afterEventPolling(window);
         runStateFrame(window);
         glfwSwapBuffers(window);
         pacer.endFrame();

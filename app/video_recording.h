@@ -15,7 +15,8 @@ std::string videoPathProblem(const std::string& path);
 
 // --record_video: every drawn frame, as the player sees it, streamed to ffmpeg. Recording is
 // something the player asked for on top of the game: when ffmpeg cannot be started or stops
-// reading, one line says so and the game goes on without it.
+// reading, one line says so and the game goes on without it (a video that was asked for and not
+// made whole is lost output: see framework/lost_output.h).
 class VideoRecording : private FrameSink {
 public:
     VideoRecording() = default;
@@ -30,12 +31,15 @@ public:
     // After the frame is drawn, before it is shown.
     void captureFrame(int windowWidth, int windowHeight);
     // The last frame, then ffmpeg finishes the file: one line says what was written. True when a
-    // whole video was written; later calls do nothing and return false.
+    // whole video was written (ffprobe finds every frame where it is installed); a video that is
+    // not whole counts as lost output. Later calls do nothing and return false.
     bool finish(std::ostream& report);
     const std::string& file() const { return path; }
 
 private:
     void takeFrame(const std::uint8_t* rgb) override;
+    // "" when the finished file holds every frame, else what is wrong with it.
+    std::string wholeVideoProblem() const;
 
     std::string path;
     long long frames = 0;

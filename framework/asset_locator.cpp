@@ -17,6 +17,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const projectRootMarker = "CMakeLists.txt";
+const char* const assetPrefix = "assets/";
+
+#ifndef PELLIX_INSTALLED_DATA_FROM_BIN
+#define PELLIX_INSTALLED_DATA_FROM_BIN "../share/tobolt-pellix"
+#endif
 
 // Plain string join with '/': the relative path stays exactly as written, so the candidates in
 // the ambiguity report read like the path the caller asked for.
@@ -73,7 +78,48 @@ std::string walk(const std::string& directory, const std::string& relativePath,
     return walk(parent, relativePath, candidates);
 }
 
+bool insideProjectTree(const std::string& directory) {
+    for (std::string level = normalizedDirectory(directory);;) {
+        if (isReadableFile(joinPath(level, projectRootMarker))) {
+            return true;
+        }
+        const std::string parent = fs::path(level).parent_path().string();
+        if (parent.empty() || parent == level) {
+            return false;
+        }
+        level = parent;
+    }
+}
+
+// Where an installed game looks for `relativePath`: its own files in the data folder, anything
+// else (a settings file or demo the player names) from the working folder.
+std::string installedPath(const std::string& dataDirectory, const std::string& relativePath) {
+    if (relativePath.compare(0, std::char_traits<char>::length(assetPrefix), assetPrefix) == 0) {
+        return joinPath(dataDirectory, relativePath.substr(std::char_traits<char>::length(assetPrefix)));
+    }
+    return relativePath;
+}
+
+const std::string& installedDataDirectoryOfThisGame() {
+    static const std::string directory = installedDataDirectory(executableDirectory());
+    return directory;
+}
+
 } // namespace
+
+std::string installedDataDirectory(const std::string& executableDirectory) {
+    if (insideProjectTree(executableDirectory)) {
+        return std::string();
+    }
+    const std::string data = normalizedDirectory(
+        joinPath(normalizedDirectory(executableDirectory), PELLIX_INSTALLED_DATA_FROM_BIN));
+    std::error_code error;
+    return fs::is_directory(data, error) ? data : std::string();
+}
+
+bool isInstalledGame() {
+    return !installedDataDirectoryOfThisGame().empty();
+}
 
 bool isReadableFile(const std::string& path) {
     // Only ordinary files: a folder opens fine as a stream on Linux, and opening a pipe would
@@ -117,9 +163,22 @@ std::string searchUpward(const std::string& directory, const std::string& relati
     return walk(normalizedDirectory(directory), relativePath, candidates);
 }
 
+std::string locateAssetFrom(const std::string& executableDirectory, const std::string& relativePath,
+                            std::vector<std::string>& candidates) {
+    const std::string data = installedDataDirectory(executableDirectory);
+    if (data.empty() || fs::path(relativePath).is_absolute()) {
+        return searchUpward(executableDirectory, relativePath, candidates);
+    }
+    const std::string path = installedPath(data, relativePath);
+    if (isReadableFile(path)) {
+        candidates.push_back(path);
+    }
+    return decide(relativePath, candidates);
+}
+
 std::string locateAsset(const std::string& relativePath) {
     std::vector<std::string> candidates;
-    return searchUpward(executableDirectory(), relativePath, candidates);
+    return locateAssetFrom(executableDirectory(), relativePath, candidates);
 }
 
 std::string findNonFileUpward(const std::string& directory, const std::string& relativePath) {
@@ -146,7 +205,13 @@ std::string locateRequiredAsset(const std::string& relativePath, const char* kin
         return path;
     }
     // Something is there, only not a file to read: say what, rather than that nothing is.
-    const std::string blocker = findNonFileUpward(executableDirectory(), relativePath);
+    std::string blocker;
+    if (isInstalledGame()) {
+        const std::string path = installedPath(installedDataDirectoryOfThisGame(), relativePath);
+        blocker = fileKindAt(path) != nullptr ? path : std::string();
+    } else {
+        blocker = findNonFileUpward(executableDirectory(), relativePath);
+    }
     if (const char* what = blocker.empty() ? nullptr : fileKindAt(blocker)) {
         const std::string problem = std::string(what) == "a regular file"
                                         ? " cannot be read"

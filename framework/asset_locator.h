@@ -3,9 +3,25 @@
 #include <string>
 #include <vector>
 
-// Shaders, textures and settings are named by paths relative to the project folder. The game
-// runs from a build folder somewhere below it, so each lookup tries the path in the
-// executable's folder and in every folder above, up to the one holding "CMakeLists.txt".
+// Shaders, textures and settings are named by paths relative to the project folder ("assets/...").
+// In the source tree the game runs from a build folder somewhere below it, so each lookup tries the
+// path in the executable's folder and in every folder above, up to the one holding "CMakeLists.txt".
+// Installed (<prefix>/bin/tobolt-pellix with no project folder above it), "assets/X" is
+// <prefix>/share/tobolt-pellix/X, found from the executable, so a moved tree still works.
+
+// The folder of the installed game's files for an executable in `executableDirectory`, or "" when
+// that executable runs in a source tree (the upward walk meets the project folder) or has no such
+// folder beside it. The source tree wins, so a build never reads an install inside it.
+std::string installedDataDirectory(const std::string& executableDirectory);
+
+// Whether this process runs as an installed game (decided once). What it writes then goes to the
+// player's folders instead of the working folder.
+bool isInstalledGame();
+
+// The lookup for an executable in `executableDirectory`: the upward walk in a source tree; when
+// installed, "assets/X" in the data folder and any other relative path from the working folder.
+std::string locateAssetFrom(const std::string& executableDirectory, const std::string& relativePath,
+                            std::vector<std::string>& candidates);
 
 // The single file found for `relativePath`, or "" when no level holds it. Stops the program
 // when the executable's path cannot be read or when several levels hold the file.

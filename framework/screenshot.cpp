@@ -1,5 +1,6 @@
 #include "framework/screenshot.h"
 
+#include "framework/lost_output.h"
 #include "framework/picture_file.h"
 
 #include <GL/glew.h>
@@ -98,6 +99,7 @@ const std::uint8_t* readFramebuffer(std::uint32_t width, std::uint32_t height) {
 }
 
 void reportWriteFailure(FailureNote& note, const std::string& cause, const std::string& fileName, int error) {
+    noteLostOutput();
     if (note.isNew(cause, error)) {
         std::cout << "Unable to write screenshot file [" << fileName << "]: " << std::strerror(error)
                   << std::endl;

@@ -9,7 +9,7 @@
 // baseName + ".ppm" (relative to the working directory), replacing the previous one. A picture
 // that cannot be written leaves the previous file as it was and gets one line with the reason
 // ("Unable to write screenshot file [NAME.ppm]: No space left on device"), once for as long as
-// the same failure repeats.
+// the same failure repeats. Every failure counts as lost output (framework/lost_output.h).
 void saveScreenshot(const std::string& baseName, std::uint32_t width, std::uint32_t height);
 
 // Writes the picture (bottom-up rows as OpenGL reads them) whole or not at all (see

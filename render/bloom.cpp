@@ -92,7 +92,8 @@ void Bloom::createTargets() {
     glGenTextures(2, pingPongTextures.data());
     for (int i = 0; i < 2; ++i) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[i]);
-        allocateTarget(pingPongTextures[i], width / blurDivisor, height / blurDivisor);
+        allocateTarget(pingPongTextures[i], std::max(1, width / blurDivisor),
+                       std::max(1, height / blurDivisor));
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingPongTextures[i], 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             std::cout << "Ping-Pong Framebuffer not complete!" << std::endl;

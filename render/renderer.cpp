@@ -110,8 +110,10 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
     // The fast picture also blurs at half its own size: the bloom is soft anyway. A graphics card
     // blurs whole targets: reading the mask back would make the processor wait for it every frame.
-    bloom = std::make_unique<Bloom>(scaledPixels(window.x, scaleLimit), scaledPixels(window.y, scaleLimit),
-                                    *programs.blur, *programs.bloomFinal, quality == Quality::Fast ? 2 : 1,
+    targetLimits = queryTargetLimits();
+    const glm::ivec2 targets = targetSize(window.x, window.y);
+    bloom = std::make_unique<Bloom>(targets.x, targets.y, *programs.blur, *programs.bloomFinal,
+                                    quality == Quality::Fast ? 2 : 1,
                                     isSoftwareRenderer(rendererString) ? programs.blurMask.get() : nullptr);
     viewWidth = window.x;
     viewHeight = window.y;
@@ -148,6 +150,14 @@ std::string Renderer::qualityText() const {
     return text;
 }
 
+glm::ivec2 Renderer::targetSize(int windowWidth, int windowHeight) const {
+    // Two half-float colour targets, the depth and the blur's two: a window far larger than the
+    // driver or the memory allows gets smaller targets, stretched over it.
+    constexpr std::size_t bytesPerPixel = 2 * 8 + 4 + 2 * 8;
+    return fitTargetSize(scaledPixels(windowWidth, scaleLimit), scaledPixels(windowHeight, scaleLimit),
+                         targetLimits, bytesPerPixel);
+}
+
 void Renderer::fitViews(int windowWidth, int windowHeight) {
     const float scale = dynamicScale.scale();
     bloom->setViewports(windowWidth, windowHeight, scaledPixels(windowWidth, scale),
@@ -161,7 +171,8 @@ void Renderer::resize(int windowWidth, int windowHeight) {
     viewWidth = windowWidth;
     viewHeight = windowHeight;
     setViewport(windowWidth, windowHeight);
-    bloom->resize(scaledPixels(windowWidth, scaleLimit), scaledPixels(windowHeight, scaleLimit));
+    const glm::ivec2 targets = targetSize(windowWidth, windowHeight);
+    bloom->resize(targets.x, targets.y);
     fitViews(windowWidth, windowHeight);
     camera->setAspect(static_cast<float>(windowWidth) / static_cast<float>(windowHeight));
     minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));

@@ -3,6 +3,7 @@
 #include "render/pass_timer.h"
 #include "render/quality.h"
 #include "render/renderer_settings.h"
+#include "render/target_limits.h"
 #include "render/text_metrics.h"
 #include "world/session.h"
 
@@ -166,6 +167,8 @@ private:
     void drawPrompts(const PlayingStep& step, const PlayingView& view);
     // Points the bloom at the window's size and the part of its targets this frame's scene uses.
     void fitViews(int windowWidth, int windowHeight);
+    // The size of the window-sized targets for a window of this size, within the driver's limits.
+    glm::ivec2 targetSize(int windowWidth, int windowHeight) const;
 
     FaceMetrics standardMetrics;
     FaceMetrics titleMetrics;
@@ -181,6 +184,7 @@ private:
     DynamicScale dynamicScale{1.0f, 0};
     float scaleLimit = 1.0f;     // the largest render scale this quality draws at
     float allocatedScale = 1.0f; // the scale the targets were made for
+    TargetLimits targetLimits;
 };
 
 // The renderer's switches as GL state: the clear colour, depth test, culling and line mode.

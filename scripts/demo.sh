@@ -24,6 +24,6 @@ xvfb-run -a -s "-screen 0 1280x720x24 -noreset" "$game" \
 
 echo "Stills of the start, both keys and the door: $output/escape_stills/"
 echo "Play it yourself on a machine with a display: ./play.sh"
-echo "Or here, on a virtual screen with your own input script (see README, Demos):"
+echo "Or here, on a virtual screen with your own input script (see docs/demos-and-recording.md):"
 echo "  xvfb-run -a -s \"-screen 0 2600x1600x24\" build/bin/pellix --input_script my_run.txt --fixed_dt 0.0166667"
 exit "$status"

@@ -195,4 +195,77 @@ TEST(LocateAsset, TypedLookupsReturnWhatTheSearchFound) {
     EXPECT_EQ(locateTextureFile("asset_locator_test"), self);
 }
 
+// An installed game: <prefix>/bin beside <prefix>/share/tobolt-pellix, and no project folder above.
+class InstalledTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (isReadableFile(std::filesystem::path(tree.root()).parent_path().string() + "/CMakeLists.txt")) {
+            GTEST_SKIP() << "the temporary folder's parent holds a CMakeLists.txt";
+        }
+        bin = tree.makeDirectory("opt/game/bin");
+        data = tree.makeDirectory("opt/game/share/tobolt-pellix");
+    }
+
+    std::string locate(const std::string& from, const std::string& relativePath) {
+        std::vector<std::string> candidates;
+        return locateAssetFrom(from, relativePath, candidates);
+    }
+
+    TempTree tree;
+    std::string bin;
+    std::string data;
+};
+
+TEST_F(InstalledTree, TheGamesFilesComeFromBesideItsExecutable) {
+    const std::string shader =
+        tree.write("opt/game/share/tobolt-pellix/shaders/color.vert", "void main() {}\n");
+    EXPECT_EQ(installedDataDirectory(bin), data);
+    EXPECT_EQ(locate(bin, "assets/shaders/color.vert"), shader);
+    EXPECT_EQ(locate(bin, "assets/shaders/none.vert"), "");
+    // A copy further up is never walked to: no ambiguity, and no stranger's file.
+    tree.write("opt/assets/shaders/color.vert", "other");
+    tree.write("opt/game/assets/shaders/color.vert", "other");
+    EXPECT_EQ(locate(bin, "assets/shaders/color.vert"), shader);
+    const std::string own = tree.write("own/cam.ini", "[camera]\n");
+    EXPECT_EQ(locate(bin, own), own) << "an absolute path names one file";
+}
+
+TEST_F(InstalledTree, AMovedTreeStillFindsItsFiles) {
+    tree.write("opt/game/share/tobolt-pellix/settings/camera_front.ini", "[camera]\n");
+    std::filesystem::rename(tree.path("opt/game"), tree.path("moved"));
+    EXPECT_EQ(locate(tree.path("moved/bin"), "assets/settings/camera_front.ini"),
+              tree.path("moved/share/tobolt-pellix/settings/camera_front.ini"));
+}
+
+TEST_F(InstalledTree, APlayersOwnRelativePathIsTakenFromTheWorkingFolder) {
+    tree.write("work/my_camera.ini", "[camera]\n");
+    const std::string before = std::filesystem::current_path().string();
+    std::filesystem::current_path(tree.path("work"));
+    const std::string found = locate(bin, "my_camera.ini");
+    const std::string missing = locate(bin, "other.ini");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(found, "my_camera.ini");
+    EXPECT_EQ(missing, "");
+}
+
+TEST_F(InstalledTree, TheSourceTreeWinsOverAnInstallInsideIt) {
+    tree.write("opt/game/CMakeLists.txt", "# marker\n");
+    const std::string source = tree.write("opt/game/assets/shaders/color.vert", "source");
+    tree.write("opt/game/share/tobolt-pellix/shaders/color.vert", "installed");
+    EXPECT_EQ(installedDataDirectory(bin), "");
+    EXPECT_EQ(locate(bin, "assets/shaders/color.vert"), source);
+}
+
+TEST_F(InstalledTree, WithoutTheDataFolderTheWalkIsAsBefore) {
+    std::filesystem::remove_all(tree.path("opt/game/share"));
+    const std::string above = tree.write("opt/assets/shaders/color.vert", "x");
+    EXPECT_EQ(installedDataDirectory(bin), "");
+    EXPECT_EQ(locate(bin, "assets/shaders/color.vert"), above);
+}
+
+TEST(LocateAsset, ABuildInTheSourceTreeIsNoInstalledGame) {
+    EXPECT_FALSE(isInstalledGame());
+    EXPECT_EQ(installedDataDirectory(std::string(PELLIX_BINARY_DIR) + "/bin"), "");
+}
+
 } // namespace

@@ -1,8 +1,12 @@
 // Best escapes: kept best first, written whole, a broken file moved aside and never trusted.
 #include "app/best_escapes.h"
+#include "app/player_settings.h"
+#include "app/settings.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,13 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 EscapeRecord run(double seconds, const char* quality = "fast") {
     return {seconds, "2026-12-14T19:30:05Z", quality};
@@ -94,10 +91,10 @@ TEST(BestEscapesKept, ABrokenFileIsNamedMovedAsideAndNotOverwritten) {
     EXPECT_EQ(log.str(), "ERROR: Your best escapes '" + path +
                              "' cannot be used (line 1 is no escape); starting afresh, and keeping it as '" +
                              path + ".broken'.\n");
-    EXPECT_EQ(fileText(path + ".broken"), content);
+    EXPECT_EQ(readWholeFile(path + ".broken"), content);
     best.record(run(70.0), log);
-    EXPECT_EQ(fileText(path + ".broken"), content);
-    EXPECT_NE(fileText(path).find("70.000"), std::string::npos);
+    EXPECT_EQ(readWholeFile(path + ".broken"), content);
+    EXPECT_NE(readWholeFile(path).find("70.000"), std::string::npos);
 }
 
 TEST(BestEscapesKept, AFileThatCannotBeWrittenCostsOneLineNotTheRun) {
@@ -112,3 +109,36 @@ TEST(BestEscapesKept, AFileThatCannotBeWrittenCostsOneLineNotTheRun) {
 }
 
 } // namespace
+
+// The game's own savers killed at any moment: the records and the player's settings file are always
+// whole, so the next start reads them without a word.
+TEST(BestEscapesKept, KilledWhileSavingRecordsAndSettingsNeverLeavesABrokenFile) {
+    TempTree tree;
+    const std::string records = tree.path("data/best_escapes.txt");
+    const std::string config = tree.path("config");
+    for (int round = 0; round < 30; ++round) {
+        ChildProcess saver([&] {
+            std::ostringstream quiet;
+            BestEscapes best;
+            best.open(records, quiet);
+            PlayerSettings own(config);
+            own.open(SettingsFile::Camera, defaultCameraSettingsPath, "", quiet);
+            for (int i = 0;; ++i) {
+                best.record(run(50.0 + (i * 37) % 500), quiet);
+                own.save(SettingsFile::Camera, "camera", "sensitivity",
+                         std::to_string(0.01 + (i % 90) * 0.001), quiet);
+            }
+        });
+        ::usleep(static_cast<useconds_t>(20000 + (round * 7919) % 60000));
+        ::kill(saver.pid(), SIGKILL);
+        saver.finish(std::chrono::seconds(10));
+
+        std::ostringstream log;
+        BestEscapes best;
+        best.open(records, log);
+        PlayerSettings own(config);
+        own.open(SettingsFile::Camera, defaultCameraSettingsPath, "", log);
+        ASSERT_EQ(log.str().find("ERROR"), std::string::npos) << "round " << round << ": " << log.str();
+        ASSERT_FALSE(fs::exists(records + ".broken"));
+    }
+}

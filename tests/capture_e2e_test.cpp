@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(VideoCapture, AVideoStoppedBySigtermIsStillWhole) {
 }
 
 // No ffmpeg to be found, or an ffmpeg that cannot write its file and stops reading: one line each,
-// the game plays its script to the end, status 0.
+// the game plays its script to the end, and the status tells the video was lost (3).
 TEST_F(VideoCapture, WithoutAWorkingFfmpegTheGamePlaysOnWithoutRecording) {
     const auto game = sandbox(160, 100);
     const std::string script = startScript(*game, "frames 8\n");
@@ -144,11 +145,79 @@ TEST_F(VideoCapture, WithoutAWorkingFfmpegTheGamePlaysOnWithoutRecording) {
             game->run({"--input_script", script, "--fixed_dt", "0.1", "--record_video", c.file}, "",
                       std::chrono::minutes(8), c.environment);
         ASSERT_TRUE(result.exited) << result.output;
-        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        EXPECT_EQ(result.exitStatus, 3) << result.output << result.errors;
         EXPECT_TRUE(hasLine(result.output, c.line)) << result.output;
         EXPECT_NE(result.output.find("Script finished: "), std::string::npos) << result.output;
         EXPECT_EQ(recordedFrames(result.output, c.file), -1);
         EXPECT_FALSE(fs::exists(c.file));
+    }
+}
+
+// ffmpeg stand-ins on PATH (ffprobe stays the real one): one that ends well but leaves a file that
+// is no video, as ffmpeg 5.1 does when only the trailer fails on a full disk, and one stopped as by
+// SIGSTOP while the game is stopped by SIGTERM. Neither is reported as recorded, the stop is never
+// held up for longer than the stall limit, and the status tells the video was lost.
+TEST_F(VideoCapture, AVideoThatIsNotWholeIsNeverReportedAsRecorded) {
+    const auto game = sandbox(160, 100);
+    const std::string video = game->tree.path("cut.webm");
+    struct Case {
+        const char* fakeFfmpeg;
+        bool stopBySignal;
+        int status;
+        std::string line;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"for a; do last=\"$a\"; done; cat >/dev/null; printf cut > \"${last#file:}\"", false, 3,
+         "Recording " + video + " is not whole: ffprobe cannot read it as a video (was the disk full?).",
+         "Script finished: "},
+        {"kill -STOP $$", true, 128 + SIGTERM,
+         "Recording " + video +
+             " stopped: ffmpeg took nothing for 10 s and was ended. The game goes on "
+             "without recording.",
+         "Script stopped before its end: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fakeFfmpeg);
+        game->tree.write("fake/ffmpeg", std::string("#!/bin/sh\n") + c.fakeFfmpeg + "\n");
+        fs::permissions(game->tree.path("fake/ffmpeg"), fs::perms::owner_all);
+        const std::string path = "PATH=" + game->tree.path("fake") + ":" + std::getenv("PATH");
+        const std::string script = startScript(*game, c.stopBySignal ? "wait 100000\n" : "frames 6\n");
+        std::vector<std::string> command{game->game, "--input_script", script, "--fixed_dt",
+                                         "0.1",      "--record_video", video};
+        ChildProcess process(command, game->gameFolder, {path});
+        if (c.stopBySignal) {
+            ASSERT_TRUE(process.waitForOutput("Recording " + video, 120s)) << process.outputSoFar();
+            process.waitFor(1s);
+            ASSERT_EQ(::kill(process.pid(), SIGTERM), 0);
+        }
+        const ProcessResult result = process.finish(120s);
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+        EXPECT_EQ(result.exitStatus, c.status) << result.output << result.errors;
+        EXPECT_TRUE(hasLine(result.output, c.line)) << result.output;
+        EXPECT_EQ(recordedFrames(result.output, video), -1) << result.output;
+        EXPECT_NE(result.output.find(c.summary), std::string::npos) << result.output;
+    }
+}
+
+// Names that ffmpeg would read as its output pipe, an option or a protocol are files in the
+// working directory like any other.
+TEST_F(VideoCapture, AVideoNameIsAlwaysAFileName) {
+    const auto game = sandbox(160, 100);
+    const std::string script = startScript(*game, "frames 3\n");
+    for (const std::string name : {"pipe:1.webm", "-x.mp4", "take:2.gif"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult result = game->run(
+            {"--input_script", script, "--fixed_dt", "0.1", "--record_video", name}, game->tree.root());
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        const long frames = recordedFrames(result.output, name);
+        EXPECT_GE(frames, 4) << result.output;
+        const std::string probed = probeVideo(game->tree.path(name));
+        EXPECT_EQ(probed.substr(probed.rfind(',') + 1), std::to_string(frames)) << probed;
+        // Nothing of the video in the game's own output.
+        EXPECT_EQ(result.output.find('\0'), std::string::npos);
+        EXPECT_LT(result.output.size(), 4000u);
     }
 }
 

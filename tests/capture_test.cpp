@@ -5,10 +5,15 @@
 #include "framework/frame_readback.h"
 #include "framework/video_encoder.h"
 #include "support/gl_context.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,7 +51,7 @@ TEST(VideoFormats, TheExtensionChoosesTheFormatAndCodec) {
         }
         const std::vector<std::string> arguments = ffmpegArguments(c.format, c.path, 161, 101, 15.0);
         EXPECT_EQ(valueOf(arguments, "-c:v"), c.codec);
-        EXPECT_EQ(arguments.back(), c.path);
+        EXPECT_EQ(arguments.back(), videoFileArgument(c.path));
         // Every format flips the rows OpenGL reads bottom-up.
         EXPECT_EQ(valueOf(arguments, "-vf").rfind("vflip", 0), 0u);
         if (c.format == VideoFormat::Gif) {
@@ -58,6 +63,20 @@ TEST(VideoFormats, TheExtensionChoosesTheFormatAndCodec) {
     }
     EXPECT_EQ(videoPathProblem("escape.avi"),
               "escape.avi: cannot record a video of that kind; the name must end in .mp4, .webm or .gif");
+}
+
+// Whatever the name looks like, ffmpeg reads it as a file: never its output pipe, another protocol
+// or an option.
+TEST(VideoFormats, ANameIsAlwaysAFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"pipe:1.webm", "file:./pipe:1.webm"}, {"-x.mp4", "file:./-x.mp4"},
+        {"take:2.mp4", "file:./take:2.mp4"},   {"videos/run.gif", "file:./videos/run.gif"},
+        {"/tmp/run.mp4", "file:/tmp/run.mp4"}, {"./run.webm", "file:././run.webm"},
+    };
+    for (const auto& [name, argument] : cases) {
+        EXPECT_EQ(videoFileArgument(name), argument);
+        EXPECT_EQ(ffmpegArguments(videoFormatOf(name), name, 16, 16, 30.0).back(), argument);
+    }
 }
 
 TEST(VideoFormats, RawFramesOfTheWindowsSizeAndRateComeOnStandardInput) {
@@ -98,6 +117,70 @@ TEST(VideoFrames, AWindowOfAnotherSizeIsScaledToFitAndCentred) {
 }
 
 // Keeps every frame it is handed.
+// Programs in place of ffmpeg: the writes and the end never wait longer than the limits, and a
+// program that stalls is killed.
+TEST(EncoderProcessLimits, AStalledProgramIsGivenUpAndEnded) {
+    using namespace std::chrono_literals;
+    // A limit that is reached, and one that a loaded machine never reaches.
+    constexpr std::chrono::milliseconds soon = 300ms;
+    constexpr std::chrono::milliseconds never = 60s;
+    struct Case {
+        const char* name;
+        std::string script;
+        std::chrono::milliseconds stallLimit, finishLimit;
+        int writeError; // of a write of a megabyte
+        int status;     // finish's
+        bool killed;
+    };
+    const Case cases[] = {
+        {"reads everything", "cat >/dev/null", never, never, 0, 0, false},
+        {"fails at once", "exit 5", never, never, EPIPE, 5, false},
+        {"never reads", "exec sleep 60", soon, never, ETIMEDOUT, 128 + SIGKILL, true},
+        {"stops itself", "kill -STOP $$", soon, never, ETIMEDOUT, 128 + SIGKILL, true},
+        {"never ends", "cat >/dev/null; exec sleep 60", never, soon, 0, 128 + SIGKILL, true},
+    };
+    const std::vector<std::uint8_t> megabyte(1 << 20, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncoderProcess encoder;
+        encoder.setLimits(c.stallLimit, c.finishLimit);
+        ASSERT_EQ(encoder.start({"sh", "-c", c.script}), 0);
+        EXPECT_EQ(encoder.write(megabyte.data(), megabyte.size()), c.writeError);
+        EXPECT_EQ(encoder.finish(), c.status);
+        EXPECT_EQ(encoder.killed(), c.killed);
+        EXPECT_FALSE(encoder.running());
+    }
+}
+
+// The check behind "Recorded": a whole video of each format has every frame, even frames that do
+// not change; a file cut short, one that is not a video, or none at all is not whole.
+TEST(VideoProbe, OnlyAWholeFileHasEveryFrame) {
+    std::string missing;
+    if (!commandsInstalled({"ffmpeg", "ffprobe"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    const TempTree tree;
+    constexpr int frames = 12;
+    const std::vector<std::uint8_t> frame(48 * 32 * 3, 90);
+    for (const char* name : {"still.webm", "still.mp4", "still.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = tree.path(name);
+        EncoderProcess encoder;
+        ASSERT_EQ(encoder.start(ffmpegArguments(videoFormatOf(path), path, 48, 32, 10.0)), 0);
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_EQ(encoder.write(frame.data(), frame.size()), 0);
+        }
+        ASSERT_EQ(encoder.finish(), 0);
+        EXPECT_EQ(probeVideoFrames(path), frames);
+
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        std::filesystem::resize_file(path, size / 2);
+        EXPECT_NE(probeVideoFrames(path), frames) << "cut to half of " << size << " bytes";
+    }
+    EXPECT_EQ(probeVideoFrames(tree.write("text.mp4", "no video here\n")), -1);
+    EXPECT_EQ(probeVideoFrames(tree.path("none.mp4")), -1);
+}
+
 class KeptFrames : public FrameSink {
 public:
     explicit KeptFrames(const FrameReadback& readback)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,29 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
     const ImageDifference difference = compareImages(resized, expected, wholeImage(expected), 40);
     EXPECT_LT(difference.meanAbsolute, 6.0);
     EXPECT_LT(difference.fractionDiffering, 0.08);
+}
+
+// Windows one pixel wide or high, resized to while playing in the fast picture (whose blur is
+// half the scene's size): every target stays complete and the driver reports no error.
+TEST_F(LiveWindow, AWindowOfOnePixelDrawsWithoutAGlError) {
+    GameSandbox game(160, 100, "max_fps = 8\n");
+    game.linkAllAssets();
+    game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
+    const std::string stand = clickLine(screenClicks(160, 100).start) + "frames 2\ntap F12\nwait 600\n";
+    auto process = game.start({"--input_script", game.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    waitForScreenshots(*process, game.gameFolder, 1);
+    for (const auto& [width, height] : {std::pair{"1", "1"}, {"1", "100"}, {"160", "1"}}) {
+        xdotool({"windowsize", "--sync", window, width, height});
+        process->waitFor(2s);
+    }
+    ASSERT_EQ(::kill(process->pid(), SIGTERM), 0);
+    const ProcessResult result = process->finish(120s);
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.output << result.errors;
+    EXPECT_EQ(result.output.find("OpenGL Error"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("not complete"), std::string::npos) << result.output;
 }
 
 // F12 writes the picture the window shows, the HUD and the bloom included: the X server's grab of

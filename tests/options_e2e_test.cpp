@@ -21,18 +21,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every shipped settings file's bytes, by name.
 std::string shippedSettings() {
     std::string all;
     for (const auto& entry : fs::directory_iterator(projectAssetPath("settings"))) {
-        all += entry.path().filename().string() + "\n" + fileText(entry.path().string()) + "\n";
+        all += entry.path().filename().string() + "\n" + readWholeFile(entry.path().string()) + "\n";
     }
     return all;
 }
@@ -102,9 +95,9 @@ TEST(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
         EXPECT_NE(result.output.find("Picture:"), std::string::npos);
         EXPECT_EQ(result.output.find("ERROR: Could not keep"), std::string::npos) << result.output;
     }
-    const std::string renderer = fileText(config + "renderer_standard.ini");
-    const std::string camera = fileText(config + "camera_front.ini");
-    const std::string controls = fileText(config + "controls_standard.ini");
+    const std::string renderer = readWholeFile(config + "renderer_standard.ini");
+    const std::string camera = readWholeFile(config + "camera_front.ini");
+    const std::string controls = readWholeFile(config + "controls_standard.ini");
     EXPECT_NE(renderer.find("render_scale = 0.45"), std::string::npos) << renderer;
     EXPECT_NE(camera.find("sensitivity = 0.080"), std::string::npos) << camera;
     EXPECT_NE(camera.find("shake = off"), std::string::npos) << camera;

@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 INIReader layered(const std::string& shipped, const std::string& player) {
     SettingEntries a, b;
     parseSettingEntries(shipped, a);
@@ -156,7 +149,7 @@ TEST_F(PlayerCameraFile, ABrokenFileIsNamedMovedAsideAndTheShippedValuesUsed) {
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_FALSE(fs::exists(playerFile())) << c.name;
         EXPECT_EQ(log.find("Your settings from"), std::string::npos);
-        EXPECT_EQ(fileText(playerFile() + ".broken"), c.content) << c.name;
+        EXPECT_EQ(readWholeFile(playerFile() + ".broken"), c.content) << c.name;
     }
     // A folder where the file should be.
     fs::remove(playerFile() + ".broken");
@@ -169,7 +162,7 @@ TEST_F(PlayerCameraFile, ABrokenFileIsNamedMovedAsideAndTheShippedValuesUsed) {
 
 TEST_F(PlayerCameraFile, SavingKeepsThePlayersOtherKeysAndNeverTouchesTheShippedFile) {
     const std::string shipped = projectAssetPath("settings/camera_front.ini");
-    const std::string shippedBefore = fileText(shipped);
+    const std::string shippedBefore = readWholeFile(shipped);
     tree.write("config/camera_front.ini", "[camera]\ninvert_y = true\n");
     std::string log;
     read(log);
@@ -181,7 +174,7 @@ TEST_F(PlayerCameraFile, SavingKeepsThePlayersOtherKeysAndNeverTouchesTheShipped
     const CameraSettings settings = read(log);
     EXPECT_EQ(settings.sensitivity, 0.03f);
     EXPECT_TRUE(settings.invertY);
-    EXPECT_EQ(fileText(shipped), shippedBefore);
+    EXPECT_EQ(readWholeFile(shipped), shippedBefore);
     EXPECT_FALSE(fs::exists(playerFile() + ".tmp"));
 }
 
@@ -213,7 +206,7 @@ TEST(WholeFileWrite, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         ::usleep(static_cast<useconds_t>(1000 + (round * 7919) % 20000));
         ::kill(writer.pid(), SIGKILL);
         writer.finish(std::chrono::seconds(10));
-        const std::string text = fileText(path);
+        const std::string text = readWholeFile(path);
         ASSERT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
     }
 }

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -134,40 +135,53 @@ INSTANTIATE_TEST_SUITE_P(StopAndRefusal, StopSignalTest,
                              return info.param.name;
                          });
 
-// A disk that fills up while recording: one line with the reason, the game plays on, and the
-// exit status tells that the recording is incomplete. A file size limit stands in for the full
-// disk (its signal ignored, so writes fail with an error as on a full disk).
-TEST_F(StopAndRefusal, ARecordingThatCannotBeWrittenEndsWithStatus3) {
+// A disk that fills up while writing what the player asked for: one line with the reason, the game
+// plays on, no temporary file is left, and the exit status tells that something was lost. A file
+// size limit stands in for the full disk: the game takes its signal (SIGXFSZ) as a write error.
+TEST_F(StopAndRefusal, OutputThatCannotBeWrittenEndsWithStatus3) {
     std::string script = clickLine(screenClicks(game.width, game.height).start) + "frames 2\n";
     for (int frame = 0; frame < 250; ++frame) {
         script += "mouse 2 0\nframes 1\n";
     }
     const std::string scriptPath = game.tree.write("long_turn.txt", script);
     const std::string recording = game.tree.path("recording.txt");
-    const std::vector<std::string> command = {"/bin/sh",
-                                              "-c",
-                                              "trap '' XFSZ; exec /usr/bin/prlimit --fsize=4096 \"$@\"",
-                                              "sh",
-                                              game.game,
-                                              "--input_script",
-                                              scriptPath,
-                                              "--record_input",
-                                              recording,
-                                              "--fixed_dt",
-                                              "0.05"};
-    ChildProcess process(command, game.gameFolder, gameEnvironment());
-    const ProcessResult result = process.finish(std::chrono::minutes(5));
-    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << result.errors;
-    EXPECT_EQ(result.exitStatus, 3) << result.output;
-    const std::vector<std::string> lines = splitLines(result.output);
-    EXPECT_EQ(
-        std::count(lines.begin(), lines.end(), recording + ": the input recording stopped: File too large"),
-        1)
-        << result.output;
-    EXPECT_EQ(lastLine(result.output).rfind("Script finished: state Playing", 0), 0u) << result.output;
-    const std::string recorded = fileText(recording);
-    EXPECT_LE(recorded.size(), 4096u);
-    EXPECT_TRUE(parseInputScript(recorded, recording).error.empty());
+    const std::string pictures = game.gameFolder + "/view.ppm";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+        std::string file; // what was written; it must still be whole
+    };
+    const Case cases[] = {
+        {{"--record_input", recording},
+         recording + ": the input recording stopped: File too large",
+         recording},
+        {{"--run_headless", "--filename", "view"},
+         "Unable to write screenshot file [view.ppm]: File too large",
+         pictures},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> command = {"/bin/sh",  "-c",         "ulimit -f 4 && exec \"$@\"",
+                                            "sh",       game.game,    "--input_script",
+                                            scriptPath, "--fixed_dt", "0.05"};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess process(command, game.gameFolder, gameEnvironment());
+        const ProcessResult result = process.finish(std::chrono::minutes(5));
+        ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output << result.errors;
+        EXPECT_EQ(result.exitStatus, 3) << result.output;
+        const std::vector<std::string> lines = splitLines(result.output);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << result.output;
+        EXPECT_EQ(lastLine(result.output).rfind("Script finished: state Playing", 0), 0u) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(c.file + ".tmp"));
+        if (c.file == recording) {
+            const std::string recorded = fileText(recording);
+            EXPECT_LE(recorded.size(), 4096u);
+            EXPECT_EQ(recorded.back(), '\n');
+            EXPECT_TRUE(parseInputScript(recorded, recording).error.empty());
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(c.file)) << "a picture larger than the limit";
+        }
+    }
 }
 
 } // namespace

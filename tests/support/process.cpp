@@ -47,12 +47,16 @@ private:
 };
 const PrivateUserFolders privateUserFolders;
 
+} // namespace
+
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+namespace {
 
 // In the child, before running anything: no console input, output into the capture files.
 void redirectStandardStreams(const std::string& outputPath, const std::string& errorPath,

@@ -13,6 +13,9 @@
 // of our own code that ends the process (a fatal stop). Standard input is /dev/null, so a wait
 // for one character returns at once; standard output and error are captured.
 
+// The whole file as bytes; empty when it cannot be read.
+std::string readWholeFile(const std::string& path);
+
 // A temporary folder removed again with everything inside when the object goes.
 class TempTree {
 public:

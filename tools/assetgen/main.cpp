@@ -8,6 +8,8 @@
 //       "normals" shows the surface normals instead of the lit picture.
 //   assetgen --previews ROOT OUT_DIR
 //       the four pictures of the README (start, first key, second key, door) into OUT_DIR.
+//   assetgen --icons ROOT OUT_DIR
+//       the game's icon in the hicolor sizes into OUT_DIR/hicolor (packaging/icons).
 #include "generate.h"
 #include "preview.h"
 
@@ -20,7 +22,8 @@ namespace {
 int usage() {
     std::printf("Usage: assetgen OUT_DIR\n"
                 "       assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]\n"
-                "       assetgen --previews ROOT OUT_DIR\n");
+                "       assetgen --previews ROOT OUT_DIR\n"
+                "       assetgen --icons ROOT OUT_DIR\n");
     return 2;
 }
 
@@ -71,6 +74,16 @@ int main(int argc, char** argv) {
             return usage();
         std::string error;
         if (!renderStandardPreviews(argv[2], argv[3], error)) {
+            std::printf("assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--icons") {
+        if (argc != 4)
+            return usage();
+        std::string error;
+        if (!renderIcons(argv[2], argv[3], "org.orrindel.ToboltPellix", error)) {
             std::printf("assetgen: %s\n", error.c_str());
             return 1;
         }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -201,18 +202,26 @@ bool renderPreview(const std::string& root, const PreviewView& view, const std::
     return writePng(scene.draw(view), outPath, error);
 }
 
-bool renderStandardPreviews(const std::string& root, const std::string& outDir, std::string& error) {
+// The route's waypoints by kind; an error names the first of `kinds` it lacks.
+bool readStops(const std::string& root, std::initializer_list<const char*> kinds,
+               std::map<std::string, glm::vec3>& stops, std::string& error) {
     std::vector<RouteStop> route;
     if (!readRouteStops((std::filesystem::path(root) / "tests/data/route.txt").string(), route, error))
         return false;
-    std::map<std::string, glm::vec3> stops;
     for (const RouteStop& stop : route)
         stops[stop.kind] = stop.floor;
-    for (const char* kind : {"start", "key1", "key2", "door"})
+    for (const char* kind : kinds)
         if (!stops.count(kind)) {
             error = std::string("The route has no ") + kind + " waypoint";
             return false;
         }
+    return true;
+}
+
+bool renderStandardPreviews(const std::string& root, const std::string& outDir, std::string& error) {
+    std::map<std::string, glm::vec3> stops;
+    if (!readStops(root, {"start", "key1", "key2", "door"}, stops, error))
+        return false;
     const int width = 960, height = 600;
     HiddenWindow window(width, height);
     if (!window.ok()) {
@@ -241,6 +250,38 @@ bool renderStandardPreviews(const std::string& root, const std::string& outDir, 
         const std::string path =
             (std::filesystem::path(outDir) / (std::string("preview_") + name + ".png")).string();
         if (!writePng(scene.draw(sized), path, error))
+            return false;
+        std::printf("Wrote %s\n", path.c_str());
+    }
+    return true;
+}
+
+// Half a step past the key's waypoint: the key fills the lower left, the lantern's flame the upper right.
+constexpr float iconStepBack = -0.4f;
+
+bool renderIcons(const std::string& root, const std::string& outDir, const std::string& name,
+                 std::string& error) {
+    std::map<std::string, glm::vec3> stops;
+    if (!readStops(root, {"key1"}, stops, error))
+        return false;
+    const int side = 256;
+    HiddenWindow window(side, side);
+    if (!window.ok()) {
+        error = "No OpenGL 4.3 context (run under Xvfb: xvfb-run -a assetgen --icons ...)";
+        return false;
+    }
+    PreviewScene scene(root, side, side, error);
+    if (!error.empty())
+        return false;
+    PreviewView view = lookFrom(stops["key1"], iconStepBack, scene.caveModel().key1Position);
+    view.width = view.height = side;
+    for (Image icon = scene.draw(view); icon.width >= 16; icon = halve(icon)) {
+        const std::string size = std::to_string(icon.width) + "x" + std::to_string(icon.height);
+        const std::filesystem::path folder = std::filesystem::path(outDir) / "hicolor" / size / "apps";
+        std::error_code code;
+        std::filesystem::create_directories(folder, code);
+        const std::string path = (folder / (name + ".png")).string();
+        if (!writePng(icon, path, error))
             return false;
         std::printf("Wrote %s\n", path.c_str());
     }

@@ -26,3 +26,8 @@ bool renderPreview(const std::string& root, const PreviewView& view, const std::
 // player sees them from their route waypoints (ROOT/tests/data/route.txt). Writes
 // OUT_DIR/preview_start.png, preview_key1.png, preview_key2.png and preview_door.png.
 bool renderStandardPreviews(const std::string& root, const std::string& outDir, std::string& error);
+
+// The game's icon in the hicolor theme's sizes: the first key on its pedestal in the torchlight, drawn
+// at 256 x 256 and halved down to 16 x 16. Writes OUT_DIR/hicolor/NxN/apps/NAME.png.
+bool renderIcons(const std::string& root, const std::string& outDir, const std::string& name,
+                 std::string& error);

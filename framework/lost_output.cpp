@@ -1,4 +1,4 @@
-#include "app/run_outcome.h"
+#include "framework/lost_output.h"
 
 namespace {
 

@@ -1,0 +1,156 @@
+// The README sends readers into docs/ and back: a file moved or a heading renamed must not leave a
+// link that leads nowhere.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lines of a Markdown text outside fenced code blocks, with inline code spans blanked: what is
+// written as code is no link and no heading.
+std::vector<std::string> proseLines(const std::string& markdown) {
+    std::vector<std::string> lines;
+    std::istringstream in(markdown);
+    std::string line;
+    bool inFence = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("```", 0) == 0) {
+            inFence = !inFence;
+            continue;
+        }
+        if (inFence) {
+            continue;
+        }
+        bool inCode = false;
+        for (char& c : line) {
+            if (c == '`') {
+                inCode = !inCode;
+            } else if (inCode) {
+                c = ' ';
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The anchor a heading gets on the usual Markdown hosts: lower case, spaces to hyphens, other ASCII
+// punctuation dropped.
+std::string anchorOf(const std::string& heading) {
+    std::string anchor;
+    for (const char c : heading) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u)) {
+            anchor += static_cast<char>(std::tolower(u));
+        } else if (c == ' ' || c == '-' || c == '_') {
+            anchor += c == ' ' ? '-' : c;
+        } else if (u >= 0x80) {
+            anchor += c;
+        }
+    }
+    return anchor;
+}
+
+std::set<std::string> anchorsOf(const std::string& markdown) {
+    std::set<std::string> anchors;
+    for (const auto& line : proseLines(markdown)) {
+        const auto hashes = line.find_first_not_of('#');
+        if (hashes != 0 && hashes != std::string::npos && line[hashes] == ' ') {
+            anchors.insert(anchorOf(line.substr(hashes + 1)));
+        }
+    }
+    return anchors;
+}
+
+// Every relative link of `markdown` (a file in `folder`) whose file or heading is missing, with why.
+std::vector<std::string> brokenLinks(const std::string& markdown, const fs::path& folder) {
+    std::vector<std::string> broken;
+    for (const auto& line : proseLines(markdown)) {
+        for (auto open = line.find("]("); open != std::string::npos; open = line.find("](", open + 2)) {
+            const auto close = line.find(')', open + 2);
+            if (close == std::string::npos) {
+                broken.push_back(line.substr(open) + ": the link is not closed on its line");
+                continue;
+            }
+            const std::string target = line.substr(open + 2, close - open - 2);
+            if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) {
+                continue; // the web is not ours to check offline
+            }
+            const auto hash = target.find('#');
+            const std::string file = target.substr(0, hash);
+            std::string linkedText = markdown;
+            if (!file.empty()) {
+                const fs::path path = folder / file;
+                if (!fs::exists(path)) {
+                    broken.push_back(target + ": no file " + path.lexically_normal().string());
+                    continue;
+                }
+                linkedText = path.extension() == ".md" ? readWholeFile(path) : std::string();
+            }
+            if (hash != std::string::npos && !anchorsOf(linkedText).count(target.substr(hash + 1))) {
+                broken.push_back(target + ": no heading with that anchor");
+            }
+        }
+    }
+    return broken;
+}
+
+struct LinkCase {
+    const char* name;
+    const char* markdown;
+    std::size_t broken;
+};
+
+class DocsLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(DocsLinks, FindsExactlyTheBrokenLinks) {
+    const TempTree tree;
+    tree.write("docs/guide.md", "# Guide\n\n## Settings: every key\n\n```\n# Not a heading\n```\n");
+    const auto broken = brokenLinks(GetParam().markdown, tree.root());
+    std::string all;
+    for (const auto& line : broken) {
+        all += line + "\n";
+    }
+    EXPECT_EQ(broken.size(), GetParam().broken) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocsLinks,
+    ::testing::Values(LinkCase{"FileExists", "See [the guide](docs/guide.md).", 0},
+                      LinkCase{"FileMissing", "See [the guide](docs/gide.md).", 1},
+                      LinkCase{"AnchorInOtherFile", "[keys](docs/guide.md#settings-every-key)", 0},
+                      LinkCase{"AnchorMissing", "[keys](docs/guide.md#settings)", 1},
+                      LinkCase{"HeadingInCodeIsNoAnchor", "[x](docs/guide.md#not-a-heading)", 1},
+                      LinkCase{"AnchorInSameFile", "# Top part\n[up](#top-part) [gone](#bottom)", 1},
+                      LinkCase{"ImageAndTwoLinksOnALine", "![a](docs/guide.md) and [b](nothing.png)", 1},
+                      LinkCase{"CodeIsNoLink", "`[x](missing.md)`\n```\n[y](missing.md)\n```", 0},
+                      LinkCase{"WebLinksSkipped", "[web](https://example.org/missing.md)", 0},
+                      LinkCase{"UnclosedLink", "[oops](docs/guide.md", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocsLinks, EveryLinkOfTheReadmeAndDocsResolves) {
+    const fs::path root = PELLIX_SOURCE_DIR;
+    std::vector<fs::path> files = {root / "README.md"};
+    for (const auto& entry : fs::directory_iterator(root / "docs")) {
+        if (entry.path().extension() == ".md") {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_GT(files.size(), 1u) << "docs/ holds no Markdown file";
+    for (const auto& file : files) {
+        for (const auto& broken : brokenLinks(readWholeFile(file), file.parent_path())) {
+            ADD_FAILURE() << file.lexically_relative(root).string() << ": " << broken;
+        }
+    }
+}
+
+} // namespace
