@@ -250,14 +250,16 @@ void loadGamepadMappings(const std::string& named) {
 struct ButtonPen {
     float x, y, scale;
 };
+// Top right: clear of the screens' own buttons at any window size, so a click meant for them never
+// opens Options.
 ButtonPen optionsButtonPen() {
     const float width = static_cast<float>(windowWidth);
     const float height = static_cast<float>(windowHeight);
     const float scale = readableTextScale(width, height);
-    const float x = width * 0.5f - 90.0f * uiScale(width, height);
-    const float y =
-        std::max(50.0f * uiScale(width, height), static_cast<float>(standardFacePixels) * scale * 0.3f);
-    return {x, y, scale};
+    const TextBox box =
+        measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, 0.0f, 0.0f, scale);
+    const float rowHeight = static_cast<float>(standardFacePixels) * scale * 1.25f;
+    return {width * 0.97f - box.width, height - rowHeight * 0.9f, scale};
 }
 
 TextBox optionsButtonBox() {
