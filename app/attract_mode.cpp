@@ -2,10 +2,13 @@
 
 #include <GLFW/glfw3.h>
 
+#include <limits>
+
 AttractMode::AttractMode(double idleSeconds, std::vector<ScriptEvent> events)
     : idleSeconds(idleSeconds), hasDemo(!events.empty()), demo(std::move(events)) {}
 
 AttractMode::Command AttractMode::update(double now, GameState state) {
+    counting = false;
     if (!enabled()) {
         return Command::None;
     }
@@ -24,6 +27,7 @@ AttractMode::Command AttractMode::update(double now, GameState state) {
         clockStarted = true;
         activity = false;
         idleSince = now;
+        counting = state == GameState::Title;
         return Command::None;
     }
     if (now - idleSince >= idleSeconds) {
@@ -31,7 +35,12 @@ AttractMode::Command AttractMode::update(double now, GameState state) {
         demo.restart();
         return Command::StartDemo;
     }
+    counting = true;
     return Command::None;
+}
+
+double AttractMode::demoDueAt() const {
+    return counting ? idleSince + idleSeconds : std::numeric_limits<double>::infinity();
 }
 
 void AttractMode::advanceDemo(double now, std::vector<ScriptAction>& actions) {

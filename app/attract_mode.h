@@ -16,10 +16,14 @@ public:
 
     enum class Command { None, StartDemo, StopDemo };
 
-    // Once per frame with the game clock and the state the frame begins in. Starts the demo once the
-    // title screen has stood `idleSeconds` without input; stops it at the player's key or click, at
-    // the demo's end or when its run left play (won, lost): the run never counts as the player's.
+    // Once per frame with the player's time (see FrameClock::playerNow) and the state the frame
+    // begins in. Starts the demo once the title screen has stood `idleSeconds` without input; stops
+    // it at the player's key or click, at the demo's end or when its run left play (won, lost): the
+    // run never counts as the player's.
     Command update(double now, GameState state);
+    // When (on update's clock) the demo starts if nothing happens meanwhile: the frame loop does not
+    // sleep past it. Infinity while the title is not counting.
+    double demoDueAt() const;
     // What the demo does in this frame, while it plays (the actions are cleared first).
     void advanceDemo(double now, std::vector<ScriptAction>& actions);
 
@@ -42,6 +46,7 @@ private:
     ScriptPlayer demo;
     Phase phase = Phase::Waiting;
     bool clockStarted = false;
+    bool counting = false; // the last update saw the title waiting
     double idleSince = 0.0;
     bool activity = false;
     bool stopRequested = false;

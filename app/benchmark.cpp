@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 namespace {
@@ -14,6 +15,12 @@ const std::chrono::steady_clock::time_point programStart = std::chrono::steady_c
 
 double millisecondsSinceProgramStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - programStart).count();
+}
+
+double processorMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 FrameStats computeFrameStats(std::vector<double> milliseconds) {
@@ -96,6 +103,13 @@ void FrameBenchmark::recordPlayingFrame(double frameMs, double simulationMs, dou
     soundWorst = std::max(soundWorst, soundMs);
 }
 
+void FrameBenchmark::recordProcessorTime(double milliseconds) {
+    if (processorSamples++ == 0) {
+        firstProcessorMs = milliseconds;
+    }
+    lastProcessorMs = milliseconds;
+}
+
 void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
     for (std::size_t i = 0; i < framePassCount; ++i) {
         passTotals[i] += milliseconds[i];
@@ -149,6 +163,14 @@ std::string FrameBenchmark::report() const {
                       bloomPasses > 0.0 ? passSum / bloomPasses : 0.0);
     }
     std::string lines = text;
+    if (processorSamples > 1) {
+        const std::size_t spans = processorSamples - 1;
+        std::snprintf(text, sizeof text,
+                      "\nBenchmark: processor time (every thread of the game, the renderer's included) "
+                      "%.2f ms per playing frame over %zu frames",
+                      (lastProcessorMs - firstProcessorMs) / static_cast<double>(spans), spans);
+        lines += text;
+    }
     if (const FrameStats capture = captureTimes.stats(); capture.count > 0) {
         std::snprintf(text, sizeof text,
                       "\nBenchmark: video capture (read-back and pipe) over %zu frames, mean %.2f ms, "

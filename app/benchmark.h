@@ -48,6 +48,8 @@ private:
 
 // Milliseconds on a monotonic clock, counted from the start of the program.
 double millisecondsSinceProgramStart();
+// Processor time the whole process has used (every thread: a software renderer's too), in ms.
+double processorMilliseconds();
 
 // Nothing here grows with the run: it never allocates inside the frame loop and a run of hours
 // costs what a run of seconds does.
@@ -64,6 +66,9 @@ public:
         soundOpenMs = milliseconds;
         soundOpened = opened;
     }
+    // The process's processor time at the end of each playing frame: unlike the wall clock, a frame's
+    // share of it hardly moves when other programs load the machine.
+    void recordProcessorTime(double milliseconds);
     // One sample frame whose passes were each finished before the next began.
     void recordPasses(const FramePassTimes& milliseconds);
 
@@ -84,4 +89,7 @@ private:
     FramePassTimes passTotals{};
     std::size_t passSamples = 0;
     FrameTimeSummary captureTimes;
+    double firstProcessorMs = 0.0;
+    double lastProcessorMs = 0.0;
+    std::size_t processorSamples = 0;
 };

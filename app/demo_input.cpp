@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -117,15 +118,20 @@ void DemoInput::flushPending(double now) {
     pendingCount = 0;
 }
 
-void DemoInput::feed(GLFWwindow* window, double now) {
+bool DemoInput::feed(GLFWwindow* window, double now) {
     flushPending(now);
     if (!player) {
-        return;
+        return false;
     }
     player->advance(now, actions);
     feedScriptActions(window, actions, installedKeyHandler, installedMouseButtonHandler);
     // Scripted events that went through the recording wrappers belong to this frame too.
     flushPending(now);
+    return !actions.empty();
+}
+
+double DemoInput::dueAt() const {
+    return player ? player->dueAt() : std::numeric_limits<double>::infinity();
 }
 
 void DemoInput::notePlayingCursor(double now, double x, double y) {

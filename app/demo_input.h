@@ -41,8 +41,11 @@ public:
     KeyHandler installKeyHandler(KeyHandler key);
     MouseButtonHandler installMouseButtonHandler(MouseButtonHandler mouseButton);
 
-    // Right after the window system's events of the frame at game time `now`.
-    void feed(GLFWwindow* window, double now);
+    // Right after the window system's events of the frame at game time `now`. True when the script
+    // fed something in this frame.
+    bool feed(GLFWwindow* window, double now);
+    // When the script has its next event (ScriptPlayer::dueAt); infinity without a script.
+    double dueAt() const;
 
     // The cursor a playing frame handed to the camera; the motion since the previous playing frame
     // goes into the recording. A frame of any other state breaks the chain (a new session does

@@ -5,11 +5,41 @@
 #include <cstdio>
 
 std::int64_t demoFrames(double demoSeconds, double secondsPerFrame) {
-    if (secondsPerFrame <= 0.0) {
+    if (!(secondsPerFrame > 0.0)) {
         return 0;
     }
     // A wait that ends within a microsecond of a frame ends on that frame.
-    return 1 + static_cast<std::int64_t>(std::ceil(std::max(0.0, demoSeconds - 1e-6) / secondsPerFrame));
+    const double steps = std::ceil(std::max(0.0, demoSeconds - 1e-6) / secondsPerFrame);
+    // Tested before the conversion, which is undefined for a count beyond the integer's range.
+    if (!(steps < static_cast<double>(maxDemoFrames))) {
+        return maxDemoFrames;
+    }
+    return 1 + static_cast<std::int64_t>(steps);
+}
+
+std::int64_t demoFrameTotal(double demoSeconds, double secondsPerFrame, double timeLimit,
+                            double maxFrameTime) {
+    const std::int64_t demo = demoFrames(demoSeconds, secondsPerFrame);
+    if (!(secondsPerFrame > 0.0)) {
+        return demo;
+    }
+    const std::int64_t run = demoFrames(timeLimit, std::min(secondsPerFrame, maxFrameTime));
+    const std::int64_t endScreen = demoFrames(demoEndScreenSeconds, secondsPerFrame);
+    // The run's last frame is the one before the end screen's first.
+    return std::min(demo, run + endScreen - 1);
+}
+
+bool DemoEnding::update(double now, bool runGoesOn) {
+    if (runGoesOn) {
+        over = false;
+        return false;
+    }
+    if (!over) {
+        over = true;
+        overSince = now;
+    }
+    // The same microsecond as a wait's end: the frame the end screen's time is up ends the game.
+    return now - overSince + 1e-6 >= demoEndScreenSeconds;
 }
 
 double estimateSecondsLeft(std::int64_t done, std::int64_t total, double wallSeconds) {

@@ -8,8 +8,29 @@
 // line at its end. Pure text; the game hands in the counts and the wall-clock seconds.
 
 // The frames a demo of `demoSeconds` takes at a fixed step: the first frame, then one per step
-// until the last wait is over.
+// until the last wait is over. Beyond any count a run could reach it stops at maxDemoFrames.
+constexpr std::int64_t maxDemoFrames = std::int64_t{1} << 50;
 std::int64_t demoFrames(double demoSeconds, double secondsPerFrame);
+
+// Once a demo's run is over (escaped or lost) its end screen shows for this long in game seconds,
+// then the game ends, whatever the demo still waits for: a demo longer than its run ends with it.
+constexpr double demoEndScreenSeconds = 3.0;
+
+// The frames a demo plays at a fixed step: its own length, or at most its run (the time limit in
+// play time, which counts at most maxFrameTime a frame) and the end screen after it.
+std::int64_t demoFrameTotal(double demoSeconds, double secondsPerFrame, double timeLimit,
+                            double maxFrameTime);
+
+// When the run of a --demo is over: once per frame with the game clock and whether the run still
+// goes on (playing or paused). True from the frame its end screen has shown demoEndScreenSeconds.
+class DemoEnding {
+public:
+    bool update(double now, bool runGoesOn);
+
+private:
+    bool over = false;
+    double overSince = 0.0;
+};
 
 // The wall-clock seconds still to go, from the pace so far; negative while too little has run to
 // tell (the first frames include the start-up's warm-up).

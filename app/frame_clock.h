@@ -14,7 +14,8 @@ public:
     // Reads `source` (seconds) at the start of every frame.
     explicit FrameClock(TimeSource source) : source(source) {}
     // Advances by exactly `secondsPerFrame` every frame; the first frame reads secondsPerFrame.
-    static FrameClock fixedStep(double secondsPerFrame);
+    // `wall`, when given, is read alongside for the player's time (see playerNow).
+    static FrameClock fixedStep(double secondsPerFrame, TimeSource wall = nullptr);
 
     // Once per pass of the frame loop, before the frame's input is handled.
     void beginFrame();
@@ -24,9 +25,19 @@ public:
     bool isFixed() const { return source == nullptr; }
     std::int64_t frames() const { return frameIndex; }
 
+    // The player's own time in this frame, for what waits on the player (the title's idle time).
+    // At a fixed step frames come at any rate (hundreds a second on a still screen), so this is
+    // the wall clock; once a script plays the player it is the game time, so a replay stays the
+    // same on any machine.
+    double playerNow() const { return scripted || wall == nullptr ? current : wallCurrent; }
+    void followScript() { scripted = true; }
+
 private:
     TimeSource source = nullptr;
+    TimeSource wall = nullptr;
     double step = 0.0;
     std::int64_t frameIndex = 0;
     double current = 0.0;
+    double wallCurrent = 0.0;
+    bool scripted = false;
 };

@@ -13,6 +13,7 @@
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
 #include "app/player_settings.h"
+#include "app/screen_idle.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
 #include "audio/audio_system.h"
@@ -27,6 +28,7 @@
 #include "render/renderer.h"
 #include "world/child_import.h"
 #include "world/frame_steps.h"
+#include "world/printable_text.h"
 #include "world/world.h"
 
 #include <GLFW/glfw3.h>
@@ -42,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -131,6 +134,10 @@ struct Game {
     FrameTiming timing;
     DemoInput demo;
     bool scriptEndHandled = false;
+    // Still screens wait for events instead of drawing the same picture again.
+    ScreenIdle idle;
+    // What the window's mouse button reaches once it has woken the screen.
+    DemoInput::MouseButtonHandler mouseButtonTarget = nullptr;
     // The title screen's preview and what its demo does in a frame.
     AttractMode attract;
     std::vector<ScriptAction> attractActions;
@@ -147,6 +154,7 @@ struct Game {
     ProgressPacer demoProgress{false};
     std::chrono::steady_clock::time_point demoStarted;
     DemoOutcome demoOutcome;
+    DemoEnding demoEnding;
     // --stills: the four pictures of a run, named at start-up; the one asked for by this frame.
     std::array<std::string, 4> stillNames;
     // Where the screenshot key and --record_video write, decided once before the window opens.
@@ -363,6 +371,7 @@ void serveMenuMove(MenuMove move) {
 bool menuKeyCallback(int key, int action, int modifiers) {
     if (game.options.key(key, action)) {
         game.attract.noteActivity();
+        game.idle.wake();
         return true;
     }
     if (action != GLFW_PRESS && action != GLFW_REPEAT) {
@@ -390,6 +399,7 @@ bool menuKeyCallback(int key, int action, int modifiers) {
         return false;
     }
     serveMenuMove(move);
+    game.idle.wake();
     return true;
 }
 
@@ -438,6 +448,9 @@ void serveGamepad(GLFWwindow* window) {
         inputState.lookUpDegrees += frame.lookUp;
     }
     serveMenuMove(frame.menu);
+    if (frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected) {
+        g.idle.wake();
+    }
 }
 
 void noteRunMoments(const WorldEvents& events) {
@@ -501,6 +514,7 @@ void stopAttractDemo(GLFWwindow* window) {
 // Every event of the player (and of an input script, which stands in for one) passes the preview
 // first: during it a key or click only ends it.
 void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    game.idle.wake();
     if (game.attract.passKey(key, action)) {
         keyCallback(window, key, scancode, action, modifiers);
     }
@@ -531,13 +545,51 @@ bool optionsClick(GLFWwindow* window) {
 }
 
 void playerMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    game.idle.wake();
     const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
     if (press && !game.attract.playing() && optionsClick(window)) {
+        game.idle.wake();
         return;
     }
     if (!press || game.attract.passClick()) {
         mouseButtonCallback(window, button, action, modifiers);
     }
+}
+
+// What else changes a still screen's picture: the pointer (a button under it), the window's size,
+// its contents lost under another window, focus.
+void wakingMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    game.idle.wake();
+    if (game.mouseButtonTarget) {
+        game.mouseButtonTarget(window, button, action, modifiers);
+    }
+}
+
+void wakingCursorCallback(GLFWwindow* /*window*/, double /*x*/, double /*y*/) {
+    game.idle.wake();
+}
+
+void wakingRefreshCallback(GLFWwindow* /*window*/) {
+    game.idle.wake();
+}
+
+void wakingFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
+    game.idle.wake();
+    framebufferSizeCallback(window, width, height);
+}
+
+void wakingFocusCallback(GLFWwindow* window, int focused) {
+    game.idle.wake();
+    windowFocusCallback(window, focused);
+}
+
+// Whether a still screen may wait for events. Not while a script plays at a fixed step (its
+// frames are its clock, and waiting would only slow it), nor for a demo, the preview or a video,
+// which want every frame.
+bool mayIdle() {
+    const Game& g = game;
+    return !(g.demo.hasScript() && g.clock.isFixed()) && !g.demoRun && !g.attract.playing() &&
+           !g.video.recording();
 }
 
 void showDemoProgress() {
@@ -600,6 +652,7 @@ void playingFrame(GLFWwindow* window) {
         g.renderer->drawPlaying(*g.world, sessionState, step, g.timing, g.view, rendererSettings, passes);
 
     if (g.benchmark) {
+        g.benchmark->recordProcessorTime(processorMilliseconds());
         if (sampleFrame) {
             g.benchmark->recordPasses(passes.result());
         }
@@ -687,7 +740,7 @@ void refreshBestLines() {
     }
 }
 
-void titleFrame(GLFWwindow* window) {
+void titleFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     double x = 0.0, y = 0.0;
     glfwGetCursorPos(window, &x, &y);
@@ -705,41 +758,53 @@ void titleFrame(GLFWwindow* window) {
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
     if (game.options.isOpen()) {
-        drawOptionsScreen(true);
+        if (draw) {
+            drawOptionsScreen(true);
+        }
         return;
     }
-    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
-    drawTitleExtras();
+    if (draw) {
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
+        drawTitleExtras();
+    }
 }
 
-void endScreenFrame(GLFWwindow* window) {
+void endScreenFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    stepEndScreen(sessionState, inputState);
+    stepEndScreen(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
-    game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight);
-    if (sessionState.gameState == GameState::Won && !game.wonLine.empty()) {
-        const float width = static_cast<float>(windowWidth);
-        const float height = static_cast<float>(windowHeight);
-        const TextRows rows = textRows(width, height, 1, 0, height * 0.08f, 0.0f);
-        drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, rows.x,
-                     rows.topBaseline, rows.scale, true, width, height);
+    if (draw) {
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
+        if (sessionState.gameState == GameState::Won && !game.wonLine.empty()) {
+            const float width = static_cast<float>(windowWidth);
+            const float height = static_cast<float>(windowHeight);
+            const TextRows rows = textRows(width, height, 1, 0, height * 0.08f, 0.0f);
+            drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, rows.x,
+                         rows.topBaseline, rows.scale, true, width, height);
+        }
     }
     if (sessionState.gameState != GameState::Won) {
         game.wonLine.clear();
     }
 }
 
-void pausedFrame(GLFWwindow* window) {
+// The dimmed picture is the last playing frame composed again, so it too is drawn only when due.
+void pausedFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     applyOptionChanges();
     hearScreen();
-    game.renderer->drawPaused(windowWidth, windowHeight);
-    if (game.options.isOpen()) {
-        drawOptionsScreen(false);
-    } else {
-        drawOptionsButton();
+    if (draw) {
+        const glm::dvec2 cursor = screenCursor(window);
+        game.renderer->drawPaused(windowWidth, windowHeight, cursor.x, cursor.y);
+        if (game.options.isOpen()) {
+            drawOptionsScreen(false);
+        } else {
+            drawOptionsButton();
+        }
     }
 }
 
@@ -851,7 +916,8 @@ void loadScenery(Model& model, const char* fixedPath) {
     const std::string path = resolveFixedAssetPath(fixedPath);
     std::string error;
     if (!importModel(model, path, error)) {
-        std::cout << "Could not load '" << path << "': " << error << ". Going on without it." << std::endl;
+        std::cout << "Could not load '" << path << "': " << printableText(error) << ". Going on without it."
+                  << std::endl;
     }
 }
 
@@ -972,7 +1038,10 @@ bool prepareGame(const CommandLineOptions& options) {
             return false;
         }
         game.demoRun = true;
-        game.demoFrameTotal = options.fixedDtGiven ? demoFrames(seconds, options.fixedDt) : 0;
+        game.demoFrameTotal = options.fixedDtGiven
+                                  ? demoFrameTotal(seconds, options.fixedDt, tuning::sessionTimeLimit,
+                                                   FrameTiming::maxFrameTime)
+                                  : 0;
     }
     if (options.inputScriptGiven && !game.demo.loadScript(options.inputScript, error)) {
         std::cout << error << std::endl;
@@ -1010,7 +1079,10 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
     refreshBestLines();
     if (options.fixedDtGiven) {
-        g.clock = FrameClock::fixedStep(options.fixedDt);
+        g.clock = FrameClock::fixedStep(options.fixedDt, glfwGetTime);
+    }
+    if (g.demo.hasScript()) {
+        g.clock.followScript();
     }
     if (options.benchmark) {
         g.benchmark = std::make_unique<FrameBenchmark>();
@@ -1065,9 +1137,12 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     }
     setMenuKeyHandler(menuKeyCallback);
     glfwSetKeyCallback(window, physicalKeyCallback);
-    glfwSetMouseButtonCallback(window, g.demo.installMouseButtonHandler(playerMouseButtonCallback));
-    glfwSetFramebufferSizeCallback(window, framebufferSizeCallback);
-    glfwSetWindowFocusCallback(window, windowFocusCallback);
+    g.mouseButtonTarget = g.demo.installMouseButtonHandler(playerMouseButtonCallback);
+    glfwSetMouseButtonCallback(window, wakingMouseButtonCallback);
+    glfwSetFramebufferSizeCallback(window, wakingFramebufferSizeCallback);
+    glfwSetWindowFocusCallback(window, wakingFocusCallback);
+    glfwSetCursorPosCallback(window, wakingCursorCallback);
+    glfwSetWindowRefreshCallback(window, wakingRefreshCallback);
     applyRendererSettings(renderer);
 
     g.renderer->createPrograms();
@@ -1101,6 +1176,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     if (g.view.headless) {
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
+    g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
@@ -1117,7 +1193,9 @@ void afterEventPolling(GLFWwindow* window) {
         return;
     }
     game.clock.beginFrame();
-    game.demo.feed(window, game.clock.now());
+    if (game.demo.feed(window, game.clock.now())) {
+        game.idle.wake();
+    }
     serveGamepad(window);
     if (game.attract.playing()) {
         if (game.previewCursorKnown) {
@@ -1127,19 +1205,33 @@ void afterEventPolling(GLFWwindow* window) {
         game.attract.advanceDemo(game.clock.now(), game.attractActions);
         feedScriptActions(window, game.attractActions, keyCallback, nullptr);
     }
-    if (game.demo.scriptFinished() && !game.scriptEndHandled) {
+    // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
+    const GameState state = sessionState.gameState;
+    const bool demoOver =
+        game.demoRun &&
+        game.demoEnding.update(game.clock.now(), state == GameState::Playing || state == GameState::Paused);
+    if ((game.demo.scriptFinished() || demoOver) && !game.scriptEndHandled) {
         // This frame still runs with the script's last events; the loop ends after it.
         game.scriptEndHandled = true;
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 }
 
-void runStateFrame(GLFWwindow* window) {
+double idleWaitSeconds() {
     if (!game.assembled) {
-        return;
+        return 0.0;
+    }
+    // Both on the clock a still screen waits by: the wall clock's (see mayIdle).
+    const double dueAt = std::min(game.attract.demoDueAt(), game.demo.dueAt());
+    return game.idle.waitSeconds(dueAt - glfwGetTime());
+}
+
+bool runStateFrame(GLFWwindow* window) {
+    if (!game.assembled) {
+        return false;
     }
     noteFrameStart();
-    switch (game.attract.update(game.clock.now(), sessionState.gameState)) {
+    switch (game.attract.update(game.clock.playerNow(), sessionState.gameState)) {
     case AttractMode::Command::None:
         break;
     case AttractMode::Command::StartDemo:
@@ -1164,10 +1256,13 @@ void runStateFrame(GLFWwindow* window) {
         stepPause(*game.world, sessionState, inputState, game.timing, game.clock.now(), focusLost);
     }
     const GameState drawn = sessionState.gameState;
+    // A minimised window shows nothing, so it waits as a still screen does.
+    const bool still = drawn != GameState::Playing || !hasArea;
+    const bool draw = game.idle.beginFrame(drawn, still && mayIdle()) && hasArea;
     switch (drawn) {
     case GameState::Title:
         if (hasArea) {
-            titleFrame(window);
+            titleFrame(window, draw);
         }
         break;
     case GameState::Playing:
@@ -1178,12 +1273,12 @@ void runStateFrame(GLFWwindow* window) {
     case GameState::Won:
     case GameState::Lost:
         if (hasArea) {
-            endScreenFrame(window);
+            endScreenFrame(window, draw);
         }
         break;
     case GameState::Paused:
         if (hasArea) {
-            pausedFrame(window);
+            pausedFrame(window, draw);
         }
         break;
     case GameState::Quit:
@@ -1191,9 +1286,11 @@ void runStateFrame(GLFWwindow* window) {
         break;
     }
 
-    if (hasArea) {
+    if (draw) {
         serveWindowRequests(window);
         captureVideoFrame();
+    }
+    if (hasArea) {
         game.lastFrameState = drawn;
     }
     endFrameInput(inputState);
@@ -1217,6 +1314,7 @@ void runStateFrame(GLFWwindow* window) {
             game.benchmark->recordSoundOpen(opening.milliseconds(), game.audio.isOpen());
         }
     }
+    return draw;
 }
 
 void releaseGame() {

@@ -26,7 +26,11 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
 // Right after the window system's events of a frame were polled: the frame's clock reading and
 // the scripted input of this frame, which reaches the same callbacks as real events.
 void afterEventPolling(GLFWwindow* window);
-void runStateFrame(GLFWwindow* window);
+// True when the frame drew a picture to show; a still screen that nothing changed draws none.
+bool runStateFrame(GLFWwindow* window);
+// Before a frame's events: how long the loop may wait for them (0: poll). A still screen waits
+// for input, a resize, an uncovered window or focus, and the title's preview when it is due.
+double idleWaitSeconds();
 void releaseGame();
 
 // Exit status of a --demo run whose demo did not escape.

@@ -190,6 +190,13 @@ void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, 
     }
 }
 
+glm::dvec2 screenCursor(GLFWwindow* window) {
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
+    return {x * toPixels.x, windowHeight - y * toPixels.y};
+}
+
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
         return;

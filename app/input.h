@@ -57,3 +57,6 @@ glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window);
 // bottom-up cursor into inputState (flipped with the height known before the click), re-reads
 // windowWidth/windowHeight, then hit-tests the current screen.
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers);
+// The pointer in framebuffer pixels counted from the bottom edge, as the screens are laid out: where
+// it hovers. Outside the window it is still outside.
+glm::dvec2 screenCursor(GLFWwindow* window);

@@ -2,6 +2,7 @@
 
 #include "app/run_outcome.h"
 #include "framework/file_kind.h"
+#include "world/printable_text.h"
 
 #include <GLFW/glfw3.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -50,8 +52,7 @@ std::string upper(std::string text) {
 
 // A word of the script as a message shows it: a line of garbage can be megabytes long.
 std::string shownWord(const std::string& word) {
-    constexpr std::size_t shown = 40;
-    return word.size() <= shown ? word : word.substr(0, shown) + "...";
+    return printableText(word, 40);
 }
 
 // A number that is finite and uses the whole word ("1.5" yes, "1.5s" or "nan" no).
@@ -195,6 +196,10 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
             if (!expectArguments(1) || !parseNumber(parts[1], event.seconds) || event.seconds < 0.0) {
                 return fail("'wait' takes one number of seconds, 0 or more");
             }
+            if (event.seconds > maxWaitSeconds) {
+                return fail("'wait " + shownWord(parts[1]) + "' is longer than a script may wait: at most " +
+                            std::to_string(static_cast<long>(maxWaitSeconds)) + " seconds (a week)");
+            }
             event.kind = ScriptEvent::Kind::Wait;
         } else if (command == "frames") {
             double count = 0.0;
@@ -317,6 +322,17 @@ void ScriptPlayer::restart() {
     pendingTapRelease.clear();
 }
 
+double ScriptPlayer::dueAt() const {
+    constexpr double always = -std::numeric_limits<double>::infinity();
+    if (!pendingTapRelease.empty()) {
+        return always;
+    }
+    if (waiting) {
+        return framesLeft > 0 ? always : waitUntil - waitTolerance;
+    }
+    return next < events.size() ? always : std::numeric_limits<double>::infinity();
+}
+
 void ScriptPlayer::advance(double now, std::vector<ScriptAction>& actions) {
     actions.clear();
     for (const int key : pendingTapRelease) {
@@ -430,8 +446,16 @@ bool ScriptRecorder::writeLine(const char* line, int length) {
 
 void ScriptRecorder::waitUntil(double now) {
     if (last >= 0.0 && now > last) {
+        // A player who left the game for weeks gets several waits, each one a script may hold.
+        double gap = now - last;
         char line[64];
-        writeLine(line, std::snprintf(line, sizeof line, "wait %.9f\n", now - last));
+        while (file && gap > maxWaitSeconds) {
+            writeLine(line, std::snprintf(line, sizeof line, "wait %.9f\n", maxWaitSeconds));
+            gap -= maxWaitSeconds;
+        }
+        if (file) {
+            writeLine(line, std::snprintf(line, sizeof line, "wait %.9f\n", gap));
+        }
     }
     last = now;
 }

@@ -9,7 +9,7 @@
 
 // Demos: timed input events in a small text format, replayed into the same callbacks the window
 // system drives, or recorded from a real player. Format, one event per line ('#' starts a comment):
-//   wait SECONDS     let that much game-clock time pass (frames keep running)
+//   wait SECONDS     let that much game-clock time pass (frames keep running), at most a week
 //   frames N         let N frames pass
 //   press KEY        key down  (KEY: W A S D SPACE E M L T N ESCAPE F1 F2)
 //   release KEY      key up
@@ -31,6 +31,10 @@ struct ScriptParseResult {
     std::vector<ScriptEvent> events;
     std::string error; // "FILE:LINE: what is wrong"; empty when the script is good
 };
+
+// The longest wait a script may hold: a week. A longer one is no run anyone plays, and its end would
+// lie past any count of frames.
+constexpr double maxWaitSeconds = 604800.0;
 
 // Scripts and recordings stay small: a recording of this size is about 45 minutes of mouse
 // motion at 60 frames per second, and a bigger file is not a script someone wrote.
@@ -80,6 +84,10 @@ public:
     // reallocated once warm) with what happens in this frame.
     void advance(double now, std::vector<ScriptAction>& actions);
     bool finished() const { return next >= events.size() && pendingTapRelease.empty() && !waiting; }
+    // The game time of the next frame that has something to feed: the end of a wait in seconds,
+    // minus infinity while the next frame has (a tap to let go, a count of frames), infinity once
+    // finished. The frame loop may sleep until then.
+    double dueAt() const;
     // From the first event again, without giving up any memory (a demo that loops).
     void restart();
 

@@ -1,5 +1,7 @@
 #include "app/key_bindings.h"
 
+#include "world/printable_text.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cctype>
@@ -211,8 +213,8 @@ KeyBindings readKeyBindings(const INIReader& reader, const std::string& path, st
     const auto refuse = [&](std::size_t i, const std::string& why) {
         const BoundAction& action = boundActions[i];
         log << "ERROR: '" << path << "': [controls] " << action.settingsKey << " = "
-            << written[i].substr(0, written[i].find('\n')) << " " << why << "; keeping "
-            << keyNameOf(defaults.*action.member) << "." << std::endl;
+            << printableText(written[i]) << " " << why << "; keeping " << keyNameOf(defaults.*action.member)
+            << "." << std::endl;
         bindings.*action.member = defaults.*action.member;
     };
     for (std::size_t i = 0; i < std::size(boundActions); ++i) {

@@ -3,15 +3,19 @@
 #include "app/key_bindings.h"
 #include "app/options_screen.h"
 #include "framework/asset_locator.h"
+#include "world/printable_text.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
 const char* const windowSettingsPath = "assets/settings/window_pellix.ini";
 const char* const attractDemoPath = "assets/demos/escape.txt";
@@ -76,8 +80,8 @@ void reportUnusable(std::ostream& report, const std::string& path, const char* k
                     const std::string& why, float fallback) {
     std::ostringstream fallbackText;
     fallbackText << fallback;
-    report << "ERROR: " << path << ": " << key << " = " << text << " " << why << ". Using the default "
-           << fallbackText.str() << " instead." << std::endl;
+    report << "ERROR: " << path << ": " << key << " = " << printableText(text) << " " << why
+           << ". Using the default " << fallbackText.str() << " instead." << std::endl;
 }
 
 // A camera value: one that does not convert keeps the default silently, like every key; one
@@ -101,16 +105,19 @@ float cameraReal(const INIReader& reader, const std::string& path, const char* k
     return value;
 }
 
-// A gain from 0 to 1. Read by the same rules as every real; a value that converts but lies outside
-// the range says so in one line, since a gain of 5 would clip and a negative one means nothing.
+// A gain from 0 to 1. A value that converts but lies outside the range, or is no finite number
+// ("inf", "nan", "1e39"), says so in one line: a gain of 5 would clip and a negative one means nothing.
 float lookupVolume(const INIReader& reader, const char* key, float fallback) {
-    const float value = lookupFloat(reader, "audio", key, fallback);
-    if (value < 0.0f || value > 1.0f) {
-        std::cout << "ERROR: Ignoring " << key << " '" << reader.Get("audio", key, "")
+    const WrittenReal written = writtenReal(reader, "audio", key);
+    if (!written.converts) {
+        return fallback;
+    }
+    if (!(written.number >= 0.0 && written.number <= 1.0)) {
+        std::cout << "ERROR: Ignoring " << key << " '" << printableText(written.text)
                   << "': it needs a number from 0 to 1." << std::endl;
         return fallback;
     }
-    return value;
+    return static_cast<float>(written.number);
 }
 
 std::string boolText(bool value) {
@@ -216,16 +223,67 @@ std::string rendererSettingsPath(const CommandLineOptions& options) {
     return options.initRendererGiven ? options.initRenderer : std::string(defaultRendererSettingsPath);
 }
 
-INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path) {
-    if (!locatedPath.empty()) {
-        INIReader reader(locatedPath);
-        // A negative result means the file did not open; a positive one names the first line the
-        // parser rejected, and the good lines still count.
-        if (reader.ParseError() >= 0) {
-            return reader;
-        }
+namespace {
+
+// Debian builds its INI reader with lines of at most this many bytes: it reads a longer line in
+// pieces, and the tail of a long comment became a setting of its own ("width = 400" took effect).
+constexpr std::size_t longestSettingsLine = 199;
+// Settings files are a few kilobytes; a larger one is no settings file, and is not read into memory.
+constexpr std::size_t largestSettingsFile = std::size_t(1) << 20;
+
+// The file's text as the reader may take it: every line too long for it is reported and left empty
+// (its line break kept, so the reader's line numbers stay the file's). Also cuts each line at a
+// NUL byte: the reader takes text up to its first NUL, where reading the file lost only that line's
+// rest. False, with the reason, when the file cannot be read or is too large.
+bool loadSettingsText(const std::string& locatedPath, const std::string& path, std::string& text,
+                      std::string& failure) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(locatedPath.c_str(), "rb"),
+                                                               &std::fclose);
+    if (!file) {
+        return false;
     }
-    std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
+    std::string raw(largestSettingsFile + 1, '\0');
+    raw.resize(std::fread(raw.data(), 1, raw.size(), file.get()));
+    if (std::ferror(file.get())) {
+        return false;
+    }
+    if (raw.size() > largestSettingsFile) {
+        failure = "it is larger than 1 MiB";
+        return false;
+    }
+    text.clear();
+    int lineNumber = 0;
+    for (std::size_t start = 0; start < raw.size();) {
+        ++lineNumber;
+        const std::size_t end = std::min(raw.find('\n', start), raw.size());
+        std::string_view line(raw.data() + start, end - start);
+        // A line break of "\r\n" ends in the reader's whitespace either way.
+        const std::size_t measured = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+        if (measured > longestSettingsLine) {
+            std::cout << "ERROR: " << path << ": line " << lineNumber << " is longer than "
+                      << longestSettingsLine << " bytes; the whole line is ignored." << std::endl;
+        } else {
+            text += line.substr(0, line.find('\0'));
+        }
+        if (end < raw.size()) {
+            text += '\n';
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path) {
+    std::string text;
+    std::string failure;
+    if (!locatedPath.empty() && loadSettingsText(locatedPath, path, text, failure)) {
+        // A positive parse error names the first line the parser rejected; the good lines still count.
+        return INIReader(text.data(), text.size());
+    }
+    std::cout << "ERROR: Failed to load '" << path << "'" << (failure.empty() ? "" : ": " + failure)
+              << ". Using default values instead." << std::endl;
     return INIReader("", 0);
 }
 
@@ -244,7 +302,7 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report,
             return value;
         }
         const std::string text = reader.Get("window", key, "");
-        report << "ERROR: " << path << ": " << key << " = " << text.substr(0, text.find('\n'))
+        report << "ERROR: " << path << ": " << key << " = " << printableText(text.substr(0, text.find('\n')))
                << " is larger than " << maxWindowSide
                << " pixels, the largest window side the game asks for. "
                << "Using the default " << fallback << " instead." << std::endl;
@@ -267,6 +325,16 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report,
                            "is not a number of seconds of 0 or more", settings.attractIdleSeconds);
         }
     }
+    const WrittenReal textScale = writtenReal(reader, "ui", "text_scale");
+    if (textScale.converts) {
+        if (textScale.number >= minTextScale && textScale.number <= maxTextScale) {
+            settings.textScale = static_cast<float>(textScale.number);
+        } else {
+            reportUnusable(report, path, "text_scale", textScale.text, "is not a text size from 0.75 to 2",
+                           settings.textScale);
+        }
+    }
+    settings.captions = reader.GetBoolean("ui", "captions", settings.captions);
     return settings;
 }
 
@@ -426,6 +494,15 @@ std::string helpText() {
                            "unaccelerated mouse look where the system has it"),
                    setting("attract_idle_seconds", realText(window.attractIdleSeconds),
                            "seconds idle on the title before the demo plays (0: never)"),
+               },
+               "    ")
+        << "  same file, section [ui]\n"
+        << alignedColumns(
+               {
+                   setting("text_scale", realText(window.textScale),
+                           "size of every text, 0.75 to 2 (small windows keep a readable floor)"),
+                   setting("captions", boolText(window.captions),
+                           "write the tremor, door and key sounds on screen"),
                },
                "    ")
         << "\n"

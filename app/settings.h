@@ -3,6 +3,7 @@
 #include "audio/audio_settings.h"
 #include "render/camera.h"
 #include "render/renderer_settings.h"
+#include "render/ui_layout.h"
 #include "world/player.h"
 
 #include <INIReader.h>
@@ -64,6 +65,11 @@ struct WindowSettings {
     bool rawMouse = true; // unaccelerated mouse motion while playing, where the window system has it
     // Seconds without input on the title screen before the shipped demo plays as a preview; 0 = never.
     float attractIdleSeconds = 30.0f;
+    // Section [ui] of the same file. Every text's size times this (minTextScale .. maxTextScale);
+    // small windows keep a readable floor whatever it is.
+    float textScale = defaultTextScale;
+    // Sound cues that carry meaning (tremor, door, key) also written on screen.
+    bool captions = true;
 };
 
 struct CameraSettings {

@@ -294,7 +294,12 @@ int runPellix(int argc, char** argv) {
     FramePacer pacer(windowSettings.maxFps);
     const TargetLimits windowLimits = queryTargetLimits();
     while (!glfwWindowShouldClose(window)) {
-        glfwPollEvents();
+        // A still screen sleeps here until something happens: it has nothing new to draw.
+        if (const double wait = idleWaitSeconds(); wait > 0.0) {
+            glfwWaitEventsTimeout(wait);
+        } else {
+            glfwPollEvents();
+        }
         if (stopSignal != 0) {
             // This frame still runs; the loop ends after it, as after the close button.
             glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -304,9 +309,10 @@ int runPellix(int argc, char** argv) {
             continue;
         }
         afterEventPolling(window);
-        runStateFrame(window);
-        glfwSwapBuffers(window);
-        pacer.endFrame();
+        if (runStateFrame(window)) {
+            glfwSwapBuffers(window);
+            pacer.endFrame();
+        }
     }
 
     releaseGame();

@@ -11,11 +11,14 @@
 
 #include <glm/geometric.hpp>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string_view>
@@ -46,6 +49,37 @@ std::string_view soundName(Sound sound) {
     std::string_view name = soundFile(sound).path;
     name.remove_prefix(name.rfind('/') + 1);
     return name.substr(0, name.rfind('.'));
+}
+
+// ALSA's error handler, as its header declares it (we do not build against ALSA: OpenAL loads it).
+extern "C" {
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+}
+
+// Without a sound card ALSA writes eight lines of its search for one and OpenAL one of its own, all
+// before our "Sound is off" line. Both stay quiet unless the player asks for their detail; an
+// ALSOFT_LOGLEVEL the player set is left as it is.
+void quietSoundLibraries() {
+    static bool done = false;
+    const char* detail = std::getenv(soundDetailVariable);
+    if (done || (detail != nullptr && *detail != '\0' && std::string_view(detail) != "0")) {
+        return;
+    }
+    done = true;
+    // OpenAL reads its log level when it first starts, which is at the first device we open.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // ALSA's handler is process-wide: set in the library OpenAL will load, it holds for OpenAL too.
+    // The library stays loaded, so the handler is never lost.
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) {
+        return; // no ALSA, no ALSA lines
+    }
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        setHandler(ignoreAlsaError);
+    }
 }
 
 } // namespace
@@ -158,14 +192,22 @@ void AudioSystem::Mixer::note(std::string_view what, int torch) const {
 void AudioSystem::Mixer::loadSounds() {
     SoundSamples sound;
     std::string reason;
+    std::size_t budget = soundSampleBudget;
     for (std::size_t i = 0; i < soundCount; ++i) {
         const char* path = soundFiles[i].path;
         const std::string located = locateAsset(path);
         if (located.empty()) {
-            std::cout << "Sound file not found: " << path << " (that sound stays silent)" << std::endl;
+            // A folder or a pipe where the file should be is what stands there, not "not found".
+            const std::string problem = nonFileProblem(path);
+            if (problem.empty()) {
+                std::cout << "Sound file not found: " << path << " (that sound stays silent)" << std::endl;
+            } else {
+                std::cout << "Sound file '" << path << "' cannot be used: " << problem
+                          << " (that sound stays silent)" << std::endl;
+            }
             continue;
         }
-        if (!readSoundSamples(located, sound, reason)) {
+        if (!readSoundSamples(located, sound, reason, budget)) {
             std::cout << "Sound file '" << located << "' cannot be used: " << reason
                       << " (that sound stays silent)" << std::endl;
             continue;
@@ -180,6 +222,7 @@ void AudioSystem::Mixer::loadSounds() {
             buffers[i] = 0;
             continue;
         }
+        budget -= sound.samples.size();
         seconds[i] = static_cast<float>(sound.samples.size()) / static_cast<float>(sound.sampleRate);
     }
 }
@@ -399,6 +442,7 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
         std::cout << "Sound is off: enabled = false in " << audioSettingsFile << "." << std::endl;
         return false;
     }
+    quietSoundLibraries();
     auto opened = std::make_unique<Mixer>();
     opened->device = alcOpenDevice(nullptr);
     if (opened->device == nullptr) {

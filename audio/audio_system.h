@@ -18,6 +18,10 @@
 //   audio.setTorches(torchPositions);         // once the level is loaded
 //   audio.update(frame);                      // every frame, after the frame's rules and camera
 //   audio.pause(true / false);                // when the game pauses and resumes
+// Set to anything but "0", the sound libraries may write their own messages (ALSA's, OpenAL's) to
+// standard error; otherwise they are kept quiet and the game's one line says what happened.
+constexpr const char* soundDetailVariable = "PELLIX_SOUND_DETAIL";
+
 class AudioSystem {
 public:
     AudioSystem();

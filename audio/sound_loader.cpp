@@ -1,8 +1,15 @@
 #include "audio/sound_loader.h"
 
+#include "framework/file_kind.h"
+
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,9 +22,23 @@ struct CloseSoundFile {
 
 } // namespace
 
-bool readSoundSamples(const std::string& path, SoundSamples& sound, std::string& reason) {
+bool readSoundSamples(const std::string& path, SoundSamples& sound, std::string& reason,
+                      std::size_t sampleBudget) {
+    // Opened without waiting, so a FIFO in the file's place cannot hold the game, then looked at.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = std::string("it is ") + fileKindName(status.st_mode) + ", not a file";
+        close(descriptor);
+        return false;
+    }
     SF_INFO info{};
-    const std::unique_ptr<SNDFILE, CloseSoundFile> file(sf_open(path.c_str(), SFM_READ, &info));
+    // libsndfile closes the descriptor with the file.
+    const std::unique_ptr<SNDFILE, CloseSoundFile> file(sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE));
     if (!file) {
         reason = sf_strerror(nullptr);
         return false;
@@ -32,6 +53,11 @@ bool readSoundSamples(const std::string& path, SoundSamples& sound, std::string&
     }
     if (info.frames > longestSound) {
         reason = "it is far too long for a game sound";
+        return false;
+    }
+    if (static_cast<std::size_t>(info.frames) > sampleBudget) {
+        reason = "the game's sounds together would hold more than " +
+                 std::to_string(soundSampleBudget * sizeof(short) >> 20) + " MiB of samples";
         return false;
     }
     sound.sampleRate = info.samplerate;

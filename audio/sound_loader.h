@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@ struct SoundSamples {
     std::vector<short> samples; // mono, 16 bits
 };
 
-// Reads a mono sound file (any format libsndfile knows). A file that does not open, holds no
-// samples, is not mono or is implausibly long gives false and the reason in `reason`.
-bool readSoundSamples(const std::string& path, SoundSamples& sound, std::string& reason);
+// All the game's sounds together hold at most this many samples (32 MiB; the shipped ones hold
+// under 1.5 MiB): files at the length limit would otherwise take seconds and hundreds of megabytes.
+constexpr std::size_t soundSampleBudget = std::size_t(16) << 20;
+
+// Reads a mono sound file (any format libsndfile knows). A file that is no regular file (never
+// waited on: a FIFO is refused, not opened), does not open, holds no samples, is not mono, is
+// implausibly long or holds more than `sampleBudget` samples gives false and the reason in `reason`.
+bool readSoundSamples(const std::string& path, SoundSamples& sound, std::string& reason,
+                      std::size_t sampleBudget = soundSampleBudget);

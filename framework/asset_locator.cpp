@@ -198,13 +198,7 @@ std::string findNonFileUpward(const std::string& directory, const std::string& r
     }
 }
 
-// `kind` is "shader" or "texture", for the line of a stop.
-std::string locateRequiredAsset(const std::string& relativePath, const char* kind) {
-    std::string path = locateAsset(relativePath);
-    if (!path.empty()) {
-        return path;
-    }
-    // Something is there, only not a file to read: say what, rather than that nothing is.
+std::string nonFileProblem(const std::string& relativePath) {
     std::string blocker;
     if (isInstalledGame()) {
         const std::string path = installedPath(installedDataDirectoryOfThisGame(), relativePath);
@@ -212,11 +206,24 @@ std::string locateRequiredAsset(const std::string& relativePath, const char* kin
     } else {
         blocker = findNonFileUpward(executableDirectory(), relativePath);
     }
-    if (const char* what = blocker.empty() ? nullptr : fileKindAt(blocker)) {
-        const std::string problem = std::string(what) == "a regular file"
-                                        ? " cannot be read"
-                                        : std::string(" is ") + what + ", not a file";
-        fatalStop(std::string("Could not use ") + kind + " file: " + relativePath + ": " + blocker + problem);
+    const char* what = blocker.empty() ? nullptr : fileKindAt(blocker);
+    if (what == nullptr) {
+        return {};
+    }
+    return std::string(what) == "a regular file" ? blocker + " cannot be read"
+                                                 : blocker + " is " + what + ", not a file";
+}
+
+// `kind` is "shader" or "texture", for the line of a stop.
+std::string locateRequiredAsset(const std::string& relativePath, const char* kind) {
+    std::string path = locateAsset(relativePath);
+    if (!path.empty()) {
+        return path;
+    }
+    // Something is there, only not a file to read: say what, rather than that nothing is.
+    const std::string problem = nonFileProblem(relativePath);
+    if (!problem.empty()) {
+        fatalStop(std::string("Could not use ") + kind + " file: " + relativePath + ": " + problem);
     }
     fatalStop(std::string("Could not find ") + kind + " file: " + relativePath);
 }

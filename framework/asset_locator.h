@@ -44,6 +44,10 @@ std::string searchUpward(const std::string& directory, const std::string& relati
 // (a directory, a FIFO, a file without read permission), or "" when there is none.
 std::string findNonFileUpward(const std::string& directory, const std::string& relativePath);
 
+// Why locateAsset found nothing where something stands in the file's place, for a line that names it:
+// "/game/assets/sounds/jump.wav is a directory, not a file", "... cannot be read"; "" when nothing does.
+std::string nonFileProblem(const std::string& relativePath);
+
 // The folder of the running executable; stops the program when the system cannot tell.
 std::string executableDirectory();
 

@@ -55,22 +55,19 @@ FlameRenderer::~FlameRenderer() {
     glDeleteVertexArrays(1, &vertexArray);
 }
 
-void FlameRenderer::draw(const std::vector<ParticleEmitter>& emitters) {
-    program.use();
-    const std::size_t count = std::min(emitters.size(), capacity);
-    if (count == 0) {
+void FlameRenderer::stream(const std::vector<ParticleEmitter>& emitters) {
+    streamed = std::min(emitters.size(), capacity);
+    if (streamed == 0) {
         return;
     }
     std::size_t next = 0;
-    for (std::size_t e = 0; e < count; ++e) {
+    for (std::size_t e = 0; e < streamed; ++e) {
         for (const Particle& particle : emitters[e].getParticles()) {
             gatheredPositions[next] = particle.position;
             gatheredColors[next] = particle.color;
             ++next;
         }
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(next * sizeof(glm::vec3)),
                     gatheredPositions.data());
@@ -78,14 +75,34 @@ void FlameRenderer::draw(const std::vector<ParticleEmitter>& emitters) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(next * sizeof(glm::vec4)),
                     gatheredColors.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
 
+void FlameRenderer::drawStreamed(const std::vector<ParticleEmitter>& emitters, bool carried) {
+    program.use();
+    const std::size_t count = std::min(streamed, emitters.size());
+    // Premultiplied: a puff adds its glow and hides only as much of what is behind as it covers, so
+    // its faint rim fades into the rock without a fringe. Puffs do not hide one another.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
     // One upload for all flames, one draw each: the shader tells puffs apart by their instance number
     // within a flame.
     glBindVertexArray(vertexArray);
     for (std::size_t e = 0; e < count; ++e) {
+        if (emitters[e].followsArmLight != carried) {
+            continue;
+        }
         glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4,
                                           static_cast<GLsizei>(ParticleEmitter::particleCount),
                                           static_cast<GLuint>(e * ParticleEmitter::particleCount));
     }
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void FlameRenderer::draw(const std::vector<ParticleEmitter>& emitters) {
+    stream(emitters);
+    drawStreamed(emitters, false);
+    drawStreamed(emitters, true);
 }

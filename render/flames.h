@@ -21,7 +21,15 @@ public:
     FlameRenderer(const FlameRenderer&) = delete;
     FlameRenderer& operator=(const FlameRenderer&) = delete;
 
-    // Emitters beyond the capacity are not drawn. Leaves blending on (source alpha) for what follows.
+    // Streams the particles of every flame into the buffers, once a frame before they are drawn.
+    // Emitters beyond the capacity are left out.
+    void stream(const std::vector<ParticleEmitter>& emitters);
+    // Draws the streamed flames that the player carries (or those that stay where they were lit).
+    // Puffs glow over what is already drawn: premultiplied blending, depth tested but not written,
+    // so they go after the surfaces they burn in front of. Leaves blending on (source alpha) and
+    // depth writes on for what follows.
+    void drawStreamed(const std::vector<ParticleEmitter>& emitters, bool carried);
+    // Both in one: every flame.
     void draw(const std::vector<ParticleEmitter>& emitters);
 
     GLuint vertexArrayId() const { return vertexArray; }
@@ -31,6 +39,7 @@ public:
 private:
     Shader& program;
     std::size_t capacity;
+    std::size_t streamed = 0; // emitters in the buffers
     GLuint vertexArray = 0;
     GLuint quadBuffer = 0;
     GLuint positionBuffer = 0;

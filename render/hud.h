@@ -1,7 +1,9 @@
 #pragma once
 
 #include "render/overlay_state.h"
+#include "render/run_messages.h"
 #include "render/text_metrics.h"
+#include "render/ui_layout.h"
 #include "world/session.h"
 #include "world/truncate.h"
 
@@ -28,11 +30,16 @@ std::string timeLeftText(const SessionState& session);
 std::string keyCounterText(const SessionState& session);
 std::string frameRateText(float framesPerSecond);
 
-// Placed and sized with the UI scale (uiScale in menu_screens.h): at 2600 x 1600 the time at
+// The text size of the playing view for a window: the largest (up to what the player asked for)
+// at which the HUD lines, the prompts, the hint, the messages, the demo's banner and the minimap all
+// stay apart and inside the window. `metrics` are those of the standard face the HUD is drawn with.
+UiSize hudUiSize(int windowWidth, int windowHeight, float textScale, const FaceMetrics& metrics);
+
+// Placed with the UI scale, sized with `ui` (see ui_layout.h): at 2600 x 1600 the time at
 // (1274, 1565), the keys at (25, 1565), both at 0.7, the frame rate at (25, 25) at 0.5.
-HudLine timeLeftLine(const SessionState& session, int windowWidth, int windowHeight);
-HudLine keyCounterLine(const SessionState& session, int windowWidth, int windowHeight);
-HudLine frameRateLine(float framesPerSecond, int windowWidth, int windowHeight);
+HudLine timeLeftLine(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics);
+HudLine keyCounterLine(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics);
+HudLine frameRateLine(float framesPerSecond, const UiSize& ui, const FaceMetrics& metrics);
 
 inline constexpr const char* escapePrompt = "PRESS E TO ESCAPE THE CAVE";
 inline constexpr const char* keyPrompt = "PRESS E TO COLLECT KEY";
@@ -47,14 +54,29 @@ struct PromptLines {
 };
 
 // `metrics` are those of the standard face the prompts are drawn with.
-PromptLines promptLines(const SessionState& session, int windowWidth, int windowHeight,
-                        const FaceMetrics& metrics);
+PromptLines promptLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics);
 
 // While the title screen's demo plays. The font has 7-bit characters only: a hyphen, no dash.
 inline constexpr const char* attractBanner = "Demo - press any key";
 // The banner as one prompt line: centred, its baseline 120 above the bottom at 2600 x 1600, at 0.7,
 // with the UI scale.
-PromptLines attractBannerLine(int windowWidth, int windowHeight, const FaceMetrics& metrics);
+PromptLines attractBannerLine(const UiSize& ui, const FaceMetrics& metrics);
+
+// Centred lines, each with its own baseline and opacity: the run's hint and its messages.
+struct TextLines {
+    std::array<const char*, 3> texts{};
+    std::array<float, 3> x{};
+    std::array<float, 3> y{};
+    std::array<float, 3> opacity{};
+    std::size_t count = 0;
+    float scale = 0.7f;
+};
+
+// The hint of a run's first seconds, its two lines a little below the prompts (the keys line's
+// baseline 440 above the bottom at 2600 x 1600); none once it has faded.
+TextLines hintLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics);
+// The messages, oldest on top, the first one's baseline 260 below the top at 2600 x 1600.
+TextLines messageLines(const RunMessages& messages, const UiSize& ui, const FaceMetrics& metrics);
 
 // The minimap rectangle (300 x 200 from its own origin at scale 1) placed 20 pixels from the
 // top-right corner of the window, both sized with the UI scale; the game places it again whenever the
@@ -70,9 +92,15 @@ inline constexpr float minimapHeight = 200.0f;
 MinimapRect minimapRect(int windowWidth, int windowHeight);
 glm::mat4 minimapModelMatrix(int windowWidth, int windowHeight);
 
-// Drawn as an overlay (see OverlayState), so the prompts show even on top of the finished composition.
+// Drawn as an overlay (see OverlayState), so the prompts show even on top of the finished composition,
+// each on a dark translucent band so that it reads over a torch.
 void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const PromptLines& prompts,
-                     int windowWidth, int windowHeight);
+                     const UiSize& ui, const FaceMetrics& metrics);
+void drawTextLines(const std::shared_ptr<Shader>& shader, Text& text, const TextLines& lines,
+                   const UiSize& ui, const FaceMetrics& metrics);
+
+// How dark a band is where its text is fully shown.
+constexpr float bandOpacity = 0.6f;
 
 // A HUD line in white, into whatever framebuffer is bound, for a window of the given size.
 void drawHudLine(const std::shared_ptr<Shader>& shader, Text& text, const HudLine& line, int windowWidth,

@@ -5,23 +5,60 @@
 #include "render/text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace {
 
-constexpr float referenceWidth = 2600.0f;
-constexpr float referenceHeight = 1600.0f;
-
-// Button labels start 90 pixels (at scale 1) left of the middle; Start and Resume sit above Quit
-// and Menu.
+// Button labels start 90 pixels (at scale 1) left of the middle; Start, Resume and Retry sit above
+// Quit and Menu.
 constexpr float buttonLeftOfMiddle = 90.0f;
 constexpr float upperButtonY = 190.0f;
 constexpr float lowerButtonY = 120.0f;
+// The title's goal and keys lines and the end screens' summary, in the standard face.
+constexpr float infoScale = 0.7f;
+constexpr float goalLineY = 400.0f;
+constexpr float keysLineY = 330.0f;
+constexpr float summaryBelowTop = 420.0f;
+
+enum class Stack { Above, Below };
 
 } // namespace
 
-float uiScale(float width, float height) {
-    return std::min(width / referenceWidth, height / referenceHeight);
+// One line as designed for this window (the layout scale applied), before the text size is known.
+struct MenuScreens::LineSpec {
+    const char* text;
+    ScreenFace face;
+    float x;
+    float y;
+    float scale;
+    KeepX keepX;
+    KeepY keepY;
+    ScreenAction action = ScreenAction::None;
+};
+
+// Line `line` is kept clear of line `other`, above or below it.
+struct MenuScreens::Stacking {
+    std::size_t line;
+    std::size_t other;
+    Stack where;
+};
+
+void writeRunSummary(const SessionState& session, char* text, std::size_t size) {
+    if (size == 0) {
+        return;
+    }
+    text[0] = '\0';
+    const bool won = session.gameState == GameState::Won;
+    if (!won && session.gameState != GameState::Lost) {
+        return;
+    }
+    // The clock of the run: a lost run ran the whole limit.
+    const float seconds = std::clamp(won ? session.elapsedTime : session.timeLimit, 0.0f, 5999.0f);
+    const int whole = static_cast<int>(seconds);
+    std::snprintf(text, size,
+                  won ? "Time taken %d:%02d - keys found %d of 2" : "Time out (%d:%02d) - keys found %d of 2",
+                  whole / 60, whole % 60, static_cast<int>(std::clamp(session.keyCount, 0, 2)));
 }
 
 bool insideButton(double cursorX, double cursorY, float x, float y, float width, float height) {
@@ -45,61 +82,157 @@ MenuScreens::MenuScreens(std::shared_ptr<Text> titleText, std::shared_ptr<Text> 
     : titleText(std::move(titleText)), startText(std::move(startText)), menuText(std::move(menuText)),
       quitText(std::move(quitText)), standardMetrics(standard), titleMetrics(title) {}
 
-ScreenLine MenuScreens::line(const char* text, ScreenFace face, float x, float y, float scale,
-                             ScreenAction action) const {
-    const FaceMetrics& metrics = face == ScreenFace::Title ? titleMetrics : standardMetrics;
-    return {text, face, x, y, scale, action, measureText(metrics, text, x, y, scale)};
+void MenuScreens::setTextOptions(float scale, bool captionsOn) {
+    textScale = std::clamp(scale, minTextScale, maxTextScale);
+    captions = captionsOn;
+}
+
+void MenuScreens::noteRun(const SessionState& session) {
+    if (session.gameState == GameState::Won || session.gameState == GameState::Lost) {
+        writeRunSummary(session, summary.data(), summary.size());
+    }
+}
+
+const FaceMetrics& MenuScreens::metricsFor(ScreenFace face) const {
+    return face == ScreenFace::Title ? titleMetrics : standardMetrics;
+}
+
+ScreenLayout MenuScreens::fitted(const LineSpec* specs, std::size_t count, const Stacking* stacking,
+                                 std::size_t stackCount, float width, float height, const LineSpec* fitSpecs,
+                                 std::size_t fitCount) const {
+    ScreenLayout layout;
+    const auto build = [&](const LineSpec* lines, std::size_t n, const UiSize& ui) {
+        layout.count = std::min(n, layout.lines.size());
+        std::array<PlacedText, 6> placed{};
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const LineSpec& spec = lines[i];
+            placed[i] = placeText(metricsFor(spec.face), spec.text, spec.x, spec.y, spec.scale, ui,
+                                  spec.keepX, spec.keepY);
+        }
+        for (std::size_t k = 0; k < stackCount; ++k) {
+            const Stacking& s = stacking[k];
+            if (s.line >= layout.count || s.other >= layout.count) {
+                continue;
+            }
+            const FaceMetrics& metrics = metricsFor(lines[s.line].face);
+            if (s.where == Stack::Above) {
+                keepAbove(metrics, lines[s.line].text, placed[s.line], placed[s.other].box, ui);
+            } else {
+                keepBelow(metrics, lines[s.line].text, placed[s.line], placed[s.other].box, ui);
+            }
+        }
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const LineSpec& spec = lines[i];
+            layout.lines[i] = {spec.text,       spec.face,   placed[i].x,  placed[i].y,
+                               placed[i].scale, spec.action, placed[i].box};
+        }
+        layout.ui = ui;
+    };
+    if (fitSpecs == nullptr) {
+        fitSpecs = specs;
+        fitCount = count;
+    }
+    const UiSize ui = fitUiSize(width, height, textScale, [&](const UiSize& candidate) {
+        build(fitSpecs, fitCount, candidate);
+        std::array<TextBox, 6> boxes{};
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            boxes[i] = layout.lines[i].box;
+        }
+        return boxesFit(boxes.data(), layout.count, width, height);
+    });
+    build(specs, count, ui);
+    return layout;
 }
 
 ScreenLayout MenuScreens::titleScreenLayout(float width, float height) const {
     const float s = uiScale(width, height);
     const float buttonX = width * 0.5f - buttonLeftOfMiddle * s;
-    ScreenLayout layout;
-    layout.lines = {
-        {line("Tobolt Pellix", ScreenFace::Title, width * 0.5f - 500.0f * s, height - 300.0f * s, 1.75f * s),
-         line("Orrindel", ScreenFace::Title, width * 0.5f - 400.0f * s, height - 400.0f * s, s),
-         line("Start Game", ScreenFace::Start, buttonX, upperButtonY * s, s, ScreenAction::Start),
-         line("Quit", ScreenFace::Quit, buttonX, lowerButtonY * s, s, ScreenAction::Quit)}};
-    layout.count = 4;
-    return layout;
+    const float middle = width * 0.5f;
+    const auto centred = [&](const char* text, float y) {
+        const float w = measureText(standardMetrics, text, 0.0f, 0.0f, infoScale * s).width;
+        return LineSpec{text,      ScreenFace::Start, middle - w * 0.5f, y * s,
+                        infoScale, KeepX::Centre,     KeepY::Baseline};
+    };
+    const LineSpec specs[] = {
+        {"Tobolt Pellix", ScreenFace::Title, middle - 500.0f * s, height - 300.0f * s, 1.75f, KeepX::Centre,
+         KeepY::Top},
+        {"Orrindel", ScreenFace::Title, middle - 400.0f * s, height - 400.0f * s, 1.0f, KeepX::Centre,
+         KeepY::Top},
+        {"Start Game", ScreenFace::Start, buttonX, upperButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
+         ScreenAction::Start},
+        {"Quit", ScreenFace::Quit, buttonX, lowerButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
+         ScreenAction::Quit},
+        centred(titleGoalLine, goalLineY),
+        centred(titleKeysLine, keysLineY),
+    };
+    const Stacking stacking[] = {
+        {1, 0, Stack::Below}, {2, 3, Stack::Above}, {5, 2, Stack::Above}, {4, 5, Stack::Above}};
+    return fitted(specs, 6, stacking, 4, width, height);
+}
+
+ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subheading, bool won, float width,
+                                          float height) const {
+    const float s = uiScale(width, height);
+    const float middle = width * 0.5f;
+    const float buttonX = middle - buttonLeftOfMiddle * s;
+    const auto centred = [&](const char* text) {
+        const float w = measureText(standardMetrics, text, 0.0f, 0.0f, infoScale * s).width;
+        return LineSpec{text,      ScreenFace::Menu, middle - w * 0.5f, height - summaryBelowTop * s,
+                        infoScale, KeepX::Centre,    KeepY::Top};
+    };
+    const LineSpec specs[] = {
+        {heading, ScreenFace::Title, middle - 300.0f * s, height - 200.0f * s, 1.5f, KeepX::Centre,
+         KeepY::Top},
+        {subheading, ScreenFace::Title, middle - 200.0f * s, height - 300.0f * s, 0.75f, KeepX::Centre,
+         KeepY::Top},
+        {"Menu", ScreenFace::Menu, buttonX, lowerButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
+         ScreenAction::Back},
+        {"Retry", ScreenFace::Start, buttonX, upperButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
+         ScreenAction::Start},
+        centred(summary.data()),
+        centred(doorOpenCaption),
+    };
+    const Stacking stacking[] = {
+        {1, 0, Stack::Below}, {3, 2, Stack::Above}, {4, 1, Stack::Below}, {5, 4, Stack::Below}};
+    // The summary only once a run has ended; the door's caption only on the won screen.
+    std::size_t count = summary[0] != '\0' ? 5 : 4;
+    if (count == 5 && captions && won) {
+        count = 6;
+    }
+    // Fitted as if the longest summary and the caption were there, so that the text size, and with
+    // it where the buttons are, never depends on the run.
+    LineSpec widest[6];
+    std::copy(std::begin(specs), std::end(specs), widest);
+    const char* const longest[] = {"Time taken 99:59 - keys found 2 of 2",
+                                   "Time out (99:59) - keys found 2 of 2"};
+    const auto widthOf = [&](const char* text) { return measureText(standardMetrics, text, 0, 0, 1).width; };
+    widest[4] = centred(widthOf(longest[0]) > widthOf(longest[1]) ? longest[0] : longest[1]);
+    return fitted(specs, count, stacking, 4, width, height, widest, 6);
 }
 
 ScreenLayout MenuScreens::wonScreenLayout(float width, float height) const {
-    const float s = uiScale(width, height);
-    ScreenLayout layout;
-    layout.lines[0] =
-        line("Congratulations!", ScreenFace::Title, width * 0.5f - 300.0f * s, height - 200.0f * s, 1.5f * s);
-    layout.lines[1] = line("You made it out!", ScreenFace::Title, width * 0.5f - 200.0f * s,
-                           height - 300.0f * s, 0.75f * s);
-    layout.lines[2] = line("Menu", ScreenFace::Menu, width * 0.5f - buttonLeftOfMiddle * s, lowerButtonY * s,
-                           s, ScreenAction::Back);
-    layout.count = 3;
-    return layout;
+    return endScreenLayout("Congratulations!", "You made it out!", true, width, height);
 }
 
 ScreenLayout MenuScreens::lostScreenLayout(float width, float height) const {
-    ScreenLayout layout = wonScreenLayout(width, height);
-    const float s = uiScale(width, height);
-    layout.lines[0] =
-        line("Game Over", ScreenFace::Title, width * 0.5f - 300.0f * s, height - 200.0f * s, 1.5f * s);
-    layout.lines[1] = line("..time has run out", ScreenFace::Title, width * 0.5f - 200.0f * s,
-                           height - 300.0f * s, 0.75f * s);
-    return layout;
+    return endScreenLayout("Game Over", "..time has run out", false, width, height);
 }
 
 ScreenLayout MenuScreens::pausedScreenLayout(float width, float height) const {
     const float s = uiScale(width, height);
     const float buttonX = width * 0.5f - buttonLeftOfMiddle * s;
-    const float headingScale = 1.5f * s;
     // Centred on the middle of the window.
-    const float headingWidth = measureText(titleMetrics, "Paused", 0.0f, 0.0f, headingScale).width;
-    ScreenLayout layout;
-    layout.lines[0] = line("Paused", ScreenFace::Title, width * 0.5f - headingWidth * 0.5f,
-                           height - 200.0f * s, headingScale);
-    layout.lines[1] = line("Resume", ScreenFace::Start, buttonX, upperButtonY * s, s, ScreenAction::Start);
-    layout.lines[2] = line("Menu", ScreenFace::Menu, buttonX, lowerButtonY * s, s, ScreenAction::Back);
-    layout.count = 3;
-    return layout;
+    const float headingWidth = measureText(titleMetrics, "Paused", 0.0f, 0.0f, 1.5f * s).width;
+    const LineSpec specs[] = {
+        {"Paused", ScreenFace::Title, width * 0.5f - headingWidth * 0.5f, height - 200.0f * s, 1.5f,
+         KeepX::Centre, KeepY::Top},
+        {"Resume", ScreenFace::Start, buttonX, upperButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
+         ScreenAction::Start},
+        {"Menu", ScreenFace::Menu, buttonX, lowerButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
+         ScreenAction::Back},
+    };
+    const Stacking stacking[] = {{1, 2, Stack::Above}};
+    return fitted(specs, 3, stacking, 1, width, height);
 }
 
 ScreenLayout MenuScreens::layoutFor(GameState state, float width, float height) const {
@@ -119,45 +252,55 @@ ScreenLayout MenuScreens::layoutFor(GameState state, float width, float height) 
     return {};
 }
 
+const ScreenLine* MenuScreens::hoveredButton(const ScreenLayout& layout, double cursorX,
+                                             double cursorY) const {
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        const ScreenLine& line = layout.lines[i];
+        if (line.action != ScreenAction::None &&
+            insideButton(cursorX, cursorY, line.box.x, line.box.y, line.box.width, line.box.height)) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
 void MenuScreens::applyClick(GameState state, double cursorX, double cursorY, float width, float height,
                              InputState& input) const {
     const ScreenLayout layout = layoutFor(state, width, height);
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const ScreenLine& line = layout.lines[i];
-        if (line.action == ScreenAction::None ||
-            !insideButton(cursorX, cursorY, line.box.x, line.box.y, line.box.width, line.box.height)) {
-            continue;
-        }
-        switch (line.action) {
-        case ScreenAction::Start:
-            input.startClicked = true;
-            break;
-        case ScreenAction::Quit:
-            input.quitClicked = true;
-            break;
-        case ScreenAction::Back:
-            input.backClicked = true;
-            break;
-        case ScreenAction::None:
-            break;
-        }
+    const ScreenLine* button = hoveredButton(layout, cursorX, cursorY);
+    if (button == nullptr) {
         return;
+    }
+    switch (button->action) {
+    case ScreenAction::Start:
+        input.startClicked = true;
+        break;
+    case ScreenAction::Quit:
+        input.quitClicked = true;
+        break;
+    case ScreenAction::Back:
+        input.backClicked = true;
+        break;
+    case ScreenAction::None:
+        break;
     }
 }
 
 void MenuScreens::drawScreen(GameState state, const std::shared_ptr<Shader>& shader, float width,
-                             float height) {
+                             float height, double cursorX, double cursorY) {
     const ScreenLayout layout = layoutFor(state, width, height);
+    const ScreenLine* hovered = hoveredButton(layout, cursorX, cursorY);
     const OverlayState overlay;
     const glm::vec3 white(1.0f, 1.0f, 1.0f);
+    const glm::vec3 highlight(hoverColour[0], hoverColour[1], hoverColour[2]);
     const int viewportWidth = truncateTowardZero(width);
     const int viewportHeight = truncateTowardZero(height);
     for (std::size_t i = 0; i < layout.count; ++i) {
         const ScreenLine& line = layout.lines[i];
         const std::shared_ptr<Text>& text = textFor(line.face);
         if (text) {
-            text->renderText(shader, line.text, line.x, line.y, line.scale, white, viewportHeight,
-                             viewportWidth);
+            text->renderText(shader, line.text, line.x, line.y, line.scale,
+                             &line == hovered ? highlight : white, viewportHeight, viewportWidth);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/text_metrics.h"
+#include "render/ui_layout.h"
 #include "world/session.h"
 
 #include <array>
@@ -9,10 +10,6 @@
 
 class Shader;
 class Text;
-
-// The one UI scale: every screen and HUD element is placed and sized from it, 1 at the default
-// 2600 x 1600 window, and the largest that keeps that whole layout inside the window.
-float uiScale(float windowWidth, float windowHeight);
 
 // Which of the screens' own Text objects draws a line.
 enum class ScreenFace { Title, Start, Menu, Quit };
@@ -32,9 +29,23 @@ struct ScreenLine {
 
 // The lines of one screen in drawing order.
 struct ScreenLayout {
-    std::array<ScreenLine, 4> lines{};
+    std::array<ScreenLine, 6> lines{};
     std::size_t count = 0;
+    UiSize ui; // the text size the screen fitted at
 };
+
+// The title screen's goal and keys, one line each so that both read in small windows.
+inline constexpr const char* titleGoalLine = "Find both keys, then the door, before the cave collapses";
+inline constexpr const char* titleKeysLine = "WASD walk - mouse look - E pick up - M map - P pause";
+// Said on the won screen with captions on: the sound the escape ends with.
+inline constexpr const char* doorOpenCaption = "[The lock clicks and the door creaks open]";
+
+// "Time taken 1:23 - keys found 2 of 2" for a won run, "Time out (3:00) - keys found 1 of 2" for a
+// lost one; empty for any other state. `text` holds at least 64 characters.
+void writeRunSummary(const SessionState& session, char* text, std::size_t size);
+
+// Hover colour of a button under the pointer; other text is white.
+inline constexpr float hoverColour[3] = {1.0f, 0.78f, 0.3f};
 
 // Whether a bottom-up cursor lies in a button's rectangle. Both edges count as inside; the far
 // edges are summed in float, as the layout is, before comparing with the double cursor.
@@ -64,9 +75,22 @@ public:
     // The screen of a state; empty for Playing and Quit.
     ScreenLayout layoutFor(GameState state, float width, float height) const;
 
+    // The player's text size (clamped to minTextScale .. maxTextScale) and captions switch.
+    void setTextOptions(float textScale, bool captions);
+    float getTextScale() const { return textScale; }
+    bool getCaptions() const { return captions; }
+    // The run the won and lost screens sum up; kept from the last playing frame.
+    void noteRun(const SessionState& session);
+    const char* runSummary() const { return summary.data(); }
+
+    // The button under a bottom-up cursor, or null: it is drawn highlighted.
+    const ScreenLine* hoveredButton(const ScreenLayout& layout, double cursorX, double cursorY) const;
+
     // Into the framebuffer that is bound; the caller clears it first (the pause screen draws over the
-    // frozen picture).
-    void drawScreen(GameState state, const std::shared_ptr<Shader>& shader, float width, float height);
+    // frozen picture). The button under the cursor (bottom-up window pixels) is highlighted; a cursor
+    // outside the window highlights nothing.
+    void drawScreen(GameState state, const std::shared_ptr<Shader>& shader, float width, float height,
+                    double cursorX = -1.0, double cursorY = -1.0);
 
     // The hit tests of one left press in the given state, cursor counted from the bottom edge.
     // Sets at most one click flag: the first button in drawing order that holds the cursor.
@@ -74,8 +98,15 @@ public:
                     InputState& input) const;
 
 private:
-    ScreenLine line(const char* text, ScreenFace face, float x, float y, float scale,
-                    ScreenAction action = ScreenAction::None) const;
+    struct LineSpec;
+    struct Stacking;
+    // Lines placed at the largest text size at which `fitSpecs` (the same lines by default) fit.
+    ScreenLayout fitted(const LineSpec* specs, std::size_t count, const Stacking* stacking,
+                        std::size_t stackCount, float width, float height, const LineSpec* fitSpecs = nullptr,
+                        std::size_t fitCount = 0) const;
+    ScreenLayout endScreenLayout(const char* heading, const char* subheading, bool won, float width,
+                                 float height) const;
+    const FaceMetrics& metricsFor(ScreenFace face) const;
     const std::shared_ptr<Text>& textFor(ScreenFace face) const;
 
     std::shared_ptr<Text> titleText;
@@ -84,4 +115,7 @@ private:
     std::shared_ptr<Text> quitText;
     FaceMetrics standardMetrics;
     FaceMetrics titleMetrics;
+    float textScale = defaultTextScale;
+    bool captions = true;
+    std::array<char, 80> summary{};
 };

@@ -202,22 +202,11 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     scene->draw(world, *camera);
     passes.end(FramePass::Scene);
 
-    passes.begin();
-    drawHudLine(programs.text, *texts.time, timeLeftLine(session, width, height), width, height);
-    drawHudLine(programs.text, *texts.keyCount, keyCounterLine(session, width, height), width, height);
-    drawHudLine(programs.text, *texts.frameRate, frameRateLine(timing.framesPerSecond, width, height), width,
-                height);
-    passes.end(FramePass::Text);
-    if (view.showMap) {
-        passes.begin();
-        // Blended, so the map's transparent parts show the cave behind it.
-        drawMinimapBlended([this] { minimap->draw(); });
-        passes.end(FramePass::Minimap);
-    }
-
+    noteRunMessages(session, step);
     if (view.headless) {
-        drawPrompts(step, view);
-        // The scene as drawn, at its own size.
+        // No composition here: the HUD goes into the scene as drawn, saved at its own size.
+        drawHud(session, timing, view, passes);
+        drawPrompts(session, step, view);
         saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
                        static_cast<std::uint32_t>(bloom->getSceneHeight()));
     } else {
@@ -229,34 +218,80 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         passes.begin();
         bloom->compose(look::composeExposure);
         passes.end(FramePass::Compose);
+        // Over the finished picture at the window's own pixels: a scene drawn smaller never blurs
+        // the text, and the HUD costs the same in every quality.
+        drawHud(session, timing, view, passes);
         passes.begin();
-        drawPrompts(step, view);
+        drawPrompts(session, step, view);
         passes.end(FramePass::Text);
     }
     return uniformMs;
 }
 
-void Renderer::drawPrompts(const PlayingStep& step, const PlayingView& view) {
+void Renderer::drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
+                       PassTimer& passes) {
     const int width = view.width;
     const int height = view.height;
-    for (std::size_t i = 0; i < step.promptCount; ++i) {
-        drawPromptLines(programs.text, *texts.prompts,
-                        promptLines(step.promptSessions[i], width, height, standardMetrics), width, height);
-    }
-    if (view.demoBanner) {
-        drawPromptLines(programs.text, *texts.prompts, attractBannerLine(width, height, standardMetrics),
-                        width, height);
+    passes.begin();
+    const UiSize& ui = hudSize(width, height);
+    drawHudLine(programs.text, *texts.time, timeLeftLine(session, ui, standardMetrics), width, height);
+    drawHudLine(programs.text, *texts.keyCount, keyCounterLine(session, ui, standardMetrics), width, height);
+    drawHudLine(programs.text, *texts.frameRate, frameRateLine(timing.framesPerSecond, ui, standardMetrics),
+                width, height);
+    passes.end(FramePass::Text);
+    if (view.showMap) {
+        passes.begin();
+        // Blended, so the map's transparent parts show the cave behind it.
+        drawMinimapBlended([this] { minimap->draw(); });
+        passes.end(FramePass::Minimap);
     }
 }
 
-void Renderer::drawScreen(GameState state, int width, int height) {
+void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step, const PlayingView& view) {
+    const UiSize& ui = hudSize(view.width, view.height);
+    const FaceMetrics& metrics = standardMetrics;
+    for (std::size_t i = 0; i < step.promptCount; ++i) {
+        drawPromptLines(programs.text, *texts.prompts, promptLines(step.promptSessions[i], ui, metrics), ui,
+                        metrics);
+    }
+    drawTextLines(programs.text, *texts.prompts, hintLines(session, ui, metrics), ui, metrics);
+    drawTextLines(programs.text, *texts.prompts, messageLines(messages, ui, metrics), ui, metrics);
+    if (view.demoBanner) {
+        drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
+    }
+}
+
+void Renderer::noteRunMessages(const SessionState& session, const PlayingStep& step) {
+    screens->noteRun(session);
+    const std::size_t added =
+        messages.notePlayingFrame(session, step.events, step.dt, screens->getCaptions());
+    // In the log too, so that a run can be followed without its pictures.
+    for (std::size_t i = messages.count() - added; i < messages.count(); ++i) {
+        std::cout << "Message: " << messages.text(i) << std::endl;
+    }
+}
+
+const UiSize& Renderer::hudSize(int width, int height) {
+    if (width != hudUi.width || height != hudUi.height || hudTextScale != screens->getTextScale()) {
+        hudTextScale = screens->getTextScale();
+        hudUi = hudUiSize(width, height, hudTextScale, standardMetrics);
+    }
+    return hudUi;
+}
+
+void Renderer::setTextOptions(float textScale, bool captions) {
+    screens->setTextOptions(textScale, captions);
+}
+
+void Renderer::drawScreen(GameState state, int width, int height, double cursorX, double cursorY) {
     fitViews(width, height);
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height));
+    screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height), cursorX,
+                        cursorY);
 }
 
-void Renderer::drawPaused(int width, int height) {
+void Renderer::drawPaused(int width, int height, double cursorX, double cursorY) {
     fitViews(width, height);
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -267,7 +302,7 @@ void Renderer::drawPaused(int width, int height) {
         bloom->compose(look::composeExposure * look::pausedDimming);
     }
     screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
-                        static_cast<float>(height));
+                        static_cast<float>(height), cursorX, cursorY);
 }
 
 void Renderer::saveWindowPicture(const std::string& folder, const std::tm& time, int width, int height) {

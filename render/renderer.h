@@ -4,7 +4,9 @@
 #include "render/quality.h"
 #include "render/renderer_settings.h"
 #include "render/target_limits.h"
+#include "render/run_messages.h"
 #include "render/text_metrics.h"
+#include "render/ui_layout.h"
 #include "world/session.h"
 
 #include <ft2build.h>
@@ -129,15 +131,21 @@ public:
     // "quality fast, render scale 0.50 (640 x 360)" for the picture as drawn now.
     std::string qualityText() const;
 
-    // The scene and the in-play HUD into the bloom target, then the bloom onto the window (or the PPM
-    // file). Returns the milliseconds spent handing the view to the programs.
+    // The scene into the bloom target, the bloom onto the window, then the HUD and prompts over it at
+    // the window's own size (headless: the scene with the HUD over it into the PPM file). Returns the
+    // milliseconds spent handing the view to the programs.
     double drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
                        const FrameTiming& timing, const PlayingView& view, const RendererSettings& settings,
                        PassTimer& passes);
-    // The title, won and lost screens draw straight into the window.
-    void drawScreen(GameState state, int windowWidth, int windowHeight);
+    // The title, won and lost screens draw straight into the window. The button under the cursor
+    // (bottom-up window pixels; negative for none) is highlighted.
+    void drawScreen(GameState state, int windowWidth, int windowHeight, double cursorX = -1.0,
+                    double cursorY = -1.0);
     // The last playing picture composed again, dimmed, with the pause screen over it.
-    void drawPaused(int windowWidth, int windowHeight);
+    void drawPaused(int windowWidth, int windowHeight, double cursorX = -1.0, double cursorY = -1.0);
+
+    // The player's text size (text_scale) and captions, for the screens and the HUD.
+    void setTextOptions(float textScale, bool captions);
 
     // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
     // follow. Once per change; a size that did not change costs nothing.
@@ -164,7 +172,15 @@ public:
     Materials materials;
 
 private:
-    void drawPrompts(const PlayingStep& step, const PlayingView& view);
+    // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
+    void drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
+                 PassTimer& passes);
+    // The prompts, the run's hint and messages, and the demo's banner, each on its band.
+    void drawPrompts(const SessionState& session, const PlayingStep& step, const PlayingView& view);
+    // What the frame's events tell the player; the run's end for the won and lost screens.
+    void noteRunMessages(const SessionState& session, const PlayingStep& step);
+    // The playing view's text size, worked out again only when the window or text_scale changes.
+    const UiSize& hudSize(int windowWidth, int windowHeight);
     // Points the bloom at the window's size and the part of its targets this frame's scene uses.
     void fitViews(int windowWidth, int windowHeight);
     // The size of the window-sized targets for a window of this size, within the driver's limits.
@@ -172,6 +188,9 @@ private:
 
     FaceMetrics standardMetrics;
     FaceMetrics titleMetrics;
+    RunMessages messages;
+    UiSize hudUi{0.0f, 0.0f};
+    float hudTextScale = defaultTextScale;
     int viewWidth = 0; // the size the targets, the camera and the minimap were made for
     int viewHeight = 0;
 

@@ -8,6 +8,7 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -20,6 +21,36 @@ template <typename T> void uploadAttribute(GLuint& buffer, GLuint location, cons
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, static_cast<GLint>(sizeof(T) / sizeof(float)), GL_FLOAT, GL_FALSE, 0,
                           nullptr);
+}
+
+// The corners of a box carried by a matrix, boxed again.
+Box transformedBox(const Box& box, const glm::mat4& matrix) {
+    Box moved{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                              (corner & 4) ? box.max.z : box.min.z);
+        const glm::vec3 world(matrix * glm::vec4(local, 1.0f));
+        moved.min = glm::min(moved.min, world);
+        moved.max = glm::max(moved.max, world);
+    }
+    return moved;
+}
+
+Box boundsOf(const ModelMesh& mesh) {
+    Box box{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
+    for (const glm::vec3& position : mesh.positions) {
+        box.min = glm::min(box.min, position);
+        box.max = glm::max(box.max, position);
+    }
+    return box;
+}
+
+// The lights a draw names: the others would add exactly nothing.
+void useLightList(Shader& shader, const int* lights, int count) {
+    shader.use();
+    shader.setUniform("useLightIndices", 1);
+    shader.setUniform("numLightIndices", count);
+    shader.setUniformArray("lightIndices[0]", lights, count);
 }
 
 } // namespace
@@ -45,6 +76,18 @@ void uploadLights(Shader& shader, const std::vector<PointLight>& lights) {
         shader.setUniform(names[i].position, lights[i].position);
         shader.setUniform(names[i].attenuation, lights[i].attenuation);
     }
+}
+
+void useHandDepthRange() {
+    glDepthRange(0.0, handDepthShare);
+}
+
+void useCaveDepthRange() {
+    glDepthRange(handDepthShare, 1.0);
+}
+
+void useFullDepthRange() {
+    glDepthRange(0.0, 1.0);
 }
 
 GpuMesh::GpuMesh(const ModelMesh& mesh, std::shared_ptr<Material> material)
@@ -114,7 +157,7 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
         for (std::size_t k = 0; k < model.meshes.size(); ++k) {
             const ModelMesh& mesh = model.meshes[k];
             if (mesh.followsArm()) {
-                handMeshes.emplace_back(m, k);
+                handMeshes.push_back({m, k, boundsOf(mesh)});
                 models[m].meshes.emplace_back(mesh, *sources[m].second);
                 continue;
             }
@@ -144,10 +187,34 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     for (Shader* program : lightingPrograms) {
         if (program) {
             uploadLights(*program, world.sceneLights);
+            program->setUniform("useLightIndices", 0);
         }
     }
-    flames.draw(world.sceneEmitters);
+    flames.stream(world.sceneEmitters);
 
+    useHandDepthRange();
+    // The hand's meshes with the lights that reach them where the arm is this frame, in their order.
+    const ArmPlacement arm = placeArm(world.player);
+    for (const HandMesh& hand : handMeshes) {
+        const ModelMesh& mesh = models[hand.model].model->meshes[hand.mesh];
+        const GpuMesh& gpuMesh = models[hand.model].meshes[hand.mesh];
+        if (models[hand.model].model->isHidden(mesh) || !gpuMesh.getMaterial()) {
+            continue;
+        }
+        const Box bounds = transformedBox(hand.bounds, arm.armMatrix);
+        std::array<int, maxUploadedLights> lights{};
+        int count = 0;
+        for (std::size_t i = 0; i < world.sceneLights.size() && i < maxUploadedLights; ++i) {
+            const PointLight& light = world.sceneLights[i];
+            if (lightReachesBox(light.position, light.attenuation.x, bounds)) {
+                lights[static_cast<std::size_t>(count++)] = static_cast<int>(i);
+            }
+        }
+        useLightList(gpuMesh.getMaterial()->getShader(), lights.data(), count);
+        gpuMesh.draw(arm.armMatrix);
+    }
+
+    useCaveDepthRange();
     const Frustum frustum = frustumOf(camera.getViewProjection());
     const glm::vec3 eye = camera.getPosition();
     visible.clear();
@@ -164,18 +231,16 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     for (const auto& [distance, c] : visible) {
         drawChunk(world, chunks[c]);
     }
+    flames.drawStreamed(world.sceneEmitters, false);
 
+    useHandDepthRange();
+    flames.drawStreamed(world.sceneEmitters, true);
+    useFullDepthRange();
+    // Whoever draws with these programs next gets every light again.
     for (Shader* program : lightingPrograms) {
         if (program) {
             program->use();
             program->setUniform("useLightIndices", 0);
-        }
-    }
-    const ArmPlacement arm = placeArm(world.player);
-    for (const auto& [m, k] : handMeshes) {
-        const ModelMesh& mesh = models[m].model->meshes[k];
-        if (!models[m].model->isHidden(mesh)) {
-            models[m].meshes[k].draw(arm.armMatrix);
         }
     }
 }
@@ -185,6 +250,8 @@ void SceneRenderer::drawChunk(const World& world, const Chunk& chunk) {
     if (!mesh.getMaterial()) {
         return;
     }
+    Shader& shader = mesh.getMaterial()->getShader();
+    const ModelMesh& source = models[chunk.model].model->meshes[chunk.mesh];
     // The chunk's lights with the moving ones that reach it this frame, in the lights' own order.
     std::array<int, maxUploadedLights> lights{};
     int count = 0;
@@ -208,11 +275,6 @@ void SceneRenderer::drawChunk(const World& world, const Chunk& chunk) {
         add(chunk.staticLights[next++]);
     }
 
-    Shader& shader = mesh.getMaterial()->getShader();
-    shader.use();
-    shader.setUniform("useLightIndices", 1);
-    shader.setUniform("numLightIndices", count);
-    shader.setUniformArray("lightIndices[0]", lights.data(), count);
-    const ModelMesh& source = models[chunk.model].model->meshes[chunk.mesh];
+    useLightList(shader, lights.data(), count);
     mesh.drawRange(source.modelMatrix, chunk.part.firstIndex, chunk.part.indexCount);
 }

@@ -69,6 +69,17 @@ private:
 
 class Camera;
 
+// The player's arm and lantern are drawn as first-person games draw their view models: with the
+// same projection but in a depth range of their own, in front of the whole cave's. However close
+// the player stands to a wall, the hand never sinks into it. The hand's share of the depth buffer
+// is small; the cave keeps nearly all its precision.
+constexpr double handDepthShare = 1.0 / 32.0;
+// The depth range the hand and its flame are drawn in, and the one the cave is drawn in.
+void useHandDepthRange();
+void useCaveDepthRange();
+// Back to the whole range, for what is drawn after the scene.
+void useFullDepthRange();
+
 // The level as the renderer holds it: the GPU meshes of the world's three models and its flames.
 // The cave and the entrance are drawn in chunks: chunks out of view are skipped, the rest go nearest
 // first (the rasteriser then shades fewer hidden fragments), each lit by only the lights that reach it.
@@ -79,8 +90,10 @@ public:
     SceneRenderer(const World& world, std::shared_ptr<Material> rockMaterial,
                   std::shared_ptr<Material> entranceMaterial, Shader& particleProgram);
 
-    // Into the bound framebuffer, seen by `camera`: the lights into each lighting program, every
-    // flame once, then the level (taken keys left out) and the meshes in the player's hand.
+    // Into the bound framebuffer, seen by `camera`: the lights into each lighting program, the
+    // meshes in the player's hand, the level (taken keys left out), the torches' flames and last the
+    // lantern's flame. The hand goes first, in front of everything, so the rock it hides is never
+    // shaded. Leaves the whole depth range in use.
     void draw(const World& world, const Camera& camera);
 
     const std::vector<GpuMesh>& meshesOf(int model) const {
@@ -110,8 +123,13 @@ private:
     std::vector<Chunk> chunks;
     // Lights that move (the lantern): tested against each chunk every frame.
     std::vector<int> movingLights;
-    // Meshes that move with the player, drawn whole with every light: (model, mesh).
-    std::vector<std::pair<std::size_t, std::size_t>> handMeshes;
+    // Meshes that move with the player, drawn whole with the lights that reach them.
+    struct HandMesh {
+        std::size_t model = 0;
+        std::size_t mesh = 0;
+        Box bounds; // in the arm's own space
+    };
+    std::vector<HandMesh> handMeshes;
     // The chunks of this frame, sized once.
     std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;

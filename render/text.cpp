@@ -105,11 +105,20 @@ Text::Text(FT_Face face) : face(face) {
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    const unsigned char covered = 255;
+    glGenTextures(1, &solidTexture);
+    glBindTexture(GL_TEXTURE_2D, solidTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &covered);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 Text::~Text() {
     glDeleteBuffers(1, &vertexBuffer);
     glDeleteVertexArrays(1, &vertexArray);
+    glDeleteTextures(1, &solidTexture);
     // The glyph textures are ours too: free them now rather than leaving them to the context.
     for (const auto& entry : glyphCache) {
         glDeleteTextures(1, &entry.second.texture);
@@ -158,20 +167,38 @@ void Text::loadGlyphs() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Text::renderText(std::shared_ptr<Shader> shader, std::string_view text, float x, float y, float scale,
-                      const glm::vec3& colour, int viewportHeight, int viewportWidth) {
-    if (!shader) {
-        return;
-    }
-    shader->use();
-    shader->setUniform("projection", textProjection(viewportWidth, viewportHeight));
-    shader->setUniform("textColor", colour);
-
+void Text::beginDrawing(Shader& shader, const glm::vec3& colour, float opacity, int viewportHeight,
+                        int viewportWidth) const {
+    shader.use();
+    shader.setUniform("projection", textProjection(viewportWidth, viewportHeight));
+    shader.setUniform("textColor", colour);
+    shader.setUniform("opacity", opacity);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray);
+}
 
+void Text::drawQuad(GLuint texture, const GlyphQuad& quad) const {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, quad.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void Text::endDrawing() const {
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+}
+
+void Text::renderText(std::shared_ptr<Shader> shader, std::string_view text, float x, float y, float scale,
+                      const glm::vec3& colour, int viewportHeight, int viewportWidth, float opacity) {
+    if (!shader) {
+        return;
+    }
+    beginDrawing(*shader, colour, opacity, viewportHeight, viewportWidth);
     float penX = x;
     for (const char character : text) {
         const PenStep step = layOutByte(glyphCache, static_cast<unsigned char>(character), penX, y, scale);
@@ -184,16 +211,20 @@ void Text::renderText(std::shared_ptr<Shader> shader, std::string_view text, flo
             continue;
         }
         if (step.drawsQuad) {
-            glBindTexture(GL_TEXTURE_2D, step.texture);
-            glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, step.quad.data());
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
+            drawQuad(step.texture, step.quad);
         }
         penX = step.nextPenX;
     }
+    endDrawing();
+}
 
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_BLEND);
+void Text::renderBox(const std::shared_ptr<Shader>& shader, const TextBox& box, const glm::vec3& colour,
+                     float opacity, int viewportHeight, int viewportWidth) {
+    if (!shader || box.width <= 0.0f || box.height <= 0.0f) {
+        return;
+    }
+    beginDrawing(*shader, colour, opacity, viewportHeight, viewportWidth);
+    const float l = box.x, r = box.right(), b = box.y, t = box.top();
+    drawQuad(solidTexture, {l, t, 0, 0, l, b, 0, 1, r, b, 1, 1, l, t, 0, 0, r, b, 1, 1, r, t, 1, 0});
+    endDrawing();
 }

@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 #include <glm/glm.hpp>
 
+#include "render/text_metrics.h"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -61,9 +63,13 @@ public:
 
     // (x, y) is the pen on the baseline in window pixels from the bottom-left corner. The text is a
     // view, so the HUD's lines cost no allocation per frame. Leaves the program current, the blend
-    // function set and blending off; the depth state is untouched.
+    // function set and blending off; the depth state is untouched. `opacity` fades the whole line.
     void renderText(std::shared_ptr<Shader> shader, std::string_view text, float x, float y, float scale,
-                    const glm::vec3& colour, int viewportHeight, int viewportWidth);
+                    const glm::vec3& colour, int viewportHeight, int viewportWidth, float opacity = 1.0f);
+    // A filled rectangle (x, y, width, height in window pixels, origin bottom-left) in `colour` at
+    // `opacity`, through the same program: the band behind a prompt. Same state rules as renderText.
+    void renderBox(const std::shared_ptr<Shader>& shader, const TextBox& box, const glm::vec3& colour,
+                   float opacity, int viewportHeight, int viewportWidth);
 
     const GlyphMap& glyphs() const { return glyphCache; }
     GLuint vertexArrayId() const { return vertexArray; }
@@ -71,9 +77,15 @@ public:
 
 private:
     void loadGlyphs();
+    // The program, its uniforms, blending and the vertex array, set for quads; given back after.
+    void beginDrawing(Shader& shader, const glm::vec3& colour, float opacity, int viewportHeight,
+                      int viewportWidth) const;
+    void drawQuad(GLuint texture, const GlyphQuad& quad) const;
+    void endDrawing() const;
 
     GlyphMap glyphCache;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
+    GLuint solidTexture = 0; // one fully covered texel, for boxes
     FT_Face face = nullptr;
 };

@@ -2,12 +2,16 @@
 # A long run of the real game under a chaos input script, to catch leaks and GL errors that only
 # show after thousands of frames. Not part of the test suite.
 #   scripts/soak.sh MINUTES
-# A tiny window (160 x 100) at a fixed step of 0.25 s plays cycles of Start, random keys and mouse
-# sweeps until the time runs out, then Menu back to the title. Every 10 s the game's resident
-# memory is sampled. After MINUTES the game is stopped with SIGTERM (the orderly end a signal
-# gives) and the figures are printed: RSS at the start (the first sample after a minute of
-# warm-up: loading and the first frames) and the end, the largest, the slope of a least-squares
-# line over the samples after the warm-up, and every GL error line.
+# A tiny window (160 x 100) at a fixed step of 0.25 s plays cycles of a wait on the title (the
+# escape demo starts as its preview and a key ends it), Start, random keys (screenshots, pause and
+# the map among them) and mouse sweeps until the time runs out, then Menu back to the title. The
+# game runs with every file it ships (sounds, demos, the controls and audio settings), its sound
+# mixed by OpenAL's null device, a cue line per sound (--log_sound) and the whole run recorded as a
+# video. Every 10 s the game's resident memory is sampled. After MINUTES the game is stopped with
+# SIGTERM (the orderly end a signal gives) and the figures are printed: RSS at the start (the first
+# sample after a minute of warm-up: loading and the first frames) and the end, the largest, the
+# slope of a least-squares line over the samples after the warm-up, what the run exercised (sound
+# cues, screenshots, the video) and every GL error line.
 # Everything the run wrote stays in build/soak/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -45,20 +49,29 @@ cleanup() {
 }
 trap cleanup EXIT
 touch "$tree/CMakeLists.txt"
-mkdir -p "$tree/build/soak/bin" "$tree/assets/settings"
+mkdir -p "$tree/build/soak/bin" "$tree/assets/settings" "$tree/home"
 cp "$build_dir/bin/pellix" "$tree/build/soak/bin/"
-for folder in shaders fonts meshes textures; do
+for folder in shaders fonts meshes textures sounds demos; do
     ln -s "$root/assets/$folder" "$tree/assets/$folder"
 done
-cp "$root/assets/settings/camera_front.ini" "$root/assets/settings/renderer_standard.ini" "$tree/assets/settings/"
-printf '[window]\nwidth = %d\nheight = %d\n' "$width" "$height" >"$tree/assets/settings/window_pellix.ini"
+for file in camera_front.ini renderer_standard.ini controls_standard.ini audio_standard.ini; do
+    cp "$root/assets/settings/$file" "$tree/assets/settings/"
+done
+# The preview starts after a second on the title, so every cycle's wait there plays the demo.
+printf '[window]\nwidth = %d\nheight = %d\nattract_idle_seconds = 1\n' "$width" "$height" \
+    >"$tree/assets/settings/window_pellix.ini"
+# The player's own folders (settings, pictures, videos) inside the tree, never the user's.
+export HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.config" XDG_DATA_HOME="$tree/home/.local/share"
+# Sound without a sound card: OpenAL's null device mixes every source and throws the result away.
+export ALSOFT_DRIVERS=null
 
-# More cycles than any soak plays (one is 740 frames, a few minutes here); SIGTERM ends it.
+# More cycles than any soak plays (one is about 1000 frames, a few minutes here); SIGTERM ends it.
 cycles=$((minutes * 2 + 10))
 "$build_dir/tests/chaos_script" "$seed" "$width" "$height" "$cycles" >"$out/chaos.txt"
 
 cd "$tree/build/soak/bin"
-./pellix --input_script "$out/chaos.txt" --fixed_dt 0.25 >"$out/game.log" 2>"$out/game.err" </dev/null &
+./pellix --input_script "$out/chaos.txt" --fixed_dt 0.25 --log_sound --record_video "$out/soak.mp4" \
+    >"$out/game.log" 2>"$out/game.err" </dev/null &
 game_pid=$!
 echo "Soak: game $game_pid, $minutes min, chaos script $out/chaos.txt (seed $seed, $cycles cycles)"
 
@@ -96,6 +109,19 @@ awk '
             warm / 1024, last / 1024, max / 1024, slope, n, NR
     }' "$out/rss.txt"
 echo "Soak: $(grep -c 'Script stopped\|Script finished' "$out/game.log" || true) summary line(s): $(grep 'Script' "$out/game.log" | tail -1)"
+cues=$(grep -c '^Sound: mix' "$out/game.log" || true)
+kinds=$(grep -o '^Sound: mix [^:]*: [a-z_]*' "$out/game.log" | awk '{print $NF}' | sort -u | wc -l || true)
+echo "Soak: sound: $(grep -m1 '^Sound is off' "$out/game.log" || echo "on"), $cues cue line(s) of $kinds kind(s)"
+shots=$(find "$tree" -name '*.png' -newer "$out/chaos.txt" 2>/dev/null | wc -l)
+echo "Soak: $shots screenshot(s); $(grep -c 'Screenshot saved' "$out/game.log" || true) 'Screenshot saved' line(s)"
+video_line=$(grep -m1 'Recorded\|video' "$out/game.log" || true)
+frames=""
+if command -v ffprobe >/dev/null 2>&1 && [ -s "$out/soak.mp4" ]; then
+    frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
+        -of csv=p=0 "$out/soak.mp4" 2>/dev/null || true)
+fi
+echo "Soak: video $out/soak.mp4, $(stat -c %s "$out/soak.mp4" 2>/dev/null || echo 0) bytes, ${frames:-?} frames; the game said: ${video_line:-nothing}"
+echo "Soak: controls and audio files: $(grep -c "controls_standard.ini\|audio_standard.ini" "$out/game.log" || true) complaint line(s)"
 gl_errors=$(grep -c "OpenGL Error" "$out/game.log" || true)
 echo "Soak: $gl_errors GL error line(s)"
 grep "OpenGL Error" "$out/game.log" | sort | uniq -c | sort -rn | head -20 || true

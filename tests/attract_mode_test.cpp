@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,26 @@ TEST(AttractMode, TheDemoPlaysFromItsStartEachTimeAndItsEndStopsIt) {
     EXPECT_EQ(attract.update(2.5, title), Command::None);
     EXPECT_EQ(attract.update(2.75, title), Command::StartDemo);
     expectOne(3.0, ScriptAction::Kind::KeyDown);
+}
+
+// The frame loop sleeps on a still title until the preview is due, and only then.
+TEST(AttractMode, TheDemoIsDueOnlyWhileTheTitleCountsItsIdleTime) {
+    constexpr double never = std::numeric_limits<double>::infinity();
+    AttractMode off(0.0, demoEvents("wait 1\n"));
+    off.update(0.0, title);
+    EXPECT_EQ(off.demoDueAt(), never);
+
+    AttractMode attract(5.0, demoEvents("press W\nwait 10\n"));
+    attract.update(2.0, title);
+    EXPECT_DOUBLE_EQ(attract.demoDueAt(), 7.0) << "counting from the title's first frame";
+    attract.update(3.0, playing);
+    EXPECT_EQ(attract.demoDueAt(), never) << "not on the title";
+    attract.update(4.0, title);
+    attract.passClick();
+    attract.update(6.0, title);
+    EXPECT_DOUBLE_EQ(attract.demoDueAt(), 11.0) << "the click started the idle time again";
+    ASSERT_EQ(attract.update(11.0, title), Command::StartDemo);
+    EXPECT_EQ(attract.demoDueAt(), never) << "playing";
 }
 
 // The player's key events while the preview plays and after it: the key that ends it does nothing else.

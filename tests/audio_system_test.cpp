@@ -7,6 +7,8 @@
 #include "support/process.h"
 #include "support/sound_data.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -33,7 +37,24 @@ Clock::time_point recordingStart;
 // How long the first open of the process took: OpenAL's own start-up, the device, the sounds.
 double openMilliseconds = 0.0;
 
-// Plays frames at the game's pace, so the recording's time is the script's time.
+// Seconds of sound the open device has mixed (its wave writer has written as many), or -1 without
+// a device. On a loaded machine the mixer's thread falls behind the wall clock.
+double mixedSeconds() {
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+    if (device == nullptr || alcIsExtensionPresent(device, "ALC_SOFT_device_clock") != ALC_TRUE) {
+        return -1.0;
+    }
+    const auto clock =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    clock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return static_cast<double>(nanoseconds) * 1e-9;
+}
+
+// Plays frames at the game's pace, so the recording's time is the script's time: each frame waits
+// for the mix to reach it (the wall clock only without a device), so a mixer running behind on a
+// loaded machine still hears every frame where the script put it.
 class Script {
 public:
     explicit Script(AudioSystem& audio) : audio(audio), start(recordingStart) {
@@ -56,7 +77,13 @@ public:
                     frame.bobPhase -= 6.2831855f;
             }
             ++played;
-            std::this_thread::sleep_until(start + std::chrono::duration<double>(played * frameSeconds));
+            const double due = played * frameSeconds;
+            if (mixedSeconds() < 0.0) {
+                std::this_thread::sleep_until(start + std::chrono::duration<double>(due));
+            }
+            while (mixedSeconds() >= 0.0 && mixedSeconds() < due) {
+                std::this_thread::sleep_for(1ms);
+            }
         }
     }
     AudioFrame frame;
@@ -122,7 +149,9 @@ Recording record(const Run& run) {
         openMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - recordingStart).count();
         run.body(audio);
         // The writer stops with the device: the file's length, counted back from now, says when it began.
-        const double end = std::chrono::duration<double>(Clock::now() - recordingStart).count();
+        const double mixed = mixedSeconds();
+        const double end =
+            mixed >= 0.0 ? mixed : std::chrono::duration<double>(Clock::now() - recordingStart).count();
         std::ofstream(ended) << end << '\n';
     });
     Recording recording;
@@ -352,6 +381,11 @@ TEST(AudioSystem, AMissingOrBrokenSoundFileIsNamedOnceAndTheOthersPlay) {
         std::filesystem::copy_file(std::string(PELLIX_SOURCE_DIR) + "/" + file.path, tree.path(file.path));
     std::filesystem::remove(tree.path(soundFile(Sound::KeyChime).path));
     tree.write(soundFile(Sound::Tremor).path, "RIFF, but nothing after it");
+    // Something else in a file's place is named as what it is; a FIFO is never opened (that would wait).
+    std::filesystem::remove(tree.path(soundFile(Sound::Jump).path));
+    tree.makeDirectory(soundFile(Sound::Jump).path);
+    std::filesystem::remove(tree.path(soundFile(Sound::Land).path));
+    ASSERT_EQ(mkfifo(tree.path(soundFile(Sound::Land).path).c_str(), 0600), 0);
 
     ChildProcess run({program, "--gtest_filter=AudioSystem.PlaysEveryEventWithTheSoundsItFinds"},
                      tree.path("build/tests"));
@@ -363,11 +397,18 @@ TEST(AudioSystem, AMissingOrBrokenSoundFileIsNamedOnceAndTheOthersPlay) {
     const std::string broken = "Sound file '" + tree.path("assets/sounds/tremor.wav") + "' cannot be used: ";
     EXPECT_NE(result.output.find(missing), std::string::npos) << result.output;
     EXPECT_NE(result.output.find(broken), std::string::npos) << result.output;
+    const std::pair<const char*, const char*> blocked[] = {{"jump", "a directory"}, {"land", "a FIFO"}};
+    for (const auto& [name, kind] : blocked) {
+        const std::string path = std::string("assets/sounds/") + name + ".wav";
+        const std::string line = "Sound file '" + path + "' cannot be used: " + tree.path(path) + " is " +
+                                 kind + ", not a file (that sound stays silent)\n";
+        EXPECT_NE(result.output.find(line), std::string::npos) << result.output;
+    }
     int lines = 0;
     for (std::size_t at = result.output.find("Sound file"); at != std::string::npos;
          at = result.output.find("Sound file", at + 1))
         ++lines;
-    EXPECT_EQ(lines, 2) << "one line each, no more: " << result.output;
+    EXPECT_EQ(lines, 4) << "one line each, no more: " << result.output;
 }
 
 // Times what a game does with the module: opening it at start-up, and a long walk past many torches with

@@ -14,11 +14,55 @@ TEST(DemoProgress, FramesOfADemoAtAFixedStep) {
         double step;
         std::int64_t frames;
     } cases[] = {
-        {0.0, 0.25, 1},     {1.0, 0.25, 5}, {1.1, 0.25, 6}, {86.25, 1.0 / 15.0, 1295},
-        {86.25, 0.25, 346}, {5.0, 0.0, 0},
+        {0.0, 0.25, 1},
+        {1.0, 0.25, 5},
+        {1.1, 0.25, 6},
+        {86.25, 1.0 / 15.0, 1295},
+        {86.25, 0.25, 346},
+        {5.0, 0.0, 0},
+        // Beyond any count (the sum of many long waits at the smallest step): the largest count,
+        // not a conversion of a number the integer cannot hold.
+        {1e300, 0.25, maxDemoFrames},
+        {1e12, 1e-6, maxDemoFrames},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(demoFrames(c.seconds, c.step), c.frames) << c.seconds << " s at " << c.step;
+    }
+}
+
+// A demo plays its waits, or its run (180 s of play, at most 0.25 s of it a frame) and 3 s of end
+// screen, whichever is less.
+TEST(DemoProgress, ADemoLongerThanItsRunCountsTheRunsFrames) {
+    const struct {
+        double seconds;
+        double step;
+        std::int64_t frames;
+    } cases[] = {
+        {86.25, 0.25, 346},                   // the shipped escape: its own length
+        {86400.0, 0.25, 720 + 1 + 12},        // a day's wait: the run, the end screen's first frame, 3 s
+        {86400.0, 1.0 / 15.0, 2700 + 1 + 45}, //
+        {86400.0, 1.0, 720 + 1 + 3},          // each frame counts only 0.25 s of play
+        {183.0, 0.25, 733},                   // as long as the run and its end screen
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(demoFrameTotal(c.seconds, c.step, 180.0, 0.25), c.frames)
+            << c.seconds << " s at " << c.step;
+    }
+}
+
+// Frames of a --demo, with the game clock and whether its run still goes on.
+TEST(DemoProgress, ADemoEndsItsEndScreenAfterThreeSeconds) {
+    const struct {
+        double now;
+        bool runGoesOn;
+        bool ends;
+    } frames[] = {
+        {0.25, true, false},   {180.0, true, false},  {180.25, false, false}, // lost
+        {183.0, false, false}, {183.25, false, true},                         // 3 s of the lost screen
+    };
+    DemoEnding ending;
+    for (const auto& frame : frames) {
+        EXPECT_EQ(ending.update(frame.now, frame.runGoesOn), frame.ends) << frame.now;
     }
 }
 

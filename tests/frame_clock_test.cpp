@@ -1,10 +1,13 @@
+#include "app/attract_mode.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/screen_idle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,105 @@ TEST(FrameClockTest, WallClockReadsItsSourceOncePerFrame) {
     fakeNow = 99.0; // later readings do not change the frame's time
     EXPECT_DOUBLE_EQ(clock.now(), 12.5);
     EXPECT_FALSE(clock.isFixed());
+}
+
+double fakeWall = 0.0;
+double fakeWallSource() {
+    return fakeWall;
+}
+
+// What waits on the player (the title's preview) counts the player's time: a fixed step counts
+// frames, which a still screen may draw hundreds of a second, so there it is the wall clock, unless a
+// script plays the player and its time is the game's.
+TEST(FrameClockTest, ThePlayersTimeIsTheWallsAtAFixedStepUnlessAScriptPlays) {
+    struct Case {
+        const char* what;
+        FrameClock clock;
+        bool script;
+        double playerTime; // after 10 frames, 3 s of wall time
+    };
+    Case cases[] = {
+        {"a real clock", FrameClock(fakeSource), false, 3.0},
+        {"a fixed step", FrameClock::fixedStep(0.5, fakeWallSource), false, 3.0},
+        {"a fixed step playing a script", FrameClock::fixedStep(0.5, fakeWallSource), true, 5.0},
+        {"a fixed step without a wall clock", FrameClock::fixedStep(0.5), false, 5.0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeNow = fakeWall = 0.0;
+        if (c.script) {
+            c.clock.followScript();
+        }
+        for (int frame = 1; frame <= 10; ++frame) {
+            fakeNow = fakeWall = frame * 0.3;
+            c.clock.beginFrame();
+        }
+        EXPECT_DOUBLE_EQ(c.clock.playerNow(), c.playerTime);
+    }
+}
+
+// The fault this guards: at --fixed_dt 0.05 the title drew hundreds of frames a second and the
+// preview began within a few seconds, taking the player's next click and Escape.
+TEST(FrameClockTest, AtAFixedStepThePreviewWaitsThePlayersSeconds) {
+    std::vector<ScriptEvent> demo = parseInputScript("press W\nwait 60\n", "demo.txt").events;
+    AttractMode attract(30.0, std::move(demo));
+    FrameClock clock = FrameClock::fixedStep(0.05, fakeWallSource);
+    fakeWall = 100.0;
+    // Two seconds of the wall clock at 500 frames a second: 50 s of game time.
+    for (int frame = 0; frame < 1000; ++frame) {
+        fakeWall += 0.002;
+        clock.beginFrame();
+        ASSERT_EQ(attract.update(clock.playerNow(), GameState::Title), AttractMode::Command::None) << frame;
+    }
+    EXPECT_NEAR(attract.demoDueAt(), 130.0, 0.01) << "30 s after the title showed, on the wall clock";
+    fakeWall = 130.01;
+    clock.beginFrame();
+    EXPECT_EQ(attract.update(clock.playerNow(), GameState::Title), AttractMode::Command::StartDemo);
+}
+
+// A still screen draws when it first shows and when something woke it; in between the loop waits,
+// never longer than ScreenIdle::longestWait nor past what is due next.
+TEST(ScreenIdleTest, AStillScreenDrawsOnlyWhenWokenAndTheLoopWaitsMeanwhile) {
+    struct Frame {
+        const char* what;
+        bool wake; // something happened before the frame (input, resize, expose, focus)
+        GameState shown;
+        bool still;
+        bool draws;
+        double dueIn; // seconds to the next thing due, after the frame
+        double waits; // how long the loop may then wait
+    };
+    constexpr double never = std::numeric_limits<double>::infinity();
+    constexpr double longest = ScreenIdle::longestWait;
+    const Frame frames[] = {
+        {"the title shows", false, GameState::Title, true, true, never, longest},
+        {"nothing happened", false, GameState::Title, true, false, never, longest},
+        {"the preview is due soon", false, GameState::Title, true, false, 0.04, 0.04},
+        {"the preview is due now", false, GameState::Title, true, false, 0.0, 0.0},
+        {"a key", true, GameState::Title, true, true, never, longest},
+        {"a run: every frame draws", false, GameState::Playing, false, true, never, 0.0},
+        {"", false, GameState::Playing, false, true, never, 0.0},
+        {"paused", false, GameState::Paused, true, true, never, longest},
+        {"still paused", false, GameState::Paused, true, false, never, longest},
+        {"the window was resized", true, GameState::Paused, true, true, never, longest},
+        {"the lost screen", false, GameState::Lost, true, true, never, longest},
+        {"a script at a fixed step: not still", false, GameState::Lost, false, true, never, 0.0},
+        {"", false, GameState::Lost, false, true, 5.0, 0.0},
+    };
+    ScreenIdle idle;
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        if (frame.wake) {
+            idle.wake();
+        }
+        EXPECT_EQ(idle.beginFrame(frame.shown, frame.still), frame.draws);
+        EXPECT_DOUBLE_EQ(idle.waitSeconds(frame.dueIn), frame.waits);
+    }
+    // Woken while drawing (the frame's own events): the loop does not wait for the next one.
+    idle.beginFrame(GameState::Won, true);
+    idle.wake();
+    EXPECT_EQ(idle.waitSeconds(never), 0.0);
+    EXPECT_TRUE(idle.beginFrame(GameState::Won, true));
 }
 
 struct FrameTimeCase {

@@ -398,6 +398,33 @@ TEST_F(GameEndToEnd, ADemoIsRefusedWhenItDependsOnTheWindowOrTheStep) {
               clicks + ":2: a demo has no clicks: the game starts its run, and it fits any window");
 }
 
+// A demo that waits beyond its run: a wait longer than a script may hold is refused with its line; a
+// day's wait ends with the run, after three seconds of the lost screen, and says it did not escape.
+TEST_F(GameEndToEnd, ADemoEndsWithItsRunHoweverLongItWaits) {
+    GameSandbox game(128, 80);
+    game.linkAllAssets();
+    game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
+    const std::string forever = game.tree.write("forever.txt", "press W\nwait 1e300\n");
+    const ProcessResult refused = game.run({"--demo", forever, "--fixed_dt", "0.25", "--mute"});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(lastLine(refused.output),
+              forever + ":2: 'wait 1e300' is longer than a script may wait: at most 604800 seconds (a week)");
+
+    const std::string day = game.tree.write("day.txt", "wait 86400\n");
+    const ProcessResult result = game.run({"--demo", day, "--fixed_dt", "0.25", "--mute"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitStatus, 4) << result.output;
+    const auto lines = splitLines(result.output);
+    ASSERT_GE(lines.size(), 2u);
+    // 720 frames of play, the lost screen's first and 12 more: 3 s of game time.
+    EXPECT_EQ(
+        lines[lines.size() - 2].rfind("Script stopped before its end: state Lost, play time 180.0 s", 0), 0u)
+        << lines[lines.size() - 2];
+    EXPECT_TRUE(endsWith(lines[lines.size() - 2], "states Playing > Lost")) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), "The demo did not escape: 0 keys in 180.0 s, state Lost.");
+    EXPECT_EQ(countLines(result.output, timeUpLine), 1);
+}
+
 // Left alone on the title screen the game plays its demo; a key or a click of the player ends it
 // without starting a run, and that key does nothing else (Escape would close the game).
 TEST_F(GameEndToEnd, TheTitlePlaysItsDemoWhenLeftAloneAndAKeyOrClickEndsIt) {
@@ -487,6 +514,73 @@ TEST_F(GameEndToEnd, HeadlessRunWritesTheLitCaveOnEveryPlayingFrame) {
     EXPECT_LT(difference.fractionDiffering, maxDifferingFraction);
 }
 
+// The lantern's flame, seen from the eye: where the flame-coloured pixels of the lantern's side of
+// the view gather. The lantern hangs right of the middle; the torches of the start are to the left.
+struct FlameSpot {
+    int pixels = 0;
+    double x = 0.0, y = 0.0;
+};
+
+FlameSpot lanternFlame(const RgbImage& image) {
+    FlameSpot spot;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = image.width * 55 / 100; x < image.width * 85 / 100; ++x) {
+            const std::uint8_t* p = image.pixel(x, y);
+            if (p[0] >= 200 && p[1] >= 110 && p[2] <= 150) {
+                ++spot.pixels;
+                spot.x += x;
+                spot.y += y;
+            }
+        }
+    }
+    if (spot.pixels > 0) {
+        spot.x /= spot.pixels;
+        spot.y /= spot.pixels;
+    }
+    return spot;
+}
+
+// The flame burns on the lantern's wick while the player walks and jumps, where it burns standing:
+// it neither trails behind a walk nor hangs below a jump. Walked up against a wall (the eye 0.3 m
+// from the rock, the lantern well inside it) the lantern and its flame still show whole.
+TEST_F(GameEndToEnd, TheLanternAndItsFlameShowOnTheWickWalkingJumpingAndAtAWall) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const auto lastPicture = [&](std::string name, const std::string& moves) {
+        std::replace(name.begin(), name.end(), ' ', '_');
+        const std::string script =
+            game.tree.write(name + ".txt", clickLine(clicks.start) + "frames 30\n" + moves);
+        const std::string picture = game.tree.path(name);
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05",
+                                               "--run_headless", "--filename", picture, "--mute"});
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        return lanternFlame(readPicture(picture + ".ppm"));
+    };
+    const FlameSpot standing = lastPicture("standing", "frames 1\n");
+    ASSERT_GT(standing.pixels, 100);
+    struct Move {
+        const char* name;
+        const char* script;
+    };
+    const Move moves[] = {
+        {"walking", "press W\nframes 20\n"},
+        {"rising in a jump", "press SPACE\nframes 6\n"},
+        {"falling from a jump", "press SPACE\nframes 22\n"},
+        {"against a wall", "mouse 900 0\nframes 1\npress W\nframes 60\nrelease W\nframes 30\n"},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.name);
+        const FlameSpot moving = lastPicture(move.name, move.script);
+        EXPECT_GT(moving.pixels, standing.pixels / 2);
+        EXPECT_LT(moving.pixels, standing.pixels * 3 / 2);
+        // The flame flickers by a pixel or two and the walk sways the lantern by a few centimetres;
+        // a flame left behind by the walk is ten pixels off, one hanging below a jump seventy.
+        EXPECT_NEAR(moving.x, standing.x, 6.0);
+        EXPECT_NEAR(moving.y, standing.y, 6.0);
+    }
+}
+
 TEST_F(GameEndToEnd, FastQualityDrawsTheSceneSmallerAndSaysSo) {
     GameSandbox game(320, 200);
     game.linkAllAssets();
@@ -509,6 +603,60 @@ TEST_F(GameEndToEnd, FastQualityDrawsTheSceneSmallerAndSaysSo) {
     ASSERT_TRUE(readPpm(picture + ".ppm", image, error)) << error;
     EXPECT_EQ(image.width, 80);
     EXPECT_EQ(image.height, 50);
+}
+
+// Pixels of a region whose every channel reaches `floor`: white text, not a warm flame.
+int whitePixels(const RgbImage& image, const PixelRegion& region, int floor) {
+    int count = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            const std::uint8_t* rgb = image.pixel(x, y);
+            count += std::min({rgb[0], rgb[1], rgb[2]}) >= floor ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The HUD goes over the finished picture at the window's pixels in every quality: the composition's
+// exposure curve never reaches full white, and a scene drawn at a quarter of the window would
+// stretch the text into blocks. So the time line reads as the same crisp white either way.
+TEST_F(GameEndToEnd, TheHudIsDrawnOverTheCompositionAtTheWindowsSize) {
+    const struct {
+        const char* name;
+        const char* renderer;
+    } qualities[] = {
+        {"full", "[renderer]\nquality = full\n"},
+        {"fast at a quarter", "[renderer]\nquality = fast\nrender_scale = 0.25\ntarget_fps = 0\n"},
+    };
+    int fullWhite = 0;
+    for (const auto& quality : qualities) {
+        SCOPED_TRACE(quality.name);
+        GameSandbox game(960, 600);
+        game.linkAllAssets();
+        game.tree.write("assets/settings/renderer_standard.ini", quality.renderer);
+        const std::string script =
+            game.tree.write("shoot.txt", clickLine(screenClicks(game.width, game.height).start) +
+                                             "frames 3\ntap F12\nframes 2\n");
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
+        ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        std::vector<fs::path> shots;
+        for (const auto& entry : fs::directory_iterator(game.gameFolder + "/screenshots")) {
+            shots.push_back(entry.path());
+        }
+        ASSERT_EQ(shots.size(), 1u);
+        RgbImage picture;
+        std::string error;
+        ASSERT_TRUE(readPng(shots[0].string(), picture, error)) << error;
+        // The top tenth of the window's middle third, where the time line stands.
+        const PixelRegion timeLine{game.width / 3, 0, game.width * 2 / 3, game.height / 10};
+        const int white = whitePixels(picture, timeLine, 245);
+        EXPECT_GT(white, 10);
+        if (fullWhite == 0) {
+            fullWhite = white;
+        } else {
+            EXPECT_NEAR(white, fullWhite, fullWhite / 4) << "the same text, as sharp";
+        }
+    }
 }
 
 TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {

@@ -99,6 +99,44 @@ bool startsWith(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0;
 }
 
+// A machine without a sound card: ALSA is the only driver OpenAL may use, and it looks for a card
+// that is not there. The libraries' own complaints stay quiet, so our one line stands alone, until
+// the player asks for their detail.
+TEST(GameSound, WithoutASoundCardOurOneLineStandsAlone) {
+    GameSandbox game(160, 100);
+    game.linkAllAssets();
+    const std::string script = game.tree.write("quit.txt", "frames 2\npress ESCAPE\nrelease ESCAPE\n");
+    const std::string emptyConfig = game.tree.write("alsoft.conf", "");
+    const auto run = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> environment = {"ALSOFT_CONF=" + emptyConfig, "ALSOFT_DRIVERS=alsa",
+                                                "ALSA_CARD=NoSuchCardHere", "ALSOFT_LOGLEVEL"};
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        return game.run({"--input_script", script, "--fixed_dt", "0.05"}, "", std::chrono::minutes(2),
+                        environment);
+    };
+    const std::string ourLine = "Sound is off: no sound device could be opened.";
+    const auto libraryLines = [](const ProcessResult& result) {
+        int count = 0;
+        for (const std::string& line : splitLines(result.output + result.errors)) {
+            count += startsWith(line, "ALSA lib") || startsWith(line, "AL lib");
+        }
+        return count;
+    };
+
+    const ProcessResult quiet = run({"PELLIX_SOUND_DETAIL"});
+    ASSERT_TRUE(quiet.exited) << quiet.output << quiet.errors;
+    EXPECT_EQ(quiet.exitStatus, 0) << quiet.output;
+    const auto lines = splitLines(quiet.output);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ourLine), 1) << quiet.output;
+    EXPECT_EQ(libraryLines(quiet), 0) << quiet.errors;
+
+    // The detail asked for: the same run has the libraries' lines, so the quiet run above was no luck.
+    const ProcessResult detailed = run({"PELLIX_SOUND_DETAIL=1"});
+    ASSERT_TRUE(detailed.exited) << detailed.output << detailed.errors;
+    EXPECT_GT(libraryLines(detailed), 0) << detailed.errors;
+    EXPECT_NE(detailed.output.find(ourLine), std::string::npos) << detailed.output;
+}
+
 // Seconds of play the lines "frames N" of a script add up to.
 double scriptSeconds(const std::string& script, double secondsPerFrame) {
     std::istringstream words(script);
@@ -336,6 +374,8 @@ TEST(GameSound, AWalkThroughTheCaveIsHeardInItsRecording) {
         EXPECT_GT(run.deep(cue.mix + 0.2, cue.mix + 1.2), 5.0 * before);
     }
     EXPECT_EQ(tremors.size(), 2u) << "at 20 and 40 s";
+    EXPECT_EQ(run.count("land", 0.0, run.seconds() + 1.0), 0)
+        << "the walk never jumps: coming down onto the floor at the start is no landing";
     const auto nearTremor = [&](double from, double to) {
         return std::any_of(tremors.begin(), tremors.end(),
                            [&](double t) { return from < t + 3.6 && to > t - 0.2; });

@@ -48,12 +48,20 @@ TEST_F(HudOnContextTest, EveryLineDrawsAtTheCurrentWindowSize) {
     session.nearKey1 = true;
     MenuScreens screens(text, text, text, text, screenFonts().standard, screenFonts().title);
     const FaceMetrics& metrics = screenFonts().standard;
+    const UiSize ui = hudUiSize(300, 200, 1.0f, metrics);
+    RunMessages messages;
+    WorldEvents knock;
+    knock.doorKnock = true;
+    messages.notePlayingFrame(session, knock, 0.1f, true);
     const std::vector<std::pair<const char*, std::function<void()>>> draws = {
-        {"time", [&] { drawHudLine(textProgram, *text, timeLeftLine(session, 300, 200), 300, 200); }},
-        {"keys", [&] { drawHudLine(textProgram, *text, keyCounterLine(session, 300, 200), 300, 200); }},
-        {"frame rate", [&] { drawHudLine(textProgram, *text, frameRateLine(60.0f, 300, 200), 300, 200); }},
+        {"time", [&] { drawHudLine(textProgram, *text, timeLeftLine(session, ui, metrics), 300, 200); }},
+        {"keys", [&] { drawHudLine(textProgram, *text, keyCounterLine(session, ui, metrics), 300, 200); }},
+        {"frame rate", [&] { drawHudLine(textProgram, *text, frameRateLine(60.0f, ui, metrics), 300, 200); }},
         {"prompts",
-         [&] { drawPromptLines(textProgram, *text, promptLines(session, 300, 200, metrics), 300, 200); }},
+         [&] { drawPromptLines(textProgram, *text, promptLines(session, ui, metrics), ui, metrics); }},
+        {"hint", [&] { drawTextLines(textProgram, *text, hintLines(session, ui, metrics), ui, metrics); }},
+        {"messages",
+         [&] { drawTextLines(textProgram, *text, messageLines(messages, ui, metrics), ui, metrics); }},
         {"title", [&] { screens.drawScreen(GameState::Title, textProgram, 300.0f, 200.0f); }},
         {"won", [&] { screens.drawScreen(GameState::Won, textProgram, 300.0f, 200.0f); }},
         {"lost", [&] { screens.drawScreen(GameState::Lost, textProgram, 300.0f, 200.0f); }},
@@ -95,6 +103,12 @@ public:
 
     bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
     void bind() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer); }
+    // RGBA, bottom row first.
+    std::vector<unsigned char> rgba() const {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
     // The red channel, bottom row first.
     std::vector<unsigned char> red() const {
         std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4);
@@ -136,17 +150,22 @@ TEST_F(HudOnContextTest, PromptsShowCentredOverTheComposedPicture) {
 
     SessionState session;
     session.nearKey2 = true;
-    drawPromptLines(textProgram, *text, promptLines(session, width, height, screenFonts().standard), width,
-                    height);
+    const FaceMetrics& metrics = screenFonts().standard;
+    const UiSize ui = hudUiSize(width, height, 1.0f, metrics);
+    const PromptLines prompts = promptLines(session, ui, metrics);
+    drawPromptLines(textProgram, *text, prompts, ui, metrics);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the depth test is given back";
     const std::vector<unsigned char> red = window.red();
 
-    // "PRESS E TO COLLECT KEY" (about 135 pixels at this scale) sits on the middle, half on each side.
+    // "PRESS E TO COLLECT KEY" sits on the middle, half on each side.
+    const TextBox box = measureText(metrics, keyPrompt, prompts.x[0], prompts.y, prompts.scale);
+    EXPECT_NEAR(box.x + box.width / 2, width / 2, 1.0f);
+    const int halfWidth = static_cast<int>(box.width / 2) + 2;
     int leftHalf = 0, rightHalf = 0, beyond = 0;
-    for (int y = height / 2 - 4; y < height / 2 + 14; ++y) {
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.top()) + 1; ++y) {
         for (int x = 0; x < width; ++x) {
             const int value = red[static_cast<std::size_t>(y) * width + x];
-            if (x < width / 2 - 80 || x > width / 2 + 80) {
+            if (x < width / 2 - halfWidth || x > width / 2 + halfWidth) {
                 beyond = std::max(beyond, value);
             } else {
                 (x < width / 2 ? leftHalf : rightHalf) =
@@ -157,6 +176,54 @@ TEST_F(HudOnContextTest, PromptsShowCentredOverTheComposedPicture) {
     EXPECT_GT(leftHalf, 200);
     EXPECT_GT(rightHalf, 200);
     EXPECT_EQ(beyond, 0);
+}
+
+TEST_F(HudOnContextTest, PromptsSitOnADarkBandThatFadesWithTheirText) {
+    constexpr int width = 800;
+    constexpr int height = 450;
+    WindowStandIn window(width, height);
+    ASSERT_TRUE(window.complete());
+    const FaceMetrics& metrics = screenFonts().standard;
+    const UiSize ui = hudUiSize(width, height, 1.0f, metrics);
+    // A bright picture, as over a torch; the prompt, then a message at half its opacity.
+    glClearColor(0.9f, 0.9f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SessionState session;
+    session.nearKey1 = true;
+    const PromptLines prompts = promptLines(session, ui, metrics);
+    drawPromptLines(textProgram, *text, prompts, ui, metrics);
+    TextLines faded;
+    faded.texts[0] = tremorMessage;
+    faded.x[0] = 20.0f;
+    faded.y[0] = 400.0f;
+    faded.opacity[0] = 0.5f;
+    faded.scale = prompts.scale;
+    faded.count = 1;
+    drawTextLines(textProgram, *text, faded, ui, metrics);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    const std::vector<unsigned char> red = window.red();
+    const auto at = [&](float x, float y) {
+        return static_cast<int>(red[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]);
+    };
+
+    const TextBox textBox = measureText(metrics, keyPrompt, prompts.x[0], prompts.y, prompts.scale);
+    const TextBox band = bandBox(textBox, ui);
+    const float middleY = textBox.y + textBox.height / 2;
+    // Between the band's edge and the text: darkened to 0.9 x (1 - 0.6) of full.
+    EXPECT_NEAR(at(band.x + 2, middleY), 92, 3);
+    EXPECT_NEAR(at(band.x + 2, band.y + 1), 92, 3);
+    // Just outside the band: the picture as it was.
+    EXPECT_NEAR(at(band.x - 2, middleY), 230, 1);
+    EXPECT_NEAR(at(band.right() + 2, middleY), 230, 1);
+    // The text on it is white.
+    int brightest = 0;
+    for (float x = textBox.x; x < textBox.right(); x += 1.0f) {
+        brightest = std::max(brightest, at(x, middleY));
+    }
+    EXPECT_GT(brightest, 240);
+    // The faded message's band darkens half as much: 0.9 x (1 - 0.3).
+    const TextBox fadedBand = bandBox(measureText(metrics, tremorMessage, 20.0f, 400.0f, prompts.scale), ui);
+    EXPECT_NEAR(at(fadedBand.x + 2, fadedBand.y + 1), 161, 3);
 }
 
 // The title face at the game's size, for the screens' large lines.
@@ -193,7 +260,10 @@ TEST_F(HudOnContextTest, ScreensAndHudStayWholeAndFilledWhateverTheScenesSwitche
     auto drawAll = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         screens.drawScreen(GameState::Title, textProgram, width, height);
-        drawHudLine(textProgram, *text, timeLeftLine(session, width, height), width, height);
+        drawHudLine(textProgram, *text,
+                    timeLeftLine(session, hudUiSize(width, height, 1.0f, screenFonts().standard),
+                                 screenFonts().standard),
+                    width, height);
         return window.red();
     };
 
@@ -219,6 +289,39 @@ TEST_F(HudOnContextTest, ScreensAndHudStayWholeAndFilledWhateverTheScenesSwitche
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
+}
+
+TEST_F(HudOnContextTest, TheButtonUnderThePointerIsDrawnInTheHoverColour) {
+    MenuScreens screens(text, text, text, text, screenFonts().standard, screenFonts().title);
+    constexpr int width = 800;
+    constexpr int height = 450;
+    WindowStandIn window(width, height);
+    ASSERT_TRUE(window.complete());
+    const ScreenLayout layout = screens.titleScreenLayout(width, height);
+    const ScreenLine* start = findButton(layout, ScreenAction::Start);
+    const ScreenLine* quit = findButton(layout, ScreenAction::Quit);
+    ASSERT_TRUE(start && quit);
+    glClear(GL_COLOR_BUFFER_BIT);
+    screens.drawScreen(GameState::Title, textProgram, width, height, start->box.x + 2, start->box.y + 2);
+    const std::vector<unsigned char> pixels = window.rgba();
+    // The most covered pixel of each button: its colour is the text's.
+    const auto strongest = [&](const TextBox& box) {
+        glm::ivec3 best(0);
+        for (int y = static_cast<int>(box.y); y < static_cast<int>(box.top()); ++y) {
+            for (int x = static_cast<int>(box.x); x < static_cast<int>(box.right()); ++x) {
+                const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+                if (p[0] > best.x) {
+                    best = glm::ivec3(p[0], p[1], p[2]);
+                }
+            }
+        }
+        return best;
+    };
+    const glm::ivec3 hovered = strongest(start->box);
+    const glm::ivec3 plain = strongest(quit->box);
+    EXPECT_GT(hovered.x, 230);
+    EXPECT_LT(hovered.z, 120) << "amber, not white";
+    EXPECT_GT(plain.z, 230) << "the other button stays white";
 }
 
 TEST_F(HudOnContextTest, MinimapOverlayDrawsBlendedFilledWithoutDepthAndGivesTheStateBack) {

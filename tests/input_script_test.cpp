@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -45,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"wait -1\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait 1s\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait nan\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
+        BadScript{"wait 1e300\n",
+                  "demo.txt:1: 'wait 1e300' is longer than a script may wait: at most 604800 seconds (a week)"},
+        BadScript{"wait 604800.5\n", "demo.txt:1: 'wait 604800.5' is longer than a script may wait: at most "
+                                     "604800 seconds (a week)"},
         BadScript{"frames 2.5\n", "demo.txt:1: 'frames' takes one whole number of frames, 0 or more"},
         BadScript{"mouse 10\n", "demo.txt:1: 'mouse' takes two numbers (pixels)"},
         BadScript{"click 1 2 3\n", "demo.txt:1: 'click' takes two numbers (pixels)"},
@@ -216,6 +221,27 @@ TEST(ScriptPlayerTest, EventsBetweenWaitsShareAFrameAndWaitsFollowTheClock) {
     EXPECT_EQ(frames, expected);
 }
 
+// The frame loop may sleep until the script's next event, never past it, and never while a frame
+// has something to feed.
+TEST(ScriptPlayerTest, IsDueAtTheEndOfAWaitAndAtOnceOtherwise) {
+    constexpr double now = -std::numeric_limits<double>::infinity();
+    constexpr double never = std::numeric_limits<double>::infinity();
+    ScriptPlayer player(parseInputScript("wait 2\ntap E\nframes 2\nwait 86400\n", "x").events);
+    std::vector<ScriptAction> actions;
+    EXPECT_EQ(player.dueAt(), now) << "not begun";
+    player.advance(1.0, actions);
+    EXPECT_NEAR(player.dueAt(), 3.0, 1e-5) << "in its wait of 2 s";
+    player.advance(3.0, actions);
+    EXPECT_EQ(player.dueAt(), now) << "the tap's release is next";
+    player.advance(3.1, actions);
+    EXPECT_EQ(player.dueAt(), now) << "counting frames";
+    player.advance(3.2, actions);
+    EXPECT_NEAR(player.dueAt(), 86403.2, 1e-5) << "the day's wait began with the second frame";
+    player.advance(86403.2, actions);
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(player.dueAt(), never);
+}
+
 TEST(ScriptPlayerTest, FinishesOnlyAfterTheLastTapIsReleased) {
     ScriptPlayer player(parseInputScript("tap M\n", "x").events);
     std::vector<ScriptAction> actions;
@@ -284,6 +310,23 @@ TEST(ScriptRecorderTest, FixedStepRecordingReplaysOnTheFramesItWasMadeOn) {
 std::string fileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A player who left the game for weeks: the recording still replays, in waits a script may hold.
+TEST(ScriptRecorderTest, AGapLongerThanAScriptMayWaitIsWrittenAsSeveralWaits) {
+    const std::string path = ::testing::TempDir() + "recorded_days.txt";
+    const double days = 2.5 * maxWaitSeconds;
+    {
+        ScriptRecorder recorder;
+        ASSERT_TRUE(recorder.open(path));
+        recorder.key(1.0, GLFW_KEY_W, true);
+        recorder.key(1.0 + days, GLFW_KEY_W, false);
+    }
+    const auto result = loadInputScript(path);
+    ASSERT_TRUE(result.error.empty()) << result.error << fileText(path);
+    EXPECT_EQ(result.events.size(), 5u) << "press, three waits, release";
+    EXPECT_NEAR(scriptSeconds(result.events), days, 1e-6);
+    std::remove(path.c_str());
 }
 
 // A recording that cannot be written to its end says so once, stops, and marks the run's output

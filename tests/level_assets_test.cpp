@@ -376,20 +376,10 @@ public:
                 for (const std::uint32_t i : bins[static_cast<std::size_t>(r) * columns + c]) {
                     if (!seen.insert(i).second)
                         continue;
-                    // Moller-Trumbore.
-                    const glm::vec3 a = rock.positions[rock.indices[i]],
-                                    b = rock.positions[rock.indices[i + 1]],
-                                    c3 = rock.positions[rock.indices[i + 2]];
-                    const glm::vec3 e1 = b - a, e2 = c3 - a, q = glm::cross(direction, e2);
-                    const float det = glm::dot(e1, q);
-                    if (std::fabs(det) < 1e-9f)
-                        continue;
-                    const glm::vec3 s = from - a;
-                    const float u = glm::dot(s, q) / det;
-                    const glm::vec3 w = glm::cross(s, e1);
-                    const float v = glm::dot(direction, w) / det;
-                    const float t = glm::dot(e2, w) / det;
-                    if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f && t > 0.0f)
+                    const float t = rayToTriangle(from, direction, rock.positions[rock.indices[i]],
+                                                  rock.positions[rock.indices[i + 1]],
+                                                  rock.positions[rock.indices[i + 2]]);
+                    if (t > 0.0f)
                         nearest = std::min(nearest, t);
                 }
             }

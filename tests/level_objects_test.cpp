@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -188,6 +189,73 @@ TEST(LevelLantern, ArmLightAndItsFlameRideOnTheLampAndAllFlamesAdvance) {
         SCOPED_TRACE(i);
         // Lives are at least 0.2 s, so the first particle is not reborn by this step.
         EXPECT_NEAR(world.sceneEmitters[i].getParticles()[0].life, livesBefore[i] - dt, 1e-6f);
+    }
+}
+
+// The lantern's flame stays on its wick however the player moves, while a torch's flame rises
+// where it was lit. Frame by frame as the game runs: the flames advance, then ride to the lamp.
+TEST(LevelLantern, TheCarriedFlameBurnsOnItsWickWhileThePlayerMoves) {
+    struct Motion {
+        const char* name;
+        glm::vec3 velocity; // of the eye, metres per second
+        float gravity;      // pulls the velocity down, metres per second squared
+        float turnRate;     // degrees per second
+    };
+    const Motion motions[] = {
+        {"standing", glm::vec3(0.0f), 0.0f, 0.0f},
+        {"walking", {3.0f, 0.0f, 0.0f}, 0.0f, 0.0f},
+        {"walking sideways", {0.0f, 0.0f, 3.0f}, 0.0f, 0.0f},
+        {"jumping", {0.0f, 8.0f, 0.0f}, 9.81f, 0.0f},
+        {"turning on the spot", glm::vec3(0.0f), 0.0f, 180.0f},
+    };
+    const float dt = 1.0f / 60.0f;
+    for (const Motion& motion : motions) {
+        SCOPED_TRACE(motion.name);
+        World world;
+        world.sceneLights.push_back({{1.0f, 0.8f, 0.4f}, glm::vec3(0.0f), glm::vec3(3.0f), "ArmLight"});
+        world.sceneEmitters.emplace_back(glm::vec3(0.0f), true);
+        world.sceneEmitters.emplace_back(glm::vec3(20.0f, 2.0f, 0.0f), false);
+        glm::vec3 eye(0.0f, 3.0f, 0.0f);
+        glm::vec3 velocity = motion.velocity;
+        float yaw = 0.0f;
+        world.player = standingPlayer(eye, yaw);
+        world.player.moving = glm::length(velocity) > 0.0f;
+        placeArmLight(world);
+        float worst = 0.0f;
+        // Two seconds: every particle of the first birth has lived out its life.
+        for (int frame = 0; frame < 120; ++frame) {
+            velocity.y -= motion.gravity * dt;
+            eye += velocity * dt;
+            yaw += motion.turnRate * dt;
+            const PlayerState before = world.player;
+            world.player = standingPlayer(eye, yaw);
+            world.player.moving = before.moving;
+            world.player.bobPhase = before.bobPhase + 10.0f * dt;
+            updateEmitters(world, dt);
+            placeArmLight(world);
+
+            const glm::vec3 lamp = world.sceneLights[0].position;
+            ASSERT_EQ(world.sceneEmitters[0].getOrigin(), lamp);
+            glm::vec3 centroid(0.0f);
+            for (const Particle& particle : world.sceneEmitters[0].getParticles()) {
+                const glm::vec3 offset = particle.position - lamp;
+                // Born within 0.1 m, drifting at most 0.17 m/s sideways and rising at most 1.49 m/s
+                // for at most 1.19 s.
+                ASSERT_LE(std::max(std::abs(offset.x), std::abs(offset.z)), 0.31f) << "frame " << frame;
+                ASSERT_GE(offset.y, -0.11f) << "frame " << frame;
+                ASSERT_LE(offset.y, 1.9f) << "frame " << frame;
+                centroid += offset;
+            }
+            centroid /= static_cast<float>(ParticleEmitter::particleCount);
+            worst = std::max(worst, glm::length(glm::vec2(centroid.x, centroid.z)));
+        }
+        EXPECT_LT(worst, 0.05f) << "the flame leans off its wick";
+        // The torch was not carried anywhere: its flame still rises from where it was lit.
+        for (const Particle& particle : world.sceneEmitters[1].getParticles()) {
+            EXPECT_LE(
+                glm::distance(glm::vec2(particle.position.x, particle.position.z), glm::vec2(20.0f, 0.0f)),
+                0.45f);
+        }
     }
 }
 

@@ -94,8 +94,59 @@ protected:
         }
     }
 
+    // The window's picture as the X server shows it, through xwd; empty when it cannot be taken.
+    static RgbImage grab(const std::string& window, const std::string& path) {
+        RgbImage image;
+        const ProcessResult grabbed =
+            runProcess({"/usr/bin/xwd", "-silent", "-id", window, "-out", path}, "", 30s);
+        std::string error;
+        if (grabbed.exitStatus != 0 || !readXwd(path, image, error)) {
+            return RgbImage{};
+        }
+        return image;
+    }
+
+    // Grabs the window every quarter second until `shows` holds for the picture or the game ended;
+    // false after about a minute of trying.
+    template <class Test>
+    static bool waitForPicture(ChildProcess& process, const std::string& window, const std::string& path,
+                               Test shows) {
+        for (int attempt = 0; attempt < 240 && !process.hasEnded(); ++attempt) {
+            const RgbImage image = grab(window, path);
+            if (image.width > 0 && shows(image)) {
+                return true;
+            }
+            process.waitFor(250ms);
+        }
+        return false;
+    }
+
     std::unique_ptr<DisplayInputLock> inputLock;
 };
+
+// The tests that read the window's picture back as the X server shows it.
+class LiveWindowGrabs : public LiveWindow {
+protected:
+    void SetUp() override {
+        LiveWindow::SetUp();
+        std::string missing;
+        if (!commandsInstalled({"xwd"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
+        }
+    }
+};
+
+// Pixels of light (text, flames) in a region, against the screens' and the cave's dark.
+int brightPixels(const RgbImage& image, int fromX, int toX) {
+    int bright = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = std::max(0, fromX); x < std::min(image.width, toX); ++x) {
+            const std::uint8_t* p = image.pixel(x, y);
+            bright += (p[0] + p[1] + p[2]) > 150 ? 1 : 0;
+        }
+    }
+    return bright;
+}
 
 // The "player at (x, y, z)" height of a summary line, or a huge negative value.
 double playerHeight(const std::string& output) {
@@ -254,6 +305,64 @@ TEST_F(LiveWindow, F12SavesThePictureTheWindowShowsAsAPng) {
     EXPECT_LT(difference.fractionDiffering, 0.08);
     // A picture of the cave, not a black or cleared window.
     EXPECT_GT(measureLight(saved, wholeImage(saved)).meanLuminance, 5.0);
+}
+
+// The title does not draw itself again while nothing happens, but a new window size is something:
+// the title fills the window it now has, text right of where the old window ended.
+TEST_F(LiveWindowGrabs, AStillTitleIsDrawnAgainWhenTheWindowChangesSize) {
+    GameSandbox game(240, 150, "attract_idle_seconds = 0\n");
+    game.linkAllAssets();
+    auto process = game.start({"--mute"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    const std::string picture = game.tree.path("title.xwd");
+    ASSERT_TRUE(
+        waitForPicture(*process, window, picture,
+                       [](const RgbImage& image) { return brightPixels(image, 0, image.width) > 20; }))
+        << "the title never showed\n"
+        << process->outputSoFar();
+    xdotool({"windowsize", "--sync", window, "480", "300"});
+    EXPECT_TRUE(waitForPicture(*process, window, picture, [](const RgbImage& image) {
+        return image.width == 480 && brightPixels(image, 250, image.width) > 20;
+    })) << "the title was not drawn again at 480 x 300";
+    const ProcessResult result = finishByKey(*process, "Escape", 60s);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// Left alone, the title waits for events, yet its preview still begins on time: the wait ends
+// when the preview is due. The first Escape ends the preview, the next one the game.
+TEST_F(LiveWindowGrabs, TheTitlesPreviewBeginsWhileTheTitleWaitsForInput) {
+    GameSandbox game(160, 100, "attract_idle_seconds = 1\n");
+    game.linkAllAssets();
+    auto process = game.start({"--mute"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    EXPECT_TRUE(waitForPicture(*process, window, game.tree.path("preview.xwd"), [](const RgbImage& image) {
+        return measureLight(image, wholeImage(image)).flamePixels >= 8;
+    })) << "no cave with flames: the preview did not begin";
+    const ProcessResult result = finishByKey(*process, "Escape", 60s);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// At a fixed step without a script the title once counted its idle time in frames, hundreds a
+// second: the preview began within a second and took the player's Escape. The idle time is the
+// player's own: after two seconds on a title whose preview waits ten, Escape quits.
+TEST_F(LiveWindowGrabs, AtAFixedStepTheTitleWaitsThePlayersSecondsBeforeItsPreview) {
+    GameSandbox game(240, 150, "attract_idle_seconds = 10\n");
+    game.linkAllAssets();
+    auto process = game.start({"--fixed_dt", "0.05", "--mute"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    ASSERT_TRUE(
+        waitForPicture(*process, window, game.tree.path("title.xwd"),
+                       [](const RgbImage& image) { return brightPixels(image, 0, image.width) > 20; }))
+        << "the title never showed\n"
+        << process->outputSoFar();
+    process->waitFor(2s);
+    xdotool({"key", "--window", window, "Escape"});
+    const ProcessResult result = process->finish(20s);
+    ASSERT_TRUE(result.exited) << "Escape did not quit: the preview took it\n" << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
 }
 
 // Pixels brighter than the dark of the cave, per cell of a 4 x 4 grid.

@@ -4,6 +4,7 @@
 #include "support/gl_context.h"
 #include "world/child_import.h"
 #include "world/model.h"
+#include "world/printable_text.h"
 #include "world/world.h"
 
 #include <assimp/scene.h>
@@ -559,6 +560,40 @@ TEST(ChildImport, BytesInMemoryAreTriedTheSameWay) {
     EXPECT_NE(importCrashReason(crash.data(), crash.size(), "dae"), "");
     const std::string fixed = std::string(crash).replace(crash.find("count=\"0\""), 9, "count=\"9\"");
     EXPECT_EQ(importCrashReason(fixed.data(), fixed.size(), "dae"), "");
+}
+
+} // namespace
+
+namespace {
+
+// Reasons and words from files reach the output through one helper: one line, control bytes shown,
+// long text cut with the count of what was left out, never inside a UTF-8 character.
+TEST(PrintableText, FileTextBecomesOneShortSafeLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t shown;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", "unexpected token <mesh>", 300, "unexpected token <mesh>"},
+        {"controls", "a\nb\r\x1b[31m\x7f\t", 300, "a\\x0Ab\\x0D\\x1B[31m\\x7F\\x09"},
+        {"cut", std::string(10, 'a') + "bcd", 10, "aaaaaaaaaa\xE2\x80\xA6(3 bytes more)"},
+        {"cut before a character", "ab\xC3\xA9z", 3, "ab\xE2\x80\xA6(3 bytes more)"},
+        {"UTF-8 kept", "gr\xC3\xBC\xC3\x9F", 300, "gr\xC3\xBC\xC3\x9F"},
+        // The escapes count: forty escape bytes do not make a line four times as long.
+        {"escapes counted", std::string(40, '\x1b'), 10, "\\x1B\\x1B\xE2\x80\xA6(38 bytes more)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printableText(c.text, c.shown), c.expected);
+    }
+    // An importer's reason of a hundred kilobytes, quoting the file, as the level's failure shows it.
+    const std::string reason = "Collada: unknown element <" + std::string(100000, 'x') + "\n>";
+    const std::string line = levelLoadFailure("cave.dae", reason);
+    EXPECT_LT(line.size(), 400u);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_NE(line.find("(99728 bytes more)"), std::string::npos) << line;
 }
 
 } // namespace

@@ -203,6 +203,9 @@ TEST_F(Flames, StreamIntoBuffersMadeOnceEachFlameAtItsOwnOffset) {
         EXPECT_EQ(source, GL_SRC_ALPHA);
         EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
         EXPECT_EQ(boundArray, 0);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_EQ(depthWrites, GL_TRUE) << "what follows writes depth again";
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glDisable(GL_BLEND);

@@ -1,6 +1,9 @@
 #include "world/angles.h"
+#include "world/model.h"
 #include "world/physics_environment.h"
 #include "world/player.h"
+#include "world/player_body.h"
+#include "world/session.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -426,6 +429,43 @@ TEST_F(PlayerController, WalkingOffALedgeKeepsFalling) {
     // Half a second of free fall.
     EXPECT_LT(body.getLinearVelocity().y, -3.5f);
     EXPECT_LT(body.getPosition().y, 1.0f);
+}
+
+// The ground test step by step ('#' on the ground, '.' in the air, '|' a new run begins) and where
+// a landing is heard ('L'). The body spawns a little above the floor: its first touch is no landing.
+TEST(PlayerLanding, OnlyATouchDownAfterStandingIsALanding) {
+    struct Case {
+        const char* name;
+        const char* ground;
+        const char* landings;
+    };
+    const Case cases[] = {
+        {"dropping onto the floor at spawn", "...###", "......"},
+        {"spawned standing", "###", "..."},
+        {"a jump after the spawn's drop", "..##...##", ".......L."},
+        {"walking off a ledge", "#.....#", "......L"},
+        {"two jumps", "#..#..#", "...L..L"},
+        {"a new run drops at spawn again", "#..#|..#", "...L|..."},
+        {"a new run from mid-air", "#.|.#..#", "..|....L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerState player;
+        std::string heard;
+        for (const char* g = c.ground; *g != '\0'; ++g) {
+            if (*g == '|') {
+                Model cave;
+                PlayerBody noBody;
+                WorldReset reset;
+                reset.resetPlayer = true;
+                resetWorld(reset, cave, noBody, player);
+                heard += '|';
+                continue;
+            }
+            heard += noteGroundContact(player, *g == '#') ? 'L' : '.';
+        }
+        EXPECT_EQ(heard, c.landings);
+    }
 }
 
 TEST_F(PlayerController, WalkingBobStaysInOneTurnAndSettlesAtZero) {

@@ -183,23 +183,31 @@ protected:
         return pixels;
     }
 
-    // Every mesh whole, every light, model by model, as the level was drawn before it had chunks.
+    // Every mesh whole, every light, model by model, as the level was drawn before it had chunks:
+    // the hand first in its own depth range, then the level, the torches' flames, the lantern's.
     void drawWhole() {
         for (Shader* program : {procedural.get(), normal.get()}) {
             uploadLights(*program, world.sceneLights);
             program->setUniform("useLightIndices", 0);
         }
-        wholeFlames->draw(world.sceneEmitters);
+        wholeFlames->stream(world.sceneEmitters);
         const ArmPlacement arm = placeArm(world.player);
         const std::pair<const Model*, std::shared_ptr<Material>> models[] = {
             {&world.cave, rock}, {&world.entrance, entrance}, {&world.character, rock}};
-        for (const auto& [model, material] : models) {
-            for (const ModelMesh& mesh : model->meshes) {
-                if (!model->isHidden(mesh)) {
-                    GpuMesh(mesh, material).draw(mesh.followsArm() ? arm.armMatrix : mesh.modelMatrix);
+        for (const bool hand : {true, false}) {
+            hand ? useHandDepthRange() : useCaveDepthRange();
+            for (const auto& [model, material] : models) {
+                for (const ModelMesh& mesh : model->meshes) {
+                    if (!model->isHidden(mesh) && mesh.followsArm() == hand) {
+                        GpuMesh(mesh, material).draw(hand ? arm.armMatrix : mesh.modelMatrix);
+                    }
                 }
             }
         }
+        wholeFlames->drawStreamed(world.sceneEmitters, false);
+        useHandDepthRange();
+        wholeFlames->drawStreamed(world.sceneEmitters, true);
+        useFullDepthRange();
     }
 
     World world;
@@ -241,6 +249,93 @@ TEST_F(ChunkedPicture, SameFloatsAsEverythingWholeWithEveryLight) {
         }
         EXPECT_EQ(differing, 0u);
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// How far a horizontal ray from `from` along `direction` travels before it meets a triangle of the
+// cave, or a large number.
+float distanceToRock(const Model& cave, const glm::vec3& from, const glm::vec3& direction) {
+    float nearest = 1e9f;
+    for (const ModelMesh& mesh : cave.meshes) {
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+            const float along =
+                rayToTriangle(from, direction, mesh.positions[mesh.indices[i]],
+                              mesh.positions[mesh.indices[i + 1]], mesh.positions[mesh.indices[i + 2]]);
+            if (along > 0.0f) {
+                nearest = std::min(nearest, along);
+            }
+        }
+    }
+    return nearest;
+}
+
+// Standing 0.3 m from a wall, the arm and the lantern reach well into the rock. Drawn as the game
+// draws them they still show whole: every pixel the hand covers when drawn alone (its mask) holds
+// exactly the hand's colour in the full picture, the lantern's flame over it included.
+TEST_F(ChunkedPicture, TheHandShowsWholeWithTheWallAFootAway) {
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    ASSERT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer scene(world, rock, entrance, *particles);
+    FlameRenderer handFlames(*particles, world.sceneEmitters.size());
+
+    const glm::vec3 start = route[0].floor + glm::vec3(0.0f, 3.1f, 0.0f);
+    int walls = 0;
+    for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        const glm::vec3 ahead(std::cos(glm::radians(yaw)), 0.0f, std::sin(glm::radians(yaw)));
+        const float wall = distanceToRock(world.cave, start, ahead);
+        if (wall > 30.0f) {
+            continue; // the entrance side: no rock of the cave that way
+        }
+        SCOPED_TRACE("yaw " + std::to_string(yaw));
+        ++walls;
+        look(start + ahead * (wall - 0.3f), yaw);
+        for (int frame = 0; frame < 60; ++frame) {
+            updateEmitters(world, 1.0f / 60.0f);
+            placeArmLight(world);
+        }
+        // The lantern is well behind the face of the rock.
+        ASSERT_GT(glm::dot(placeArm(world.player).lampPosition - world.player.eye, ahead), 0.6f);
+
+        bloom.bindSceneTarget();
+        scene.draw(world, camera);
+        const std::vector<float> full = readScene(bloom);
+
+        // The hand alone, with the same lights, and its lantern's flame.
+        bloom.bindSceneTarget();
+        for (Shader* program : {procedural.get(), normal.get()}) {
+            uploadLights(*program, world.sceneLights);
+            program->setUniform("useLightIndices", 0);
+        }
+        useHandDepthRange();
+        for (const ModelMesh& mesh : world.character.meshes) {
+            if (mesh.followsArm()) {
+                GpuMesh(mesh, rock).draw(placeArm(world.player).armMatrix);
+            }
+        }
+        handFlames.stream(world.sceneEmitters);
+        handFlames.drawStreamed(world.sceneEmitters, true);
+        useFullDepthRange();
+        std::vector<float> depth(static_cast<std::size_t>(width) * height);
+        glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        const std::vector<float> hand = readScene(bloom);
+
+        std::size_t covered = 0, differing = 0;
+        for (std::size_t pixel = 0; pixel < depth.size(); ++pixel) {
+            if (depth[pixel] >= 1.0f) {
+                continue;
+            }
+            ++covered;
+            for (std::size_t output = 0; output < 2; ++output) {
+                const std::size_t at = (output * depth.size() + pixel) * 4;
+                differing += std::memcmp(&full[at], &hand[at], 4 * sizeof(float)) != 0;
+            }
+        }
+        EXPECT_GT(covered, depth.size() / 20) << "the hand fills a good part of the view";
+        EXPECT_EQ(differing, 0u) << "of " << covered << " pixels of the hand";
+    }
+    EXPECT_GE(walls, 2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -61,10 +62,12 @@ std::vector<PenCase> pensAt2600x1600() {
     const ScreenLayout lost = screens.lostScreenLayout(2600.0f, 1600.0f);
     SessionState session;
     session.keyCount = 1;
-    const PromptLines prompts = [] {
+    const FaceMetrics& metrics = screenFonts().standard;
+    const UiSize ui = hudUiSize(2600, 1600, defaultTextScale, metrics);
+    const PromptLines prompts = [&] {
         SessionState nearKey;
         nearKey.nearKey1 = true;
-        return promptLines(nearKey, 2600, 1600, screenFonts().standard);
+        return promptLines(nearKey, ui, metrics);
     }();
     // The prompt is centred: half its drawn width left of the middle.
     const float promptWidth = measureText(screenFonts().standard, keyPrompt, 0, 0, 0.7f).width;
@@ -80,9 +83,9 @@ std::vector<PenCase> pensAt2600x1600() {
         fromScreen(lost, 0, "Game Over", 1000, 1400, 1.5f),
         fromScreen(lost, 1, "..time has run out", 1100, 1300, 0.75f),
         fromScreen(lost, 2, "Menu", 1210, 120, 1.0f),
-        fromHud(timeLeftLine(session, 2600, 1600), "time", 1274, 1565, 0.7f),
-        fromHud(keyCounterLine(session, 2600, 1600), "keys", 25, 1565, 0.7f),
-        fromHud(frameRateLine(60.0f, 2600, 1600), "frame rate", 25, 25, 0.5f),
+        fromHud(timeLeftLine(session, ui, metrics), "time", 1274, 1565, 0.7f),
+        fromHud(keyCounterLine(session, ui, metrics), "keys", 25, 1565, 0.7f),
+        fromHud(frameRateLine(60.0f, ui, metrics), "frame rate", 25, 25, 0.5f),
         {"prompt", prompts.x[0], prompts.y, prompts.scale, 1300 - promptWidth / 2, 800, 0.7f},
         {"map bottom-left", map.bottomLeft.x, map.bottomLeft.y, 1.0f, 2280, 1380, 1.0f},
         {"map top-right", map.topRight.x, map.topRight.y, 1.0f, 2580, 1580, 1.0f},
@@ -94,50 +97,85 @@ INSTANTIATE_TEST_SUITE_P(EveryLine, PenAt2600x1600, testing::ValuesIn(pensAt2600
 TEST(ScreenLayoutTest, ScreensDrawWithTheirOwnTextObjects) {
     const MenuScreens screens = screensWithoutText();
     const ScreenLayout title = screens.titleScreenLayout(1000.0f, 700.0f);
-    ASSERT_EQ(title.count, 4u);
+    ASSERT_EQ(title.count, 6u); // with the goal and keys lines
     EXPECT_EQ(title.lines[0].face, ScreenFace::Title);
     EXPECT_EQ(title.lines[1].face, ScreenFace::Title);
     EXPECT_EQ(title.lines[2].face, ScreenFace::Start);
     EXPECT_EQ(title.lines[3].face, ScreenFace::Quit);
     for (const ScreenLayout& end :
          {screens.wonScreenLayout(1000.0f, 700.0f), screens.lostScreenLayout(1000.0f, 700.0f)}) {
-        ASSERT_EQ(end.count, 3u);
+        ASSERT_EQ(end.count, 4u); // no run has ended yet: no summary
         EXPECT_EQ(end.lines[0].face, ScreenFace::Title);
         EXPECT_EQ(end.lines[1].face, ScreenFace::Title);
         EXPECT_EQ(end.lines[2].face, ScreenFace::Menu);
+        EXPECT_EQ(end.lines[3].face, ScreenFace::Start); // Retry
     }
 }
 
-// Every element a screen or the playing view shows, as the boxes its text (or the map) covers.
+// Every element a screen or the playing view shows, as the boxes its text (or the map) covers, and
+// the height its capitals are drawn at (none for the map).
 struct Element {
     std::string what;
     TextBox box;
+    float cap = std::numeric_limits<float>::infinity();
 };
+
+float capOf(ScreenFace face, float scale) {
+    return capHeight(face == ScreenFace::Title ? screenFonts().title : screenFonts().standard) * scale;
+}
 
 std::vector<Element> screenElements(const ScreenLayout& layout) {
     std::vector<Element> elements;
     for (std::size_t i = 0; i < layout.count; ++i) {
-        elements.push_back({layout.lines[i].text, layout.lines[i].box});
+        const ScreenLine& line = layout.lines[i];
+        elements.push_back({line.text, line.box, capOf(line.face, line.scale)});
     }
     return elements;
 }
 
-std::vector<Element> playingElements(int width, int height) {
-    const FaceMetrics& metrics = screenFonts().standard;
+// A run that has ended, so the end screens carry their summary (and the won screen its caption).
+void endRun(MenuScreens& screens, GameState ending, float textScale = defaultTextScale) {
     SessionState session;
-    session.elapsedTime = 0.0f; // "Time:180", the widest time
+    session.gameState = ending;
+    session.elapsedTime = 599.0f; // the widest time
+    session.keyCount = 1;
+    screens.noteRun(session);
+    screens.setTextOptions(textScale, true);
+}
+
+std::vector<Element> playingElements(int width, int height, float textScale = defaultTextScale) {
+    const FaceMetrics& metrics = screenFonts().standard;
+    const float cap = capHeight(metrics);
+    const UiSize ui = hudUiSize(width, height, textScale, metrics);
+    SessionState session;
+    session.elapsedTime = 0.0f; // "Time:180", the widest time, and the hint in full
     session.keyCount = 2;
     session.nearDoor = session.key1Collected = session.key2Collected = true; // the longest prompt
     std::vector<Element> elements;
-    for (const HudLine& line : {timeLeftLine(session, width, height), keyCounterLine(session, width, height),
-                                frameRateLine(1000.0f, width, height)}) {
-        elements.push_back({line.text, measureText(metrics, line.text, line.x, line.y, line.scale)});
+    for (const HudLine& line : {timeLeftLine(session, ui, metrics), keyCounterLine(session, ui, metrics),
+                                frameRateLine(1000.0f, ui, metrics)}) {
+        elements.push_back(
+            {line.text, measureText(metrics, line.text, line.x, line.y, line.scale), cap * line.scale});
     }
     // The longest prompt, and the banner of the title screen's demo.
-    for (const PromptLines& lines :
-         {promptLines(session, width, height, metrics), attractBannerLine(width, height, metrics)}) {
-        elements.push_back(
-            {lines.texts[0], measureText(metrics, lines.texts[0], lines.x[0], lines.y, lines.scale)});
+    for (const PromptLines& lines : {promptLines(session, ui, metrics), attractBannerLine(ui, metrics)}) {
+        elements.push_back({lines.texts[0],
+                            measureText(metrics, lines.texts[0], lines.x[0], lines.y, lines.scale),
+                            cap * lines.scale});
+    }
+    // The hint and a full column of the longest messages.
+    RunMessages messages;
+    WorldEvents knock;
+    knock.doorKnock = true;
+    SessionState noKeys;
+    messages.notePlayingFrame(noKeys, knock, 0.0f, true);
+    messages.notePlayingFrame(noKeys, WorldEvents{}, 0.0f, true);
+    for (const TextLines& lines : {hintLines(session, ui, metrics), messageLines(messages, ui, metrics)}) {
+        for (std::size_t i = 0; i < lines.count; ++i) {
+            elements.push_back({lines.texts[i],
+                                measureText(metrics, lines.texts[i], lines.x[i], lines.y[i], lines.scale),
+                                cap * lines.scale});
+        }
     }
     const MinimapRect map = minimapRect(width, height);
     elements.push_back({"minimap",
@@ -146,23 +184,41 @@ std::vector<Element> playingElements(int width, int height) {
     return elements;
 }
 
-class LayoutAtWindowSize : public testing::TestWithParam<std::pair<int, int>> {};
+struct WindowCase {
+    int width;
+    int height;
+    float textScale;
+    // The smallest cap height every text must reach: the floor where the layout fits with it.
+    float minCap;
+};
 
-TEST_P(LayoutAtWindowSize, NothingOverlapsAndEverythingStaysInTheWindow) {
-    const auto [width, height] = GetParam();
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " text_scale " << c.textScale;
+}
+
+class LayoutAtWindowSize : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(LayoutAtWindowSize, TextReadsAndNothingOverlapsOrLeavesTheWindow) {
+    const WindowCase c = GetParam();
+    const int width = c.width;
+    const int height = c.height;
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const MenuScreens screens = screensWithoutText();
+    MenuScreens title = measuredScreens(), won = measuredScreens(), lost = measuredScreens();
+    endRun(title, GameState::Title, c.textScale);
+    endRun(won, GameState::Won, c.textScale);
+    endRun(lost, GameState::Lost, c.textScale);
     const std::pair<const char*, std::vector<Element>> views[] = {
-        {"title", screenElements(screens.layoutFor(GameState::Title, w, h))},
-        {"won", screenElements(screens.layoutFor(GameState::Won, w, h))},
-        {"lost", screenElements(screens.layoutFor(GameState::Lost, w, h))},
-        {"paused", screenElements(screens.layoutFor(GameState::Paused, w, h))},
-        {"playing", playingElements(width, height)},
+        {"title", screenElements(title.layoutFor(GameState::Title, w, h))},
+        {"won", screenElements(won.layoutFor(GameState::Won, w, h))},
+        {"lost", screenElements(lost.layoutFor(GameState::Lost, w, h))},
+        {"paused", screenElements(title.layoutFor(GameState::Paused, w, h))},
+        {"playing", playingElements(width, height, c.textScale)},
     };
     for (const auto& [view, elements] : views) {
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const TextBox& box = elements[i].box;
+            EXPECT_GE(elements[i].cap, c.minCap) << view << ": " << elements[i].what;
             EXPECT_GT(box.width, 0.0f) << view << ": " << elements[i].what;
             EXPECT_TRUE(insideWindow(box, w, h))
                 << view << ": " << elements[i].what << " at " << box.x << ", " << box.y << " to "
@@ -175,25 +231,43 @@ TEST_P(LayoutAtWindowSize, NothingOverlapsAndEverythingStaysInTheWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, LayoutAtWindowSize,
-                         testing::Values(std::make_pair(2600, 1600), std::make_pair(1920, 1080),
-                                         std::make_pair(1280, 720), std::make_pair(800, 500),
-                                         std::make_pair(640, 480), std::make_pair(320, 200),
-                                         std::make_pair(240, 150), std::make_pair(2600, 400),
-                                         std::make_pair(400, 1000)));
+INSTANTIATE_TEST_SUITE_P(
+    WindowSizes, LayoutAtWindowSize,
+    testing::Values(WindowCase{2600, 1600, 1.0f, 15.0f}, WindowCase{1920, 1080, 1.0f, 14.0f},
+                    WindowCase{1280, 720, 1.0f, 14.0f}, WindowCase{1000, 600, 1.0f, 14.0f},
+                    WindowCase{960, 540, 1.0f, 14.0f}, WindowCase{800, 450, 1.0f, 14.0f},
+                    WindowCase{800, 500, 1.0f, 14.0f}, WindowCase{1600, 500, 1.0f, 14.0f},
+                    WindowCase{640, 480, 1.0f, 14.0f}, WindowCase{2600, 400, 1.0f, 14.0f},
+                    // Too narrow or too small for the title's lines at 14: the
+                    // floor gives way, in steps, only as far as it must.
+                    WindowCase{400, 1000, 1.0f, 10.5f}, WindowCase{333, 251, 1.0f, 8.75f},
+                    WindowCase{320, 200, 1.0f, 8.75f}, WindowCase{240, 150, 1.0f, 0.0f},
+                    // The player's size: bigger where there is room, the floor
+                    // raised with it; smaller never below the floor.
+                    WindowCase{2600, 1600, 2.0f, 30.0f}, WindowCase{1280, 720, 2.0f, 20.0f},
+                    WindowCase{1280, 720, 0.75f, 14.0f}));
 
-TEST(ScreenLayoutTest, OneScaleSizesEverythingAndIsOneAtTheDefaultWindow) {
+TEST(ScreenLayoutTest, OneScaleSizesEverythingDownToTheFloorAndIsOneAtTheDefaultWindow) {
     EXPECT_FLOAT_EQ(uiScale(2600.0f, 1600.0f), 1.0f);
     EXPECT_FLOAT_EQ(uiScale(1300.0f, 1600.0f), 0.5f); // the narrower side decides
     EXPECT_FLOAT_EQ(uiScale(2600.0f, 400.0f), 0.25f);
     const MenuScreens screens = screensWithoutText();
     const ScreenLayout full = screens.titleScreenLayout(2600.0f, 1600.0f);
     const ScreenLayout half = screens.titleScreenLayout(1300.0f, 800.0f);
+    int halved = 0;
     for (std::size_t i = 0; i < full.count; ++i) {
-        EXPECT_FLOAT_EQ(half.lines[i].scale, full.lines[i].scale * 0.5f) << full.lines[i].text;
-        EXPECT_FLOAT_EQ(half.lines[i].x, full.lines[i].x * 0.5f) << full.lines[i].text;
-        EXPECT_FLOAT_EQ(half.lines[i].y, full.lines[i].y * 0.5f) << full.lines[i].text;
+        const ScreenLine& line = half.lines[i];
+        if (capOf(line.face, full.lines[i].scale * 0.5f) >= minCapHeight) {
+            // Big enough halved: exactly the default layout at half the size.
+            EXPECT_FLOAT_EQ(line.scale, full.lines[i].scale * 0.5f) << line.text;
+            EXPECT_FLOAT_EQ(line.x, full.lines[i].x * 0.5f) << line.text;
+            EXPECT_FLOAT_EQ(line.y, full.lines[i].y * 0.5f) << line.text;
+            ++halved;
+        } else {
+            EXPECT_FLOAT_EQ(capOf(line.face, line.scale), minCapHeight) << line.text << " stops at the floor";
+        }
     }
+    EXPECT_EQ(halved, 4) << "the headings and the buttons";
     const glm::vec4 corner =
         minimapModelMatrix(1300, 800) * glm::vec4(minimapWidth, minimapHeight, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(corner.x, 1290.0f);
@@ -234,12 +308,13 @@ TEST(TextBoxTest, SpansThePenAdvanceAndTheGlyphsReach) {
 TEST(HudLayoutTest, OddWidthPutsThePromptPenAtTheTruncatedHalf) {
     SessionState session;
     session.nearDoor = session.key1Collected = session.key2Collected = true;
-    const PromptLines prompts = promptLines(session, 2601, 1601, screenFonts().standard);
+    const FaceMetrics& metrics = screenFonts().standard;
+    const PromptLines prompts = promptLines(session, hudUiSize(2601, 1601, 1.0f, metrics), metrics);
     const float half = measureText(screenFonts().standard, escapePrompt, 0, 0, prompts.scale).width / 2;
     EXPECT_FLOAT_EQ(prompts.x[0], 1300.0f - half);
     EXPECT_FLOAT_EQ(prompts.y, 800.0f);
     // The time line is halved in floating point, so it keeps the half pixel.
-    EXPECT_FLOAT_EQ(timeLeftLine(session, 2601, 1600).x, 1274.5f);
+    EXPECT_FLOAT_EQ(timeLeftLine(session, hudUiSize(2601, 1600, 1.0f, metrics), metrics).x, 1274.5f);
 }
 
 struct TimeCase {
@@ -304,7 +379,8 @@ TEST(HudLayoutTest, PromptsFollowTheNearFlagsAndTheKeysTaken) {
         session.key2Collected = c.key2;
         session.nearKey1 = c.nearKey1;
         session.nearKey2 = c.nearKey2;
-        const PromptLines prompts = promptLines(session, 100, 100, screenFonts().standard);
+        const FaceMetrics& metrics = screenFonts().standard;
+        const PromptLines prompts = promptLines(session, hudUiSize(100, 100, 1.0f, metrics), metrics);
         std::vector<std::string> texts(prompts.texts.begin(), prompts.texts.begin() + prompts.count);
         EXPECT_EQ(texts, c.expected) << "door " << c.nearDoor << " keys " << c.key1 << c.key2 << " near "
                                      << c.nearKey1 << c.nearKey2;
@@ -337,6 +413,8 @@ TEST(ClickTest, HitTestsPerScreen) {
         {"won menu", GameState::Won, ScreenAction::Back, 5, 5, false, false, false, false, true},
         {"lost menu's top edge", GameState::Lost, ScreenAction::Back, 5, 0, false, true, false, false, true},
         {"resume", GameState::Paused, ScreenAction::Start, 5, 5, false, false, true, false, false},
+        {"retry after a loss", GameState::Lost, ScreenAction::Start, 5, 5, false, false, true, false, false},
+        {"retry after a win", GameState::Won, ScreenAction::Start, 5, 5, false, false, true, false, false},
         {"paused menu", GameState::Paused, ScreenAction::Back, 5, 5, false, false, false, false, true},
     };
     const MenuScreens screens = screensWithoutText();
@@ -357,6 +435,53 @@ TEST(ClickTest, HitTestsPerScreen) {
         InputState input;
         screens.applyClick(state, 1300, 200, 2600.0f, 1600.0f, input);
         EXPECT_FALSE(input.startClicked || input.quitClicked || input.backClicked);
+    }
+}
+
+TEST(ScreenLayoutTest, EndScreensSumUpTheRunAndOfferRetryAboveMenu) {
+    for (const GameState ending : {GameState::Won, GameState::Lost})
+        for (const bool captions : {true, false}) {
+            SCOPED_TRACE(std::string(ending == GameState::Won ? "won" : "lost") +
+                         (captions ? ", captions" : ""));
+            MenuScreens screens = measuredScreens();
+            endRun(screens, ending);
+            screens.setTextOptions(defaultTextScale, captions);
+            const ScreenLayout layout = screens.layoutFor(ending, 2600.0f, 1600.0f);
+            const ScreenLine* menu = findButton(layout, ScreenAction::Back);
+            const ScreenLine* retry = findButton(layout, ScreenAction::Start);
+            ASSERT_TRUE(menu && retry);
+            EXPECT_STREQ(retry->text, "Retry");
+            EXPECT_FLOAT_EQ(menu->x, 1210.0f) << "Menu stays where it is";
+            EXPECT_FLOAT_EQ(menu->y, 120.0f);
+            EXPECT_FLOAT_EQ(retry->x, 1210.0f);
+            EXPECT_FLOAT_EQ(retry->y, 190.0f);
+            std::vector<std::string> texts;
+            for (std::size_t i = 0; i < layout.count; ++i) {
+                texts.emplace_back(layout.lines[i].text);
+            }
+            const std::string summary = ending == GameState::Won ? "Time taken 9:59 - keys found 1 of 2"
+                                                                 : "Time out (3:00) - keys found 1 of 2";
+            EXPECT_NE(std::find(texts.begin(), texts.end(), summary), texts.end());
+            const bool caption = std::find(texts.begin(), texts.end(), doorOpenCaption) != texts.end();
+            EXPECT_EQ(caption, captions && ending == GameState::Won);
+        }
+}
+
+TEST(ScreenLayoutTest, TheButtonUnderThePointerIsTheOneHighlighted) {
+    const MenuScreens screens = screensWithoutText();
+    for (const auto& [w, h] : {std::make_pair(2600.0f, 1600.0f), std::make_pair(800.0f, 450.0f)}) {
+        const ScreenLayout layout = screens.titleScreenLayout(w, h);
+        for (const ScreenAction action : {ScreenAction::Start, ScreenAction::Quit}) {
+            const ScreenLine* button = findButton(layout, action);
+            ASSERT_NE(button, nullptr);
+            const double x = button->box.x + button->box.width / 2;
+            const double y = button->box.y + button->box.height / 2;
+            EXPECT_EQ(screens.hoveredButton(layout, x, y), button);
+        }
+        const ScreenLine* heading = &layout.lines[0];
+        EXPECT_EQ(screens.hoveredButton(layout, heading->box.x + 1, heading->box.y + 1), nullptr)
+            << "a heading is no button";
+        EXPECT_EQ(screens.hoveredButton(layout, -1.0, -1.0), nullptr) << "the pointer outside the window";
     }
 }
 

@@ -241,6 +241,25 @@ TEST(SessionRules, EntryIntoPlayAddsAtMostOneClampedFrame) {
     EXPECT_NEAR(frames.session.elapsedTime, 30.35f, 1e-5f);
 }
 
+// A key pressed in a frame's events moves that frame's picture, like the map toggled beside it: the
+// eye the picture is drawn from stands on the body where the frame's physics left it.
+TEST(SessionRules, AWalkShowsInTheFrameItsKeyIsFirstSeen) {
+    PlayingFrames frames;
+    for (int frame = 0; frame < 40; ++frame) {
+        frames.run({0.05f, false, nowhere}); // landed and standing
+    }
+    const glm::vec3 before = frames.world.player.eye;
+    pressHeldKey(frames.input, HeldKey::Forward);
+    frames.input.showMap = true;
+    frames.run({0.05f, false, nowhere});
+    const glm::vec3 body = frames.world.playerBody.getPosition();
+    EXPECT_NEAR(glm::distance(frames.world.player.eye, body + glm::vec3(0.0f, tuning::eyeHeight, 0.0f)), 0.0f,
+                1e-5f);
+    const glm::vec2 walked(frames.world.player.eye.x - before.x, frames.world.player.eye.z - before.z);
+    // Three physics steps of 1/60 s at walking speed.
+    EXPECT_NEAR(glm::length(walked), tuning::moveSpeed * 0.05f, 0.03f);
+}
+
 TEST(SessionRules, PromptsAreThoseOfThePreviousFramesReach) {
     PlayingFrames frames;
     frames.run({0.016f, false, atKey1});
@@ -284,6 +303,9 @@ TEST(SessionRules, ScreenTransitions) {
         {"nothing clicked", GameState::Title, false, false, false, GameState::Title},
         {"back from won", GameState::Won, false, false, true, GameState::Title},
         {"back from lost", GameState::Lost, false, false, true, GameState::Title},
+        {"retry from won", GameState::Won, true, false, false, GameState::Playing},
+        {"retry from lost", GameState::Lost, true, false, false, GameState::Playing},
+        {"nothing clicked on the lost screen", GameState::Lost, false, false, false, GameState::Lost},
         {"back means nothing while playing", GameState::Playing, false, false, true, GameState::Playing},
         {"quit stays quit", GameState::Quit, false, false, true, GameState::Quit},
     };
@@ -298,67 +320,75 @@ TEST(SessionRules, ScreenTransitions) {
         if (test.from == GameState::Title) {
             applyTitleRules(session, input, LookSettings{});
         } else {
-            applyEndScreenRules(session, input);
+            applyEndScreenRules(session, input, LookSettings{});
         }
         EXPECT_EQ(session.gameState, test.to);
     }
 }
 
 TEST(SessionRules, NewEscapeAfterAWinOrALossStartsFresh) {
-    for (const GameState ending : {GameState::Won, GameState::Lost}) {
-        SCOPED_TRACE(static_cast<int>(ending));
-        SessionState session;
-        session.gameState = ending;
-        session.timeLimit = 12.0f;
-        session.elapsedTime = 170.0f;
-        session.keyCount = 2;
-        session.key1Collected = session.key2Collected = true;
-        session.nearDoor = session.nearKey1 = session.nearKey2 = true;
-        session.tremorTimer = 15.0f;
-        session.tremorActive = true;
+    // By Menu and then Start, or at once by Retry.
+    for (const bool retry : {false, true})
+        for (const GameState ending : {GameState::Won, GameState::Lost}) {
+            SCOPED_TRACE(std::string(retry ? "retry, " : "menu, start, ") +
+                         std::to_string(static_cast<int>(ending)));
+            SessionState session;
+            session.gameState = ending;
+            session.timeLimit = 12.0f;
+            session.elapsedTime = 170.0f;
+            session.keyCount = 2;
+            session.key1Collected = session.key2Collected = true;
+            session.nearDoor = session.nearKey1 = session.nearKey2 = true;
+            session.tremorTimer = 15.0f;
+            session.tremorActive = true;
 
-        InputState input;
-        input.backClicked = true;
-        applyEndScreenRules(session, input);
-        ASSERT_EQ(session.gameState, GameState::Title);
+            LookSettings look;
+            look.yaw = 135.0f;
+            look.pitch = -12.0f;
+            InputState input;
+            WorldReset reset;
+            if (retry) {
+                input.startClicked = true;
+                reset = applyEndScreenRules(session, input, look);
+            } else {
+                input.backClicked = true;
+                applyEndScreenRules(session, input, look);
+                ASSERT_EQ(session.gameState, GameState::Title);
+                input = InputState{};
+                input.startClicked = true;
+                reset = applyTitleRules(session, input, look);
+            }
 
-        input = InputState{};
-        input.startClicked = true;
-        LookSettings look;
-        look.yaw = 135.0f;
-        look.pitch = -12.0f;
-        const WorldReset reset = applyTitleRules(session, input, look);
+            SessionState fresh;
+            fresh.gameState = GameState::Playing;
+            EXPECT_EQ(session.gameState, fresh.gameState);
+            EXPECT_EQ(session.timeLimit, 180.0f);
+            EXPECT_EQ(session.elapsedTime, 0.0f);
+            EXPECT_EQ(session.keyCount, 0);
+            EXPECT_FALSE(session.key1Collected || session.key2Collected);
+            EXPECT_FALSE(session.nearDoor || session.nearKey1 || session.nearKey2);
+            EXPECT_EQ(session.tremorTimer, 0.0f);
+            EXPECT_FALSE(session.tremorActive);
 
-        SessionState fresh;
-        fresh.gameState = GameState::Playing;
-        EXPECT_EQ(session.gameState, fresh.gameState);
-        EXPECT_EQ(session.timeLimit, 180.0f);
-        EXPECT_EQ(session.elapsedTime, 0.0f);
-        EXPECT_EQ(session.keyCount, 0);
-        EXPECT_FALSE(session.key1Collected || session.key2Collected);
-        EXPECT_FALSE(session.nearDoor || session.nearKey1 || session.nearKey2);
-        EXPECT_EQ(session.tremorTimer, 0.0f);
-        EXPECT_FALSE(session.tremorActive);
+            EXPECT_TRUE(reset.restoreKeys);
+            EXPECT_TRUE(reset.resetPlayer);
+            EXPECT_EQ(reset.playerStart, glm::vec3(0.0f, 2.0f, 0.0f));
+            EXPECT_TRUE(reset.resetLook);
+            EXPECT_EQ(reset.yaw, 135.0f);
+            EXPECT_EQ(reset.pitch, -12.0f);
 
-        EXPECT_TRUE(reset.restoreKeys);
-        EXPECT_TRUE(reset.resetPlayer);
-        EXPECT_EQ(reset.playerStart, glm::vec3(0.0f, 2.0f, 0.0f));
-        EXPECT_TRUE(reset.resetLook);
-        EXPECT_EQ(reset.yaw, 135.0f);
-        EXPECT_EQ(reset.pitch, -12.0f);
-
-        // Holding E at the old door place wins nothing now, and the first tremor is 20 s of play away.
-        PlayingFrames frames;
-        frames.session = session;
-        frames.run({0.25f, true, atDoor});
-        frames.run({0.25f, true, atDoor});
-        EXPECT_EQ(frames.session.gameState, GameState::Playing);
-        for (int i = 0; i < 4 * 21; ++i) {
-            frames.run({0.25f, false, nowhere});
+            // Holding E at the old door place wins nothing now, and the first tremor is 20 s of play away.
+            PlayingFrames frames;
+            frames.session = session;
+            frames.run({0.25f, true, atDoor});
+            frames.run({0.25f, true, atDoor});
+            EXPECT_EQ(frames.session.gameState, GameState::Playing);
+            for (int i = 0; i < 4 * 21; ++i) {
+                frames.run({0.25f, false, nowhere});
+            }
+            ASSERT_FALSE(frames.tremorStarts.empty());
+            EXPECT_EQ(frames.tremorStarts.front(), 20.0f);
         }
-        ASSERT_FALSE(frames.tremorStarts.empty());
-        EXPECT_EQ(frames.tremorStarts.front(), 20.0f);
-    }
 }
 
 TEST(SessionRules, PauseAndResume) {

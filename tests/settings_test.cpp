@@ -244,6 +244,36 @@ TEST_F(SettingsText, AttractIdleSecondsTakesZeroOrMoreSeconds) {
     }
 }
 
+// The player's text size and captions, in [ui] of the window file.
+TEST_F(SettingsText, TextScaleTakesThreeQuartersToTwice) {
+    const std::tuple<const char*, float, std::string> cases[] = {
+        {"", 1.0f, ""},
+        {"text_scale = 0.75", 0.75f, ""},
+        {"text_scale = 2", 2.0f, ""},
+        {"text_scale = 1.25", 1.25f, ""},
+        {"text_scale = big", 1.0f, ""},
+        {"text_scale = 0.5", 1.0f, "0.5"},
+        {"text_scale = 2.01", 1.0f, "2.01"},
+        {"text_scale = nan", 1.0f, "nan"},
+        {"text_scale = -1", 1.0f, "-1"},
+    };
+    for (const auto& [content, scale, refused] : cases) {
+        SCOPED_TRACE(content);
+        std::ostringstream report;
+        const WindowSettings window =
+            readWindowSettings(open(std::string("[ui]\n") + content), report, "w.ini");
+        EXPECT_EQ(window.textScale, scale);
+        EXPECT_TRUE(window.captions);
+        EXPECT_EQ(report.str(), refused.empty()
+                                    ? ""
+                                    : "ERROR: w.ini: text_scale = " + refused +
+                                          " is not a text size from 0.75 to 2. Using the default 1 "
+                                          "instead.\n");
+    }
+    std::ostringstream report;
+    EXPECT_FALSE(readWindowSettings(open("[ui]\ncaptions = off\n"), report).captions);
+}
+
 TEST_F(SettingsText, EveryKeyOfEveryFile) {
     const INIReader reader = open("[window]\nwidth=640\nheight=480\nrefresh_rate=75\nfullscreen=true\n"
                                   "title=Pellix Test\nvsync=off\nmax_fps=30\nraw_mouse=no\n"
@@ -348,6 +378,16 @@ TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
          "ERROR: Ignoring effects_volume '-0.1': it needs a number from 0 to 1.\n"},
         {"[audio]\nambience_volume = 2e0 please\n",
          "ERROR: Ignoring ambience_volume '2e0 please': it needs a number from 0 to 1.\n"},
+        // No finite number is no volume either.
+        {"[audio]\nmaster_volume = inf\n",
+         "ERROR: Ignoring master_volume 'inf': it needs a number from 0 to 1.\n"},
+        {"[audio]\neffects_volume = nan\n",
+         "ERROR: Ignoring effects_volume 'nan': it needs a number from 0 to 1.\n"},
+        {"[audio]\nambience_volume = 1e39\n",
+         "ERROR: Ignoring ambience_volume '1e39': it needs a number from 0 to 1.\n"},
+        // Bytes that would drive the terminal are shown, not sent.
+        {"[audio]\nmaster_volume = 7\x1b[2J\x07\n",
+         "ERROR: Ignoring master_volume '7\\x1B[2J\\x07': it needs a number from 0 to 1.\n"},
         // The ends of the range are fine, and a value that does not convert keeps its default silently.
         {"[audio]\nmaster_volume = 0\neffects_volume = 1\nambience_volume = loud\n", ""},
     };
@@ -374,6 +414,7 @@ TEST(SettingsFile, TheShippedFilesSpellOutEveryKeyAtItsDefault) {
          "window",
          {"width", "height", "refresh_rate", "fullscreen", "title", "vsync", "max_fps", "raw_mouse",
           "attract_idle_seconds"}},
+        {"assets/settings/window_pellix.ini", "ui", {"text_scale", "captions"}},
         {"assets/settings/camera_front.ini",
          "camera",
          {"fov", "near", "far", "yaw", "pitch", "sensitivity", "invert_y"}},
@@ -430,6 +471,60 @@ TEST(SettingsFile, EmptyAndBinaryFilesGiveDefaultsWithoutAMessage) {
         const INIReader reader = openLocatedSettingsFile(path, "odd.ini");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(readWindowSettings(reader).title, "Tobolt Pellix");
+    }
+}
+
+// The reader takes lines of up to 199 bytes and read a longer one in pieces: the tail of a long
+// comment became a setting. Such a line is named and ignored whole; the lines around it still count.
+TEST(SettingsFile, ALineTooLongForTheReaderIsNamedAndIgnoredWhole) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int width;
+        std::string title;
+        std::string output;
+    };
+    const std::string tooLong =
+        "ERROR: my.ini: line 2 is longer than 199 bytes; the whole line is ignored.\n";
+    const Case cases[] = {
+        {"a comment with a setting in its tail",
+         "[window]\n# " + std::string(250, '-') + " width = 400\nwidth = 640\n", 640, "Tobolt Pellix",
+         tooLong},
+        {"a value", "[window]\ntitle = " + std::string(192, 'x') + "\nwidth = 640\n", 640, "Tobolt Pellix",
+         tooLong},
+        {"199 bytes fit", "[window]\ntitle = " + std::string(191, 'x') + "\n", 2600, std::string(191, 'x'),
+         ""},
+        {"so do 199 and a CR", "[window]\r\ntitle = " + std::string(191, 'x') + "\r\n", 2600,
+         std::string(191, 'x'), ""},
+        {"the last line, with no line break", "[window]\n;" + std::string(300, ';') + "width=400", 2600,
+         "Tobolt Pellix", tooLong},
+        // Read from the file, a NUL cut only its own line short.
+        {"a NUL", std::string("[window]\ntitle = a") + '\0' + "b\nwidth = 640\n", 640, "a", ""},
+    };
+    TempTree tree;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tree.write("my.ini", c.content);
+        testing::internal::CaptureStdout();
+        const WindowSettings window = readWindowSettings(openLocatedSettingsFile(path, "my.ini"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.title, c.title);
+    }
+}
+
+TEST(SettingsFile, AFileOfOverAMebibyteOrAFolderIsNotRead) {
+    TempTree tree;
+    const std::pair<std::string, std::string> cases[] = {
+        {tree.write("huge.ini", "[window]\nwidth = 640\n" + std::string(1 << 20, '\n')),
+         "ERROR: Failed to load 'my.ini': it is larger than 1 MiB. Using default values instead.\n"},
+        {tree.makeDirectory("folder.ini"), "ERROR: Failed to load 'my.ini'. Using default values instead.\n"},
+    };
+    for (const auto& [path, line] : cases) {
+        testing::internal::CaptureStdout();
+        const WindowSettings window = readWindowSettings(openLocatedSettingsFile(path, "my.ini"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), line);
+        EXPECT_EQ(window.width, 2600);
     }
 }
 
@@ -605,6 +700,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
                                     "--demo FILE",
                                     "--stills FOLDER",
                                     "attract_idle_seconds = 30",
+                                    "text_scale = 1",
+                                    "captions = true",
                                     "--input_script FILE",
                                     "--record_input FILE",
                                     "--fixed_dt SECONDS",

@@ -409,16 +409,16 @@ protected:
         glDeleteBuffers(1, &instances);
     }
 
-    // `life` is the share of its life left (the instance alpha). Blended, the sprite lands on a black
-    // target as the game's flames do, with nothing behind them yet.
-    void render(float life, bool blended) {
+    // `life` is the share of its life left (the instance alpha). Blended, the sprite glows over
+    // `behind` as the game's flames glow over the rock: premultiplied.
+    void render(float life, bool blended, const glm::vec4& behind = glm::vec4(0.0f)) {
         const float instance[7] = {0.0f, 0.0f, 0.0f, 1.0f, 193.0f / 255.0f, 16.0f / 255.0f, life};
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(instance), instance);
-        target.clear();
+        target.clear(behind);
         if (blended) {
             glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         } else {
             glDisable(GL_BLEND);
         }
@@ -460,7 +460,7 @@ TEST_F(ParticleSprite, AFreshPuffIsAHotTranslucentTongueThatBlooms) {
     EXPECT_NEAR(luminanceAt(20, 16), luminanceAt(11, 16), 0.05f);
     EXPECT_GT(luminanceAt(16, 20), luminanceAt(20, 16));
     EXPECT_GT(luminanceAt(16, 26), 0.0f);
-    EXPECT_EQ(target.at(scene, 26, 16), glm::vec4(0.0f));
+    EXPECT_LT(luminanceAt(26, 16), 0.1f * luminanceAt(16, 26));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -475,20 +475,31 @@ TEST_F(ParticleSprite, AsItAgesAPuffDimsAndReddens) {
     EXPECT_LT(older.g / older.r, fresh.g / fresh.r);
 }
 
-// Puffs write depth before the rock behind them is drawn: a faint fragment would stay as a dark
-// smudge in front of the lit wall, so every fragment left must be at least about as bright as it.
-TEST_F(ParticleSprite, NoFaintFragmentIsLeftToDarkenTheWallBehind) {
+// Puffs glow over the rock already drawn: their rim fades into the wall without speckles, and
+// no part of a puff leaves the wall much darker than it was.
+TEST_F(ParticleSprite, TheRimFadesSmoothlyIntoTheWallBehind) {
+    const glm::vec4 wall(0.2f, 0.12f, 0.06f, 1.0f); // rock beside a torch
+    const float wallLuminance = luminance(wall);
     for (float life : {1.0f, 0.75f, 0.5f}) {
         SCOPED_TRACE("life " + std::to_string(life));
-        render(life, true);
-        int drawn = 0;
-        for (const glm::vec4& pixel : scene) {
-            if (pixel != glm::vec4(0.0f)) {
-                ++drawn;
-                EXPECT_GE(luminance(pixel), 0.2f);
+        render(life, true, wall);
+        EXPECT_EQ(target.at(scene, 1, 1), wall) << "outside the sprite the wall is untouched";
+        const float peak = luminanceAt(16, 16) - wallLuminance;
+        EXPECT_GT(peak, 0.05f);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const float here = luminanceAt(x, y);
+                EXPECT_GT(here, 0.9f * wallLuminance) << x << "," << y;
+                // A speckle stands out of all four of its neighbours.
+                float nearest = 1e9f;
+                for (const glm::ivec2 step :
+                     {glm::ivec2(1, 0), glm::ivec2(-1, 0), glm::ivec2(0, 1), glm::ivec2(0, -1)}) {
+                    const glm::ivec2 at = glm::clamp(glm::ivec2(x, y) + step, glm::ivec2(0), glm::ivec2(31));
+                    nearest = std::min(nearest, std::abs(here - luminanceAt(at.x, at.y)));
+                }
+                EXPECT_LT(nearest, 0.15f * peak) << x << "," << y;
             }
         }
-        EXPECT_GT(drawn, 10);
     }
 }
 
@@ -549,7 +560,8 @@ glm::vec3 rightForYaw(float yawDegrees) {
 
 TEST_F(Minimap, ThePlayerIsADotWithAViewConeTurningAsHeTurns) {
     GLuint grey = solidTexture(128, 128, 128, 255);
-    const float plain = std::pow(128.0f / 255.0f, 2.2f);
+    // Drawn over the finished picture: the texture's own display colour.
+    const float plain = 128.0f / 255.0f;
     // Each quarter turn to the right moves the cone a quarter turn clockwise: east, south (down the
     // screen, +z), west, north.
     struct Pose {

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,7 +48,10 @@ TEST(SoundLoader, BrokenFilesAreRefusedWithAReason) {
         const char* name;
         std::string path;
         const char* says; // part of the reason, "" when any reason will do
+        std::size_t budget = soundSampleBudget;
     };
+    const std::string fifo = tree.path("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {"missing", tree.path("nothing_here.wav"), ""},
         {"empty", tree.write("empty.wav", ""), ""},
@@ -55,13 +59,16 @@ TEST(SoundLoader, BrokenFilesAreRefusedWithAReason) {
         {"header only", tree.write("header.wav", bytes.substr(0, 44)), ""},
         {"riff cut in the header", tree.write("cut.wav", bytes.substr(0, 20)), ""},
         {"stereo", writeWav(tree, "stereo.wav", 2, 500), "2 channels"},
-        {"a folder", tree.makeDirectory("folder.wav"), ""},
+        {"a folder", tree.makeDirectory("folder.wav"), "a directory, not a file"},
+        // Opening a FIFO for reading would wait for a writer that never comes.
+        {"a FIFO", fifo, "a FIFO, not a file"},
+        {"beyond what the sounds may still hold", wav, "MiB of samples", 1999},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SoundSamples sound;
         std::string reason;
-        EXPECT_FALSE(readSoundSamples(c.path, sound, reason));
+        EXPECT_FALSE(readSoundSamples(c.path, sound, reason, c.budget));
         EXPECT_FALSE(reason.empty());
         EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
     }

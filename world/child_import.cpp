@@ -148,7 +148,7 @@ bool ChildImport::load(const std::string& path, Model& model, std::string& error
     return model.load(path, error);
 }
 
-std::string importCrashReason(const void*, std::size_t, const char*) {
+std::string importCrashReason(const void*, std::size_t, const char*, int) {
     return {};
 }
 
@@ -176,6 +176,7 @@ bool limitAddressSpace(std::size_t) {
 #include <cstdio>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,9 +219,16 @@ template <typename ImportOne> pid_t startChild(std::size_t count, ImportOne impo
     if (pipe(ends) != 0) {
         return -1;
     }
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
+        // The importer ends with the process that asked for it (a game stopped hard, a fuzzer that
+        // gave up on an input), never left running on its own.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(1);
+        }
         restoreCrashSignals();
         limitAddressSpace(importerHeadroom);
         for (std::size_t i = 0; i < count; ++i) {
@@ -262,8 +270,9 @@ bool limitAddressSpace(std::size_t headroom) {
     if (getrlimit(RLIMIT_AS, &limit) != 0) {
         return false;
     }
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < cap) {
-        return true; // already tighter
+    if ((limit.rlim_max != RLIM_INFINITY && limit.rlim_max < cap) ||
+        (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= cap)) {
+        return true; // already tighter (a cap the caller set keeps its word in the child)
     }
     limit.rlim_cur = cap;
     return setrlimit(RLIMIT_AS, &limit) == 0;
@@ -459,7 +468,8 @@ bool ChildImport::load(const std::string& path, Model& model, std::string& error
     return result.loaded;
 }
 
-std::string importCrashReason(const void* bytes, std::size_t size, const char* formatHint) {
+std::string importCrashReason(const void* bytes, std::size_t size, const char* formatHint,
+                              int timeoutSeconds) {
     int reports = -1;
     const pid_t child = startChild(
         1,
@@ -473,9 +483,28 @@ std::string importCrashReason(const void* bytes, std::size_t size, const char* f
     if (child < 0) {
         return {};
     }
+    // Bounded, so a file the importer hangs on cannot hold the caller (a fuzzer's run) forever.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     char report = 0;
-    ssize_t got;
-    while ((got = read(reports, &report, 1)) < 0 && errno == EINTR) {
+    ssize_t got = -1;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd waiting{reports, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            kill(child, SIGKILL);
+            close(reports);
+            int status = 0;
+            reap(child, status);
+            return "the importer did not finish it within " + std::to_string(timeoutSeconds) + " s";
+        }
+        while ((got = read(reports, &report, 1)) < 0 && errno == EINTR) {
+        }
+        break;
     }
     close(reports);
     int status = 0;

@@ -60,8 +60,10 @@ constexpr std::size_t importerHeadroom = std::size_t(512) << 20;
 bool limitAddressSpace(std::size_t headroom);
 
 // Whether the importer survives a file's bytes in memory, tried in a child process; `formatHint`
-// is its extension ("dae"). Empty when it does, else how the importer ended.
-std::string importCrashReason(const void* bytes, std::size_t size, const char* formatHint);
+// is its extension ("dae"). Empty when it does, else how the importer ended; a child still at work
+// after `timeoutSeconds` is killed and counts as not coming through.
+std::string importCrashReason(const void* bytes, std::size_t size, const char* formatHint,
+                              int timeoutSeconds = 20);
 
 // A model as bytes and back, the way it travels from the child (exposed for its test).
 std::string serializeModel(const Model& model);

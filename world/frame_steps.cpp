@@ -17,8 +17,7 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     // Jumps start only from the ground, once per press of Space.
     const bool onGround =
         world.physics.isGrounded(world.playerBody, tuning::playerHalfHeight, tuning::playerRadius);
-    step.events.landed = onGround && !world.player.onGround;
-    world.player.onGround = onGround;
+    step.events.landed = noteGroundContact(world.player, onGround);
     const PlayerStepResult moved = movePlayer(world.player, input, world.playerBody, onGround, dt);
     step.events.jumped = moved.jumped;
 
@@ -35,7 +34,6 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     input.lookUpDegrees = 0.0f;
     turnPlayer(world.player, truncateTowardZero(input.cursorX), truncateTowardZero(input.cursorY), eye, dt);
     updateEmitters(world, dt);
-    placeArmLight(world);
 
     const glm::vec3 reachFrom = interactionPoint(world.player);
     storeProximity(
@@ -66,6 +64,10 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
         world.playerBody.setLinearVelocity(glm::vec3(walk.x, velocity.y, walk.z));
         world.physics.step(physicsStep);
     });
+    // The picture shows the body where this frame's physics left it, so a walk shows in the frame
+    // its key was first seen; the rules above measured from where the frame began.
+    placeEye(world.player, world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f));
+    placeArmLight(world);
     timing.countFrame(dt);
     return step;
 }
@@ -92,8 +94,9 @@ void stepPause(World& world, SessionState& session, const InputState& input, Fra
     }
 }
 
-void stepEndScreen(SessionState& session, const InputState& input) {
-    applyEndScreenRules(session, input);
+void stepEndScreen(World& world, SessionState& session, const InputState& input, const LookSettings& look) {
+    const WorldReset reset = applyEndScreenRules(session, input, look);
+    resetWorld(reset, world.cave, world.playerBody, world.player);
 }
 
 void endFrameInput(InputState& input) {

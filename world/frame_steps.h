@@ -31,9 +31,10 @@ struct PlayingStep {
 
 // One playing frame of the world, everything that changes state, in this order: the clock, the tremor
 // and the time limit; the player's move and jump; the door and key rules; the eye turned by the cursor
-// (input.cursorX/Y) and placed on the body; the flames and the lantern's light; the proximity tests;
-// the taken keys hidden; then the physics in fixed steps, with the walk the player chose held for each.
-// `now` is the game clock. The picture is drawn afterwards from the eye placed before the physics ran.
+// (input.cursorX/Y) and placed on the body; the flames; the proximity tests; the taken keys hidden;
+// the physics in fixed steps, with the walk the player chose held for each; then the eye and the
+// lantern's light placed on the moved body. `now` is the game clock. The picture is drawn afterwards
+// from there, so a key pressed in this frame's events moves this frame's picture.
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
                         double now, std::ostream& log);
 
@@ -48,8 +49,8 @@ void stepTitle(World& world, SessionState& session, const InputState& input, con
 void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
                bool focusLost);
 
-// Won and lost: the button leads back to the title.
-void stepEndScreen(SessionState& session, const InputState& input);
+// Won and lost: Retry puts the world back for a fresh escape; Menu leads back to the title.
+void stepEndScreen(World& world, SessionState& session, const InputState& input, const LookSettings& look);
 
 // After every frame, whatever its state: a click is seen by exactly the frame whose events reported
 // it, E's state is kept for the fresh-press rule of the next frame, and a key tapped within the frame

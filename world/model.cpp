@@ -1,5 +1,7 @@
 #include "world/model.h"
 
+#include "world/printable_text.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -239,5 +241,6 @@ std::string missingLevelNodes(const Model& cave) {
 }
 
 std::string levelLoadFailure(const std::string& path, const std::string& reason) {
-    return "Could not load the level '" + path + "': " + reason;
+    // The importer's reasons quote the file, and can run to a hundred kilobytes on one line.
+    return "Could not load the level '" + path + "': " + printableText(reason);
 }

@@ -45,6 +45,17 @@ void ParticleEmitter::birth(Particle& particle) const {
     particle.color = flameColor;
 }
 
+void ParticleEmitter::carryTo(const glm::vec3& position) {
+    const glm::vec3 shift = position - origin;
+    if (!std::isfinite(shift.x) || !std::isfinite(shift.y) || !std::isfinite(shift.z)) {
+        return;
+    }
+    for (Particle& particle : particles) {
+        particle.position += shift;
+    }
+    origin = position;
+}
+
 void ParticleEmitter::update(float dt) {
     if (!std::isfinite(dt)) {
         return;

@@ -24,6 +24,9 @@ public:
 
     // Later births happen around the new point; living particles stay where they are.
     void setOrigin(const glm::vec3& position) { origin = position; }
+    // Moves the birth point and every living particle with it, so a flame carried in the hand stays
+    // on its wick however the hand moves; they still rise and drift as the flame's own motion.
+    void carryTo(const glm::vec3& position);
     const glm::vec3& getOrigin() const { return origin; }
 
     // Moves every particle by dt seconds, fades it, and rebirths those whose life has run out.

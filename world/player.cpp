@@ -112,6 +112,13 @@ void turnLookBy(PlayerState& state, float rightDegrees, float upDegrees) {
     state.pitch = std::fmax(-tuning::maxPitch, std::fmin(tuning::maxPitch, state.pitch + upDegrees));
 }
 
+bool noteGroundContact(PlayerState& state, bool onGround) {
+    const bool landed = onGround && !state.onGround && state.hasStood;
+    state.onGround = onGround;
+    state.hasStood = state.hasStood || onGround;
+    return landed;
+}
+
 void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
                 float dt) {
     std::int32_t previousX = state.lastMouseX;
@@ -157,7 +164,7 @@ void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, co
         shake.offset = glm::vec3(0.0f);
     }
 
-    state.eye = eyeOnBody + shake.offset;
+    placeEye(state, eyeOnBody);
     state.right = glm::normalize(glm::cross(state.front, glm::vec3(0.0f, 1.0f, 0.0f)));
     state.up = glm::normalize(glm::cross(state.right, state.front));
 }
@@ -199,6 +206,10 @@ void startTremor(PlayerState& state) {
 void stopShake(PlayerState& state) {
     state.shake.remaining = 0.0f;
     state.shake.offset = glm::vec3(0.0f);
+}
+
+void placeEye(PlayerState& state, const glm::vec3& eyeOnBody) {
+    state.eye = eyeOnBody + state.shake.offset;
 }
 
 glm::vec3 interactionPoint(const PlayerState& state) {

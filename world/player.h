@@ -44,6 +44,7 @@ struct PlayerState {
     // walk (state)
     bool moving = false;
     bool onGround = false; // as the last step found it
+    bool hasStood = false; // has stood on the ground since the run began
     float bobPhase = 0.0f;
     Shake shake;
     // Comfort: the share of the tremor's shake and of the lantern's sway the player wants (0 to 1).
@@ -80,10 +81,17 @@ PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& b
 // Turns the look by degrees (a gamepad's look stick), within the same pitch limits as the mouse.
 void turnLookBy(PlayerState& state, float rightDegrees, float upDegrees);
 
+// Notes what the ground test found this step; true when the body lands. Coming down at the start of
+// a run is no landing: the body spawns a little above the floor and its first touch is no fall.
+bool noteGroundContact(PlayerState& state, bool onGround);
+
 // Turns the eye by the cursor movement since the previous call, runs the shake and places the eye at
 // `eyeOnBody` plus the shake.
 void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
                 float dt);
+
+// The eye at `eyeOnBody` plus the current shake, the look kept.
+void placeEye(PlayerState& state, const glm::vec3& eyeOnBody);
 
 // Yaw, pitch, sensitivity and inverted look; a value that is not finite is ignored (it would poison
 // every later view). No clamping here: the next turn clamps the pitch.

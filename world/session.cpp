@@ -41,8 +41,13 @@ void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerSt
     if (reset.restoreKeys) {
         cave.restoreKeys();
     }
-    if (reset.resetPlayer && body.valid()) {
-        body.resetTo(reset.playerStart);
+    if (reset.resetPlayer) {
+        if (body.valid()) {
+            body.resetTo(reset.playerStart);
+        }
+        // The new run's first touch of the floor is no landing.
+        player.onGround = false;
+        player.hasStood = false;
     }
     if (reset.resetLook) {
         setYaw(player, reset.yaw);
@@ -54,10 +59,17 @@ void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerSt
     }
 }
 
-void applyEndScreenRules(SessionState& session, const InputState& input) {
-    if ((session.gameState == GameState::Won || session.gameState == GameState::Lost) && input.backClicked) {
+WorldReset applyEndScreenRules(SessionState& session, const InputState& input, const LookSettings& look) {
+    if (session.gameState != GameState::Won && session.gameState != GameState::Lost) {
+        return {};
+    }
+    if (input.startClicked) {
+        return beginEscape(session, look);
+    }
+    if (input.backClicked) {
         session.gameState = GameState::Title;
     }
+    return {};
 }
 
 bool applyPauseRules(SessionState& session, const InputState& input, bool focusLost) {

@@ -55,8 +55,9 @@ WorldReset beginEscape(SessionState& session, const LookSettings& look);
 WorldReset applyTitleRules(SessionState& session, const InputState& input, const LookSettings& look);
 void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerState& player);
 
-// Won and lost screens: the button leads back to the title.
-void applyEndScreenRules(SessionState& session, const InputState& input);
+// Won and lost screens: Retry (startClicked) begins a new escape at once, as Start does; Menu leads
+// back to the title.
+WorldReset applyEndScreenRules(SessionState& session, const InputState& input, const LookSettings& look);
 
 // P pauses a run; while paused, P or Resume goes back to it and Menu to the title. Losing the
 // window's focus pauses too (`focusLost`). Returns true when the state changed.

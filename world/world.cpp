@@ -32,7 +32,7 @@ void placeArmLight(World& world) {
     }
     for (ParticleEmitter& emitter : world.sceneEmitters) {
         if (emitter.followsArmLight) {
-            emitter.setOrigin(lamp);
+            emitter.carryTo(lamp);
         }
     }
 }

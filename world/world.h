@@ -30,7 +30,8 @@ void createPlayer(World& world);
 // Collects the lights of the three models and lights a flame on every one but the lamps; the light
 // named "ArmLight" gets the flame that rides on the lantern.
 void gatherLights(World& world);
-// The lantern's light and flame follow the lamp in the player's hand.
+// The lantern's light and flame follow the lamp in the player's hand; the flame's living particles
+// are carried along, so it burns on the wick while the player walks, turns and jumps.
 void placeArmLight(World& world);
 // Advances every flame.
 void updateEmitters(World& world, float dt);

@@ -31,8 +31,8 @@ void main() {
     // map's first row (z = minimum). Everything below works in map (x, z) space.
     vec2 uv = vec2(mapUv.x, 1.0 - mapUv.y);
     vec4 texel = texture(diffuseTexture, uv);
-    // The picture passes through the same tone mapping as the scene: hand it over linear.
-    vec3 color = pow(texel.rgb, vec3(2.2));
+    // Drawn over the finished picture: the map's own display colours.
+    vec3 color = texel.rgb;
     float alpha = texel.a * MAP_OPACITY;
 
     // Map uv covered by one screen pixel along each texture axis.

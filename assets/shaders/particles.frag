@@ -4,18 +4,13 @@
 // as its life (the instance alpha) runs out. Each puff is only faintly opaque; where dozens
 // overlap near the wick they build a glowing body well above 1.0, so the flame blooms.
 //
-// Puffs write depth and are drawn before the rock, so whatever a fragment leaves is final: a
-// faint fragment would sit as a dark smudge in front of the lit wall. The faint rim is therefore
-// thinned out at random over a narrow band and the survivors drawn at a floor brightness: the
-// edge stays soft and the rock shows through between them.
+// Puffs are drawn after the rock, depth tested but not written, and blended premultiplied (one,
+// one minus source alpha): the colour out is already weighted by its coverage, so a puff's rim
+// fades smoothly into the wall behind it.
 
 const float BRIGHT_THRESHOLD = 1.0;
 // Opacity at the heart of a newborn puff.
 const float PUFF_OPACITY = 0.34;
-// Scene luminance a kept fragment has at least: about that of rock close to a torch.
-const float MIN_VISIBLE = 0.22;
-// The rim is thinned from this share of MIN_VISIBLE up to all of it.
-const float THIN_FROM = 0.2;
 // Below this share of its life a puff is a spark (or gone: the vertex stage drops the rest).
 const float SPARK_LIFE = 0.3;
 
@@ -27,7 +22,6 @@ const vec3 SPARK_COLOR = vec3(2.6, 0.9, 0.18);
 
 in vec2 spriteCoord;
 in vec4 particleColor;
-flat in float particleSeed;
 
 layout(location = 0) out vec4 sceneColor;
 layout(location = 1) out vec4 brightColor;
@@ -46,12 +40,6 @@ vec3 flameColor(float heat, vec3 tint) {
         hue = mix(tint, CORE_COLOR, (heat - 0.78) / 0.22);
     }
     return hue * mix(0.7, 7.0, heat * heat);
-}
-
-// Interleaved gradient noise, shifted per puff so overlapping puffs thin out different pixels.
-float ditherValue(vec2 pixel) {
-    pixel += vec2(97.0, 61.0) * particleSeed;
-    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
 }
 
 void main() {
@@ -79,17 +67,12 @@ void main() {
     vec3 color = flameColor(heat, tint);
     float alpha = PUFF_OPACITY * body * smoothstep(0.0, 0.6, life);
 
-    float luminance = dot(color, vec3(0.2126, 0.7152, 0.0722));
-    float visible = alpha * luminance;
-    if (visible < MIN_VISIBLE) {
-        float keep = smoothstep(THIN_FROM, 1.0, visible / MIN_VISIBLE);
-        if (ditherValue(gl_FragCoord.xy) >= keep) {
-            discard;
-        }
-        alpha = min(MIN_VISIBLE / max(luminance, 1e-4), 1.0);
+    if (alpha <= 0.0) {
+        discard;
     }
-    sceneColor = vec4(color, alpha);
+    sceneColor = vec4(color * alpha, alpha);
 
+    float luminance = dot(color, vec3(0.2126, 0.7152, 0.0722));
     float excess = max(luminance - BRIGHT_THRESHOLD, 0.0);
-    brightColor = vec4(color * (excess / max(luminance, 1e-4)), alpha);
+    brightColor = vec4(color * (excess / max(luminance, 1e-4)) * alpha, alpha);
 }

@@ -3,6 +3,8 @@
 
 layout(binding = 0) uniform sampler2D glyph;
 uniform vec3 textColor;
+// Fades a whole line (a message going away); 1 unless the caller says otherwise.
+uniform float opacity = 1.0;
 
 in vec2 glyphUv;
 
@@ -13,6 +15,6 @@ layout(location = 1) out vec4 brightColor;
 
 void main() {
     float coverage = texture(glyph, glyphUv).r;
-    color = vec4(textColor, coverage);
+    color = vec4(textColor, coverage * opacity);
     brightColor = vec4(0.0);
 }

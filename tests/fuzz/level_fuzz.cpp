@@ -12,17 +12,25 @@
 #include <cstdint>
 #include <string>
 
-// Under AddressSanitizer (the fuzzer's build) a file that makes the importer ask for gigabytes ends
-// in a report instead of minutes of filling memory; elsewhere the address space is capped.
+// A file that makes the importer ask for ever more memory is refused once it reaches the cap; the
+// game's cap is 512 MB, a quarter of it shows the same and fills four times less memory first (the
+// committed input that grows a vector to the cap took a minute on a busy machine with the full one).
+// Under AddressSanitizer (the fuzzer's build) such a request ends in a report; elsewhere the address
+// space is capped, and the importing child keeps the tighter cap.
+constexpr std::size_t fuzzHeadroom = importerHeadroom / 4;
 extern "C" const char* __asan_default_options() {
-    return "max_allocation_size_mb=512";
+    return "max_allocation_size_mb=128";
 }
 
+// An input the importer takes longer than this on is left to the game's own time limit: the
+// fuzzer's time per input stays for our code.
+constexpr int importerSeconds = 5;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool capped = limitAddressSpace(importerHeadroom);
+    static const bool capped = limitAddressSpace(fuzzHeadroom);
     (void)capped;
     // The game never imports a file the importer does not come through in a child process.
-    if (!importCrashReason(data, size, "dae").empty()) {
+    if (!importCrashReason(data, size, "dae", importerSeconds).empty()) {
         return 0;
     }
     Model model;

@@ -1,6 +1,7 @@
-// Writes a chaos input script for the soak run (scripts/soak.sh): cycles of Start, a random
-// escape attempt (keys held and tapped, mouse sweeps, waits) until the time runs out, then Menu
-// back to the title; Quit at the very end. The same seed always gives the same script.
+// Writes a chaos input script for the soak run (scripts/soak.sh): cycles of a wait on the title
+// (long enough for the preview demo to start; a key ends it), Start, a random escape attempt (keys
+// held and tapped, screenshots, mouse sweeps, waits) until the time runs out, then Menu back to the
+// title; Quit at the very end. The same seed always gives the same script.
 //   chaos_script SEED WIDTH HEIGHT CYCLES
 
 #include "support/route_script.h"
@@ -14,7 +15,12 @@
 
 namespace {
 
-const std::array<const char*, 12> keys = {"W", "A", "S", "D", "SPACE", "E", "M", "L", "T", "N", "F1", "F2"};
+const std::array<const char*, 13> keys = {"W", "A", "S", "D",  "SPACE", "E",  "M",
+                                          "L", "T", "N", "F1", "F2",    "F12"};
+
+// Idle on the title: the preview starts after the window file's attract_idle_seconds and plays
+// until a key ends it.
+constexpr double titleWaitSeconds = 60.0;
 
 // Slightly more than the run's 180 seconds, so every attempt ends on the lost screen.
 constexpr double attemptSeconds = 185.0;
@@ -42,7 +48,8 @@ int main(int argc, char** argv) {
 
     std::cout << "# Chaos soak script, seed " << argv[1] << ", window " << width << " x " << height << "\n";
     for (int cycle = 0; cycle < cycles; ++cycle) {
-        std::cout << "# cycle " << cycle + 1 << "\n" << clickLine(clicks.start) << "frames 2\n";
+        std::cout << "# cycle " << cycle + 1 << "\nwait " << titleWaitSeconds << "\ntap W\nframes 2\n"
+                  << clickLine(clicks.start) << "frames 2\n";
         std::array<bool, keys.size()> held{};
         for (double played = 0.0; played < attemptSeconds;) {
             switch (pick(5)) {

@@ -32,7 +32,7 @@ public:
     // Starts the game and returns at once, for tests that drive its window while it runs.
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments) const;
     // Runs the game to its end; the working directory is the game's folder unless another is given.
-    // `environment` ("NAME=value") comes on top of the game's own.
+    // `environment` ("NAME=value", or "NAME" to unset it) comes on top of the game's own.
     ProcessResult run(const std::vector<std::string>& arguments, const std::string& workingDirectory = "",
                       std::chrono::milliseconds timeout = std::chrono::minutes(8),
                       const std::vector<std::string>& environment = {}) const;

@@ -1,5 +1,6 @@
 #include "support/level_route.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -53,4 +54,19 @@ bool readFloorPoints(const std::string& path, std::vector<glm::vec3>& points, st
         points.push_back(p);
         return true;
     });
+}
+
+float rayToTriangle(const glm::vec3& from, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
+                    const glm::vec3& c) {
+    const glm::vec3 edge1 = b - a, edge2 = c - a, p = glm::cross(direction, edge2);
+    const float det = glm::dot(edge1, p);
+    if (std::fabs(det) < 1e-9f) {
+        return -1.0f;
+    }
+    const glm::vec3 s = from - a;
+    const float u = glm::dot(s, p) / det;
+    const glm::vec3 q = glm::cross(s, edge1);
+    const float v = glm::dot(direction, q) / det;
+    const float along = glm::dot(edge2, q) / det;
+    return u >= 0.0f && v >= 0.0f && u + v <= 1.0f && along > 0.0f ? along : -1.0f;
 }

@@ -17,3 +17,8 @@ bool readRoute(const std::string& path, std::vector<RouteWaypoint>& route, std::
 
 // tests/data/route_floor_points.txt: "<x> <y> <z>" per line, points of the walkable floor.
 bool readFloorPoints(const std::string& path, std::vector<glm::vec3>& points, std::string& error);
+
+// How far along `direction` (unit length) a ray from `from` meets the triangle a, b, c
+// (Moller-Trumbore), or a negative number when it misses or the triangle is behind.
+float rayToTriangle(const glm::vec3& from, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
+                    const glm::vec3& c);

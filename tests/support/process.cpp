@@ -156,6 +156,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
             const std::size_t equals = entry.find('=');
             if (equals != std::string::npos) {
                 setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            } else {
+                unsetenv(entry.c_str());
             }
         }
         execv(argv[0], argv.data());

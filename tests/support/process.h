@@ -49,7 +49,7 @@ struct ProcessResult {
 class ChildProcess {
 public:
     // Starts arguments[0] (a path) with the arguments in `workingDirectory`; `environment` holds
-    // extra "NAME=value" entries set for the child only.
+    // extra "NAME=value" entries set for the child only, and "NAME" alone unsets NAME.
     // With `keepInputOpen` its standard input is a pipe that stays open until sendInput or
     // closeInput, instead of /dev/null.
     ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,

@@ -38,6 +38,7 @@ ScreenClicks screenClicks(int width, int height) {
     clicks.start = centreOf(GameState::Title, ScreenAction::Start);
     clicks.quit = centreOf(GameState::Title, ScreenAction::Quit);
     clicks.menu = centreOf(GameState::Won, ScreenAction::Back);
+    clicks.retry = centreOf(GameState::Won, ScreenAction::Start);
     clicks.resume = centreOf(GameState::Paused, ScreenAction::Start);
     clicks.pausedMenu = centreOf(GameState::Paused, ScreenAction::Back);
     return clicks;

@@ -21,7 +21,8 @@ struct WindowPoint {
 struct ScreenClicks {
     WindowPoint start;
     WindowPoint quit;
-    WindowPoint menu; // won and lost screens
+    WindowPoint menu;  // won and lost screens
+    WindowPoint retry; // won and lost screens
     WindowPoint resume;
     WindowPoint pausedMenu;
 };
