@@ -4,10 +4,15 @@
 #include "app/attract_mode.h"
 #include "app/audio_feed.h"
 #include "app/benchmark.h"
+#include "app/best_escapes.h"
 #include "app/demo_input.h"
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
+#include "app/gamepad.h"
 #include "app/input.h"
+#include "app/menu_focus.h"
+#include "app/options_screen.h"
+#include "app/player_settings.h"
 #include "app/screen_idle.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
@@ -16,8 +21,10 @@
 #include "framework/fatal.h"
 #include "framework/font_error.h"
 #include "framework/framework.h"
+#include "framework/user_folders.h"
 #include "framework/user_media_folders.h"
 #include "render/menu_screens.h"
+#include "render/options_view.h"
 #include "render/renderer.h"
 #include "world/child_import.h"
 #include "world/frame_steps.h"
@@ -35,9 +42,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -153,6 +162,24 @@ struct Game {
     std::string videoPath;
     int pendingStill = -1;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
+    // The first gamepad the window system maps, read once a frame.
+    GamepadReader gamepad;
+    double lastPadTime = 0.0;
+    // The menus' focused button, for the arrows, Enter and the pad.
+    MenuFocus menuFocus;
+    // The Options screen over the title or the pause screen, and what its rows apply to.
+    OptionsScreen options;
+    KeyBindings keys = defaultKeyBindings();
+    DemoKeyHandler boundKeyHandler = nullptr;
+    int targetFps = 0;
+    // The title's own lines: its Options button and the best three escapes.
+    std::string optionsLabel = "Options";
+    std::array<std::string, 4> bestLines;
+    // The won screen's word on the run's place: "New best!" or the time to beat; "" for runs not kept.
+    std::string wonLine;
+    // Won runs of the player, and where the last one placed (0: none yet, or not kept).
+    BestEscapes bestEscapes;
+    std::size_t lastEscapePlace = 0;
     // --record_video; finished before the framework goes, while the context still exists.
     VideoRecording video;
     WindowPlace windowedPlace;
@@ -177,8 +204,260 @@ Game game;
 // --- Frames: each state steps the world, then draws it -----------------------------------------
 
 // The moments of a run worth a still, and the escape of a demo's run.
+void refreshBestLines();
+
+// A won run of the player's own hands is kept; a script's, a demo's or the preview's never.
+void recordEscape() {
+    Game& g = game;
+    if (g.demoRun || g.demo.hasScript() || g.attract.playing()) {
+        return;
+    }
+    EscapeRecord run;
+    run.seconds = sessionState.elapsedTime;
+    run.date = escapeDateText(std::time(nullptr));
+    run.quality = qualityName(g.renderer->getQuality());
+    g.lastEscapePlace = g.bestEscapes.record(run, std::cout);
+    refreshBestLines();
+    if (g.lastEscapePlace == 1) {
+        g.wonLine = "New best! " + escapeTimeText(run.seconds);
+    } else {
+        g.wonLine = "Your escape: " + escapeTimeText(run.seconds) + " - the best to beat is " +
+                    escapeTimeText(g.bestEscapes.runs().front().seconds);
+    }
+    std::cout << g.wonLine << "." << std::endl;
+}
+
+void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+
+// Mappings for pads the window system does not know, in SDL's game-controller format: the file the
+// controls name, else gamecontrollerdb.txt in the player's config folder when there is one.
+void loadGamepadMappings(const std::string& named) {
+    const std::string folder = gameConfigFolder();
+    const std::string path = !named.empty()   ? named
+                             : folder.empty() ? folder
+                                              : folder + "/gamecontrollerdb.txt";
+    if (path.empty() || (named.empty() && !isReadableFile(path))) {
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        std::cout << "ERROR: Could not read the gamepad mappings '" << path << "'." << std::endl;
+    } else if (text.str().size() > (1u << 22) || text.str().find('\0') != std::string::npos) {
+        std::cout << "ERROR: '" << path << "' holds no gamepad mappings (binary or over 4 MB)." << std::endl;
+    } else if (glfwUpdateGamepadMappings(text.str().c_str()) == GLFW_TRUE) {
+        std::cout << "Gamepad mappings read from '" << path << "'." << std::endl;
+    } else {
+        std::cout << "ERROR: '" << path << "' holds a gamepad mapping the window system refuses; "
+                  << "the mappings before it count." << std::endl;
+    }
+}
+
+// Where the title and the pause screen show their Options button: under their other buttons.
+struct ButtonPen {
+    float x, y, scale;
+};
+// Top right: clear of the screens' own buttons at any window size, so a click meant for them never
+// opens Options.
+ButtonPen optionsButtonPen() {
+    const float width = static_cast<float>(windowWidth);
+    const float height = static_cast<float>(windowHeight);
+    const float scale = readableTextScale(width, height);
+    const TextBox box =
+        measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, 0.0f, 0.0f, scale);
+    const float rowHeight = static_cast<float>(standardFacePixels) * scale * 1.25f;
+    return {width * 0.97f - box.width, height - rowHeight * 0.9f, scale};
+}
+
+TextBox optionsButtonBox() {
+    const ButtonPen pen = optionsButtonPen();
+    return measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, pen.x, pen.y, pen.scale);
+}
+
+TextRows optionRows() {
+    return textRows(static_cast<float>(windowWidth), static_cast<float>(windowHeight),
+                    OptionsScreen::rowCount, game.options.chosen(), static_cast<float>(windowHeight) * 0.08f,
+                    static_cast<float>(windowHeight) * 0.1f);
+}
+
+void openOptions() {
+    Game& g = game;
+    OptionValues values;
+    values.quality = rendererSettings.quality;
+    values.renderScale = rendererSettings.renderScale;
+    values.sensitivity = g.cameraSettings.sensitivity;
+    values.invertY = g.cameraSettings.invertY;
+    values.fov = g.cameraSettings.fov;
+    values.keys = g.keys;
+    values.shake = g.cameraSettings.shake >= 1.0f  ? ShakeLevel::Full
+                   : g.cameraSettings.shake > 0.0f ? ShakeLevel::Half
+                                                   : ShakeLevel::Off;
+    values.masterVolume = g.audioSettings.masterVolume;
+    values.effectsVolume = g.audioSettings.effectsVolume;
+    values.ambienceVolume = g.audioSettings.ambienceVolume;
+    values.mute = g.audioSettings.mute;
+    values.escapePauses = g.options.values().escapePauses;
+    g.options.open(values);
+    g.attract.noteActivity();
+}
+
+// The Options screen's changes: applied at once where the game can, and kept in the player's files.
+void applyOptionChanges() {
+    Game& g = game;
+    OptionChange change;
+    bool any = false;
+    while (g.options.takeChange(change)) {
+        playerSettings().save(change.file, change.section, change.key, change.value, std::cout);
+        any = true;
+    }
+    if (!any) {
+        return;
+    }
+    const OptionValues& v = g.options.values();
+    rendererSettings.quality = v.quality;
+    if (rendererSettings.renderScale != v.renderScale) {
+        rendererSettings.renderScale = v.renderScale;
+        if (!g.renderer->setRenderScale(v.renderScale, g.targetFps)) {
+            std::cout << "The render scale " << v.renderScale << " takes effect at the next start."
+                      << std::endl;
+        }
+    }
+    g.cameraSettings.sensitivity = v.sensitivity;
+    g.cameraSettings.invertY = v.invertY;
+    g.cameraSettings.fov = v.fov;
+    g.cameraSettings.shake = shakeScale(v.shake);
+    setSensitivity(g.world->player, v.sensitivity);
+    g.world->player.invertY = v.invertY;
+    g.world->player.shakeScale = g.cameraSettings.shake;
+    g.renderer->setFieldOfView(v.fov);
+    g.keys = v.keys;
+    setKeyBindings(g.keys, g.boundKeyHandler);
+    g.audioSettings.masterVolume = v.masterVolume;
+    g.audioSettings.effectsVolume = v.effectsVolume;
+    g.audioSettings.ambienceVolume = v.ambienceVolume;
+    g.audioSettings.mute = v.mute;
+    g.audio.setVolumes(g.audioSettings, v.mute);
+    setEscapePausesRun(v.escapePauses);
+}
+
+bool inMenu() {
+    const GameState state = sessionState.gameState;
+    return (state == GameState::Title || state == GameState::Paused || state == GameState::Won ||
+            state == GameState::Lost) &&
+           !game.attract.playing();
+}
+
+void serveMenuMove(MenuMove move) {
+    if (move == MenuMove::None || !inMenu()) {
+        return;
+    }
+    if (game.options.isOpen()) {
+        game.options.move(move);
+        return;
+    }
+    const GameState state = sessionState.gameState;
+    const MenuScreens* screens = game.renderer->menuScreens();
+    const bool hasOptions = state == GameState::Title || state == GameState::Paused;
+    if (game.menuFocus.move(
+            state,
+            screens->layoutFor(state, static_cast<float>(windowWidth), static_cast<float>(windowHeight)),
+            move, inputState, hasOptions ? 1 : 0) == MenuFocus::extraPressed) {
+        openOptions();
+    }
+}
+
+// The arrows and Enter in the menus, as the keys are, before any binding turns them into an action.
+bool menuKeyCallback(int key, int action, int modifiers) {
+    if (game.options.key(key, action)) {
+        game.attract.noteActivity();
+        game.idle.wake();
+        return true;
+    }
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) {
+        return false;
+    }
+    if (!inMenu()) {
+        return false;
+    }
+    MenuMove move = MenuMove::None;
+    switch (key) {
+    case GLFW_KEY_UP:
+        move = MenuMove::Up;
+        break;
+    case GLFW_KEY_DOWN:
+        move = MenuMove::Down;
+        break;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+        if ((modifiers & GLFW_MOD_ALT) != 0 || action != GLFW_PRESS) {
+            return false;
+        }
+        move = MenuMove::Accept;
+        break;
+    default:
+        return false;
+    }
+    serveMenuMove(move);
+    game.idle.wake();
+    return true;
+}
+
+GamepadState readGamepad() {
+    GamepadState state;
+    for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST; ++pad) {
+        GLFWgamepadstate glfwState;
+        if (glfwJoystickIsGamepad(pad) && glfwGetGamepadState(pad, &glfwState)) {
+            state.present = true;
+            state.name = glfwGetGamepadName(pad);
+            std::copy(std::begin(glfwState.axes), std::end(glfwState.axes), state.axes.begin());
+            std::copy(std::begin(glfwState.buttons), std::end(glfwState.buttons), state.buttons.begin());
+            break;
+        }
+    }
+    return state;
+}
+
+// The pad stands in for the keys and the mouse: its buttons reach the same key handler as the
+// player's keys, its sticks the walk and the look. A pad lost during a run pauses it.
+void serveGamepad(GLFWwindow* window) {
+    Game& g = game;
+    const double now = g.clock.now();
+    const float dt = clampedFrameTime(now - g.lastPadTime);
+    g.lastPadTime = now;
+    const GamepadState state = readGamepad();
+    const GamepadFrame frame = g.gamepad.update(state, dt);
+    if (frame.connected) {
+        std::cout << "Gamepad connected: " << (state.name ? state.name : "a gamepad") << "." << std::endl;
+    }
+    if (frame.disconnected) {
+        const bool running = sessionState.gameState == GameState::Playing;
+        std::cout << "Gamepad disconnected" << (running ? "; the run is paused." : ".") << std::endl;
+        if (running) {
+            windowRequests.focusLost = true;
+        }
+    }
+    for (std::size_t i = 0; i < frame.keyCount; ++i) {
+        playerKeyCallback(window, frame.keys[i].key, 0, frame.keys[i].press ? GLFW_PRESS : GLFW_RELEASE, 0);
+    }
+    const bool playing = sessionState.gameState == GameState::Playing && !g.attract.playing();
+    inputState.walkStickX = playing ? frame.walkX : 0.0f;
+    inputState.walkStickY = playing ? frame.walkY : 0.0f;
+    if (playing) {
+        inputState.lookRightDegrees += frame.lookRight;
+        inputState.lookUpDegrees += frame.lookUp;
+    }
+    serveMenuMove(frame.menu);
+    if (frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected) {
+        g.idle.wake();
+    }
+}
+
 void noteRunMoments(const WorldEvents& events) {
     Game& g = game;
+    if (events.doorOpened) {
+        recordEscape();
+    }
     if (events.doorOpened && g.demoRun && !g.demoOutcome.escaped) {
         g.demoOutcome.escaped = true;
         g.demoOutcome.playTime = sessionState.elapsedTime;
@@ -241,9 +520,37 @@ void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, in
     }
 }
 
+// A click on the Options screen, or on the Options button of the title or the pause screen.
+bool optionsClick(GLFWwindow* window) {
+    const GameState state = sessionState.gameState;
+    if ((state != GameState::Title && state != GameState::Paused) || game.attract.playing()) {
+        return false;
+    }
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
+    x *= toPixels.x;
+    y = windowHeight - y * toPixels.y;
+    if (game.options.isOpen()) {
+        game.options.click(
+            textRowAt(optionRows(), OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth)));
+        return true;
+    }
+    const TextBox box = optionsButtonBox();
+    if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
+        openOptions();
+        return true;
+    }
+    return false;
+}
+
 void playerMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     game.idle.wake();
     const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
+    if (press && !game.attract.playing() && optionsClick(window)) {
+        game.idle.wake();
+        return;
+    }
     if (!press || game.attract.passClick()) {
         mouseButtonCallback(window, button, action, modifiers);
     }
@@ -371,6 +678,68 @@ void hearScreen() {
                                  screenFrameTime(), clicked));
 }
 
+void drawOptionsButton() {
+    const ButtonPen pen = optionsButtonPen();
+    drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.optionsLabel, pen.x,
+                 pen.y, pen.scale, game.menuFocus.onExtra(), static_cast<float>(windowWidth),
+                 static_cast<float>(windowHeight));
+}
+
+// The title's Options button and the best three escapes in the top left corner.
+void drawTitleExtras() {
+    drawOptionsButton();
+    const float width = static_cast<float>(windowWidth);
+    const float height = static_cast<float>(windowHeight);
+    const TextRows rows = textRows(width, height, game.bestLines.size(), 0, height * 0.04f, 0.0f);
+    std::size_t count = 0;
+    while (count < game.bestLines.size() && !game.bestLines[count].empty()) {
+        ++count;
+    }
+    TextRows shown = rows;
+    shown.x = width * 0.03f;
+    shown.visible = std::min(rows.visible, count);
+    drawTextRows(*game.renderer->texts.menu, game.renderer->getPrograms().text, shown, game.bestLines.data(),
+                 game.bestLines.size(), width, height);
+}
+
+void drawOptionsScreen(bool clear) {
+    const float width = static_cast<float>(windowWidth);
+    const float height = static_cast<float>(windowHeight);
+    if (clear) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    Text& text = *game.renderer->texts.menu;
+    const auto& shader = game.renderer->getPrograms().text;
+    const TextRows rows = optionRows();
+    static const std::string heading = "Options - arrows choose and change, Enter, Escape: back";
+    drawTextLine(text, shader, heading, rows.x, height - rows.rowHeight * 0.9f, rows.scale, true, width,
+                 height);
+    drawTextRows(text, shader, rows, &game.options.rowText(0), game.options.chosen(), width, height);
+    if (!game.options.message().empty()) {
+        drawTextLine(text, shader, game.options.message(), rows.x, rows.rowHeight * 0.5f, rows.scale, true,
+                     width, height);
+    }
+}
+
+// The title's lines of the best escapes, made when they change, not every frame.
+void refreshBestLines() {
+    Game& g = game;
+    const auto& runs = g.bestEscapes.runs();
+    for (std::size_t i = 0; i < g.bestLines.size(); ++i) {
+        g.bestLines[i].clear();
+    }
+    if (runs.empty()) {
+        return;
+    }
+    g.bestLines[0] = "Best escapes";
+    for (std::size_t i = 0; i < 3 && i < runs.size(); ++i) {
+        g.bestLines[i + 1] = std::to_string(i + 1) + ".  " + escapeTimeText(runs[i].seconds) + "   " +
+                             runs[i].date.substr(0, 10) + "  " + runs[i].quality;
+    }
+}
+
 void titleFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     double x = 0.0, y = 0.0;
@@ -381,11 +750,23 @@ void titleFrame(GLFWwindow* window, bool draw) {
         game.titleCursorY = y;
     }
     game.lastPlayingFrameValid = false;
+    applyOptionChanges();
+    if (game.options.isOpen()) {
+        // The title waits under the Options screen: no click reaches it.
+        inputState.startClicked = inputState.quitClicked = false;
+    }
     stepTitle(*game.world, sessionState, inputState, game.cameraSettings.look());
     hearScreen();
+    if (game.options.isOpen()) {
+        if (draw) {
+            drawOptionsScreen(true);
+        }
+        return;
+    }
     if (draw) {
         const glm::dvec2 cursor = screenCursor(window);
         game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
+        drawTitleExtras();
     }
 }
 
@@ -397,6 +778,16 @@ void endScreenFrame(GLFWwindow* window, bool draw) {
     if (draw) {
         const glm::dvec2 cursor = screenCursor(window);
         game.renderer->drawScreen(sessionState.gameState, windowWidth, windowHeight, cursor.x, cursor.y);
+        if (sessionState.gameState == GameState::Won && !game.wonLine.empty()) {
+            const float width = static_cast<float>(windowWidth);
+            const float height = static_cast<float>(windowHeight);
+            const TextRows rows = textRows(width, height, 1, 0, height * 0.08f, 0.0f);
+            drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, rows.x,
+                         rows.topBaseline, rows.scale, true, width, height);
+        }
+    }
+    if (sessionState.gameState != GameState::Won) {
+        game.wonLine.clear();
     }
 }
 
@@ -404,10 +795,16 @@ void endScreenFrame(GLFWwindow* window, bool draw) {
 void pausedFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    applyOptionChanges();
     hearScreen();
     if (draw) {
         const glm::dvec2 cursor = screenCursor(window);
         game.renderer->drawPaused(windowWidth, windowHeight, cursor.x, cursor.y);
+        if (game.options.isOpen()) {
+            drawOptionsScreen(false);
+        } else {
+            drawOptionsButton();
+        }
     }
 }
 
@@ -678,6 +1075,8 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.cameraSettings = cameraSettings;
     g.view.headless = options.runHeadless;
     g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
+    g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
+    refreshBestLines();
     if (options.fixedDtGiven) {
         g.clock = FrameClock::fixedStep(options.fixedDt, glfwGetTime);
     }
@@ -714,11 +1113,28 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     std::cout << "Framework was initialized." << std::endl;
 
     {
-        const std::string controlsPath = controlsSettingsPath;
-        const INIReader controls = openSettingsFile(controlsPath);
-        setKeyBindings(readKeyBindings(controls, controlsPath, std::cout),
-                       g.demo.installKeyHandler(playerKeyCallback));
+        PlayerSettings& own = playerSettings();
+        const INIReader controls = own.open(SettingsFile::Controls, controlsSettingsPath, "", std::cout);
+        g.keys = readKeyBindings(controls, own.sourceName(SettingsFile::Controls), std::cout);
+        g.boundKeyHandler = g.demo.installKeyHandler(playerKeyCallback);
+        setKeyBindings(g.keys, g.boundKeyHandler);
+        const std::string escape = controls.Get("controls", "escape", "quit");
+        if (escape != "quit" && escape != "pause") {
+            std::cout << "ERROR: '" << own.sourceName(SettingsFile::Controls)
+                      << "': [controls] escape = " << escape.substr(0, escape.find('\n'))
+                      << " is not quit or pause; keeping quit." << std::endl;
+        }
+        OptionValues escapeValue;
+        escapeValue.escapePauses = escape == "pause";
+        g.options.open(escapeValue);
+        g.options.close();
+        setEscapePausesRun(escapeValue.escapePauses);
+        const GamepadSettings pad =
+            readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
+        g.gamepad.setSettings(pad);
+        loadGamepadMappings(pad.mappings);
     }
+    setMenuKeyHandler(menuKeyCallback);
     glfwSetKeyCallback(window, physicalKeyCallback);
     g.mouseButtonTarget = g.demo.installMouseButtonHandler(playerMouseButtonCallback);
     glfwSetMouseButtonCallback(window, wakingMouseButtonCallback);
@@ -735,6 +1151,8 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     World& world = *g.world;
     createPlayer(world);
     applyLook(world.player, cameraSettings.look());
+    world.player.shakeScale = cameraSettings.shake;
+    g.targetFps = renderer.targetFps;
     const std::string cavePath = resolveFixedAssetPath(caveMeshPath);
     loadCave(world.cave, cavePath);
     addCollider(world.cave);
@@ -777,6 +1195,7 @@ void afterEventPolling(GLFWwindow* window) {
     if (game.demo.feed(window, game.clock.now())) {
         game.idle.wake();
     }
+    serveGamepad(window);
     if (game.attract.playing()) {
         if (game.previewCursorKnown) {
             glfwSetCursorPos(window, game.previewCursorX, game.previewCursorY);
@@ -885,6 +1304,7 @@ bool runStateFrame(GLFWwindow* window) {
         game.audioOpened = true;
         const Stopwatch opening;
         game.audio.open(game.audioSettings, game.muted);
+        game.audio.setVolumes(game.audioSettings, game.audioSettings.mute);
         if (game.logSound) {
             game.audio.logCues(&std::cout);
         }

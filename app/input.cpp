@@ -96,6 +96,14 @@ KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
 
 WindowRequests windowRequests;
 
+namespace {
+bool escapePausesRun = false;
+} // namespace
+
+void setEscapePausesRun(bool pauses) {
+    escapePausesRun = pauses;
+}
+
 glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window) {
     int windowUnitsWide = 0, windowUnitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
     glfwGetWindowSize(window, &windowUnitsWide, &windowUnitsHigh);
@@ -118,6 +126,12 @@ KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key
 }
 
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
+    if (key == GLFW_KEY_ESCAPE && escapePausesRun && sessionState.gameState == GameState::Playing) {
+        if (action == GLFW_RELEASE) {
+            inputState.pausePressed = true;
+        }
+        return;
+    }
     switch (applyKeyEvent(inputState, rendererSettings, key, action, modifiers)) {
     case KeyResponse::None:
         break;
@@ -154,7 +168,12 @@ void windowFocusCallback(GLFWwindow* /*window*/, int focused) {
 namespace {
 KeyBindings activeBindings = defaultKeyBindings();
 DemoKeyHandler boundKeyTarget = nullptr;
+MenuKeyHandler menuKeys = nullptr;
 } // namespace
+
+void setMenuKeyHandler(MenuKeyHandler handler) {
+    menuKeys = handler;
+}
 
 void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target) {
     activeBindings = bindings;
@@ -162,6 +181,9 @@ void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target) {
 }
 
 void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    if (menuKeys && menuKeys(key, action, modifiers)) {
+        return;
+    }
     const int defaultKey = toDefaultKey(activeBindings, key);
     if (defaultKey >= 0 && boundKeyTarget) {
         boundKeyTarget(window, defaultKey, scancode, action, modifiers);

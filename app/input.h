@@ -34,6 +34,9 @@ extern WindowRequests windowRequests;
 KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action,
                           int modifiers = 0);
 
+// Escape in a run: false quits the game (the default), true pauses the run instead.
+void setEscapePausesRun(bool pauses);
+
 // Window-system callbacks on the process-wide inputState and rendererSettings.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
@@ -43,6 +46,9 @@ void windowFocusCallback(GLFWwindow* window, int focused);
 // recording wrapper or keyCallback); scripted events skip this step.
 using DemoKeyHandler = void (*)(GLFWwindow*, int key, int scancode, int action, int modifiers);
 void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target);
+// Keys a menu takes as they are (arrows, Enter): true when the menu used the event.
+using MenuKeyHandler = bool (*)(int key, int action, int modifiers);
+void setMenuKeyHandler(MenuKeyHandler handler);
 void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 
 // Framebuffer pixels per window unit along x and y (1 except on HiDPI screens).

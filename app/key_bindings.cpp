@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cctype>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -136,6 +137,8 @@ bool sameName(const char* name, const std::string& text) {
 
 } // namespace
 
+const int fixedKeys[6] = {GLFW_KEY_ESCAPE, GLFW_KEY_F1, GLFW_KEY_F2, GLFW_KEY_L, GLFW_KEY_T, GLFW_KEY_N};
+
 const BoundAction boundActions[10] = {
     {"forward", "walk forward (held)", &KeyBindings::forward},
     {"back", "walk backward (held)", &KeyBindings::back},
@@ -172,21 +175,71 @@ const char* keyNameOf(int code) {
     return "";
 }
 
+bool isFixedKey(int code) {
+    for (const int fixed : fixedKeys) {
+        if (fixed == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string bindingRefusal(const KeyBindings& bindings, std::size_t action, int code) {
+    if (code < 0) {
+        return "is no key name";
+    }
+    if (isFixedKey(code)) {
+        return std::string("is a fixed key (Escape, F1, F2, L, T and N cannot be rebound)");
+    }
+    for (std::size_t other = 0; other < std::size(boundActions); ++other) {
+        if (other != action && bindings.*boundActions[other].member == code) {
+            return std::string("is already the key of ") + boundActions[other].settingsKey;
+        }
+    }
+    return "";
+}
+
 KeyBindings readKeyBindings(const INIReader& reader, const std::string& path, std::ostream& log) {
-    KeyBindings bindings = defaultKeyBindings();
-    for (const BoundAction& action : boundActions) {
-        const std::string value = reader.Get("controls", action.settingsKey, "");
-        if (value.empty()) {
-            continue;
+    const KeyBindings defaults = defaultKeyBindings();
+    KeyBindings bindings = defaults;
+    std::string written[std::size(boundActions)];
+    for (std::size_t i = 0; i < std::size(boundActions); ++i) {
+        const BoundAction& action = boundActions[i];
+        written[i] = reader.Get("controls", action.settingsKey, "");
+        if (!written[i].empty()) {
+            bindings.*action.member = keyCodeFromName(written[i]);
         }
-        const int code = keyCodeFromName(value);
-        if (code < 0) {
-            log << "ERROR: '" << path << "': [controls] " << action.settingsKey << " = "
-                << printableText(value) << " is no key name; keeping " << keyNameOf(bindings.*action.member)
-                << "." << std::endl;
-            continue;
+    }
+    const auto refuse = [&](std::size_t i, const std::string& why) {
+        const BoundAction& action = boundActions[i];
+        log << "ERROR: '" << path << "': [controls] " << action.settingsKey << " = "
+            << printableText(written[i]) << " " << why << "; keeping " << keyNameOf(defaults.*action.member)
+            << "." << std::endl;
+        bindings.*action.member = defaults.*action.member;
+    };
+    for (std::size_t i = 0; i < std::size(boundActions); ++i) {
+        const int code = bindings.*boundActions[i].member;
+        if (code < 0 || isFixedKey(code)) {
+            refuse(i, bindingRefusal(bindings, i, code));
         }
-        bindings.*action.member = code;
+    }
+    // Two actions on one key: the one the file moved gives way (the later one when both moved).
+    // A refused action goes back to its default, which may collide in turn, so go on until none do;
+    // the defaults are all different, so it ends.
+    for (bool collided = true; collided;) {
+        collided = false;
+        for (std::size_t i = 0; i < std::size(boundActions) && !collided; ++i) {
+            for (std::size_t j = i + 1; j < std::size(boundActions) && !collided; ++j) {
+                if (bindings.*boundActions[i].member != bindings.*boundActions[j].member) {
+                    continue;
+                }
+                const bool jMoved = bindings.*boundActions[j].member != defaults.*boundActions[j].member;
+                const std::size_t loser = jMoved ? j : i;
+                const std::size_t winner = jMoved ? i : j;
+                refuse(loser, std::string("is already the key of ") + boundActions[winner].settingsKey);
+                collided = true;
+            }
+        }
     }
     return bindings;
 }

@@ -2,6 +2,7 @@
 
 #include <INIReader.h>
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -37,8 +38,16 @@ int keyCodeFromName(const std::string& name);
 // The name of a key code ("SPACE"), or "" for a code without one.
 const char* keyNameOf(int code);
 
-// The [controls] section. A name that is no key keeps that action's default, with one line on `log`
-// naming the file, the setting and the value.
+// Keys with a fixed meaning that no action may take: Escape, F1, F2, L, T, N.
+extern const int fixedKeys[6];
+bool isFixedKey(int code);
+
+// Why `code` cannot become the key of boundActions[action] beside the other `bindings`, or "" when
+// it can: no key (code < 0), a fixed key, or another action's key.
+std::string bindingRefusal(const KeyBindings& bindings, std::size_t action, int code);
+
+// The [controls] section. A name that is no key, a fixed key or a key that two actions would share
+// keeps that action's default, with one line on `log` naming the file, the setting and the value.
 KeyBindings readKeyBindings(const INIReader& reader, const std::string& path, std::ostream& log);
 
 // The default key of the action bound to `key`; a default key that now belongs to no action gives -1

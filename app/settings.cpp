@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/key_bindings.h"
+#include "app/options_screen.h"
 #include "framework/asset_locator.h"
 #include "world/printable_text.h"
 
@@ -149,6 +150,7 @@ constexpr TextOption textOptions[] = {
     {"--record_input", &CommandLineOptions::recordInputGiven, &CommandLineOptions::recordInput},
     {"--demo", &CommandLineOptions::demoGiven, &CommandLineOptions::demo},
     {"--stills", &CommandLineOptions::stillsGiven, &CommandLineOptions::stills},
+    {"--records", &CommandLineOptions::recordsGiven, &CommandLineOptions::records},
 };
 
 const TextOption* findTextOption(const char* argument) {
@@ -373,6 +375,13 @@ CameraSettings readCameraSettings(const INIReader& reader, const std::string& pa
         cameraReal(reader, path, "sensitivity", defaults.sensitivity, report, sensitivityRule.str().c_str(),
                    [](float degrees) { return std::fabs(degrees) <= maxSensitivity; });
     settings.invertY = reader.GetBoolean("camera", "invert_y", settings.invertY);
+    const std::string shake = reader.Get("camera", "shake", "");
+    ShakeLevel level = ShakeLevel::Full;
+    if (!shake.empty() && !parseShakeLevel(shake, level)) {
+        report << "ERROR: " << path << ": shake = " << shake.substr(0, shake.find('\n'))
+               << " is not full, half or off. Using the default full instead." << std::endl;
+    }
+    settings.shake = shakeScale(level);
     return settings;
 }
 
@@ -402,6 +411,7 @@ AudioSettings readAudioSettings(const INIReader& reader) {
     settings.masterVolume = lookupVolume(reader, "master_volume", settings.masterVolume);
     settings.effectsVolume = lookupVolume(reader, "effects_volume", settings.effectsVolume);
     settings.ambienceVolume = lookupVolume(reader, "ambience_volume", settings.ambienceVolume);
+    settings.mute = reader.GetBoolean("audio", "mute", settings.mute);
     return settings;
 }
 
@@ -456,6 +466,7 @@ std::string helpText() {
                    {"--benchmark", "print frame-time figures when the game ends"},
                    {"--record_video FILE",
                     "record every frame shown to FILE (.mp4, .webm or .gif) with ffmpeg"},
+                   {"--records FILE", "keep the best escapes in FILE instead of the data folder's"},
                    {"--mute", "no sound, whatever the audio settings say"},
                    {"--log_sound", "write a line for every sound cue, timed by the mix's clock"},
                    {"--help", "print this text and exit"},

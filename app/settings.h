@@ -44,6 +44,10 @@ struct CommandLineOptions {
     bool recordVideoGiven = false;
     std::string recordVideo; // .mp4, .webm or .gif
 
+    // Best escapes kept in this file instead of the one in the player's data folder (for tests).
+    bool recordsGiven = false;
+    std::string records;
+
     bool mute = false;     // no sound whatever the audio settings say
     bool logSound = false; // a line per sound cue with the mix's clock, to check recordings
 
@@ -77,6 +81,8 @@ struct CameraSettings {
     float pitch = 0.0f;
     float sensitivity = tuning::defaultSensitivity; // degrees of turn per pixel of mouse motion
     bool invertY = false;
+    // Comfort: the share of the tremor's shake and of the lantern's sway with the walk (1, 0.5 or 0).
+    float shake = 1.0f;
 
     LookSettings look() const { return {yaw, pitch, sensitivity, invertY}; }
 };

@@ -2,9 +2,11 @@
 
 #include "app/app_state.h"
 #include "app/game.h"
+#include "app/player_settings.h"
 #include "app/run_outcome.h"
 #include "app/settings.h"
 #include "app/window_mode.h"
+#include "framework/user_folders.h"
 #include "render/target_limits.h"
 
 #include <GLFW/glfw3.h>
@@ -208,20 +210,28 @@ int runPellix(int argc, char** argv) {
         return refusedCommandLineStatus;
     }
 
-    // The readers stay alive for the whole run alongside the records filled from them.
-    const INIReader windowReader = openSettingsFile(windowSettingsFile(options));
+    // The player's own settings lie over the shipped files; a file named on the command line is whole.
+    usePlayerSettings(PlayerSettings(gameConfigFolder()));
+    PlayerSettings& own = playerSettings();
+    const auto named = [](bool given, const std::string& path) { return given ? path : std::string(); };
+    const INIReader windowReader = own.open(SettingsFile::Window, windowSettingsPath,
+                                            named(options.initWindowGiven, options.initWindow), std::cout);
     const WindowSettings windowSettings =
-        readWindowSettings(windowReader, std::cout, windowSettingsFile(options));
+        readWindowSettings(windowReader, std::cout, own.sourceName(SettingsFile::Window));
     windowWidth = windowSettings.width;
     windowHeight = windowSettings.height;
 
-    const INIReader cameraReader = openSettingsFile(cameraSettingsPath(options));
-    const CameraSettings cameraSettings = readCameraSettings(cameraReader, cameraSettingsPath(options));
+    const INIReader cameraReader = own.open(SettingsFile::Camera, defaultCameraSettingsPath,
+                                            named(options.initCameraGiven, options.initCamera), std::cout);
+    const CameraSettings cameraSettings =
+        readCameraSettings(cameraReader, own.sourceName(SettingsFile::Camera));
 
-    const INIReader rendererReader = openSettingsFile(rendererSettingsPath(options));
+    const INIReader rendererReader =
+        own.open(SettingsFile::Renderer, defaultRendererSettingsPath,
+                 named(options.initRendererGiven, options.initRenderer), std::cout);
     rendererSettings = readRendererSettings(rendererReader);
 
-    const INIReader audioReader = openSettingsFile(audioSettingsPath);
+    const INIReader audioReader = own.open(SettingsFile::Audio, audioSettingsPath, "", std::cout);
     const AudioSettings audioSettings = readAudioSettings(audioReader);
 
     glfwSetErrorCallback(windowErrorCallback);

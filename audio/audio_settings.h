@@ -11,4 +11,6 @@ struct AudioSettings {
     float masterVolume = 1.0f;
     float effectsVolume = 1.0f;
     float ambienceVolume = 1.0f;
+    // Silent with the device open, so the Options screen can bring the sound back at once.
+    bool mute = false;
 };

@@ -480,6 +480,15 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
     return true;
 }
 
+void AudioSystem::setVolumes(const AudioSettings& settings, bool silent) {
+    if (!mixer) {
+        return;
+    }
+    mixer->effects = groupGain(settings, SoundGroup::Effects);
+    mixer->ambience = groupGain(settings, SoundGroup::Ambience);
+    alListenerf(AL_GAIN, silent ? 0.0f : 1.0f);
+}
+
 bool AudioSystem::usesHrtf() const {
     return mixer && mixer->hrtf;
 }

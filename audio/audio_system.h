@@ -34,6 +34,9 @@ public:
     // or broken gets one line naming it; that sound stays silent and the rest play.
     bool open(const AudioSettings& settings, bool muted);
     bool isOpen() const { return mixer != nullptr; }
+    // New volumes at once (the Options screen); `silent` mutes everything. Sounds already playing
+    // follow at their next start or update.
+    void setVolumes(const AudioSettings& settings, bool silent);
     // True when the device renders for headphones through head-related filters.
     bool usesHrtf() const;
 

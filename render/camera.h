@@ -21,6 +21,8 @@ public:
 
     // The window's shape changed: the same view, for the new aspect (same fallback as above).
     void setAspect(float aspect);
+    // A new field of view in degrees; takes effect with the next setAspect.
+    void setFov(float fov) { fovDegrees = fov; }
 
     // Takes the eye, its axes and the shake from the player as the last turn left them.
     void follow(const PlayerState& player);

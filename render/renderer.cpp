@@ -17,6 +17,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -103,6 +104,7 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
 
     quality = resolveQuality(settings.quality, rendererString);
     scaleLimit = quality == Quality::Full ? 1.0f : settings.renderScale;
+    allocatedScale = scaleLimit;
     dynamicScale = DynamicScale(scaleLimit, quality == Quality::Full ? 0 : settings.targetFps);
     // Sized once for the largest scene this quality draws; smaller ones use a corner of them.
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
@@ -124,6 +126,21 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
                   << " (set quality = full or fast in the renderer settings to choose)";
     }
     std::cout << "." << std::endl;
+}
+
+bool Renderer::setRenderScale(float scale, int targetFps) {
+    if (quality == Quality::Full) {
+        return true;
+    }
+    scaleLimit = std::min(scale, allocatedScale);
+    dynamicScale = DynamicScale(scaleLimit, targetFps);
+    fitViews(viewWidth, viewHeight);
+    return scale <= allocatedScale;
+}
+
+void Renderer::setFieldOfView(float fov) {
+    camera->setFov(fov);
+    camera->setAspect(static_cast<float>(viewWidth) / static_cast<float>(std::max(viewHeight, 1)));
 }
 
 std::string Renderer::qualityText() const {

@@ -157,6 +157,10 @@ public:
     void saveWindowPng(const std::string& path, int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
+    // The Options screen's changes at once. A render scale above the one the targets were made for
+    // takes effect at the next start (false then).
+    bool setRenderScale(float scale, int targetFps);
+    void setFieldOfView(float fov);
     const Programs& getPrograms() const { return programs; }
     const FaceMetrics& standardFaceMetrics() const { return standardMetrics; }
     const FaceMetrics& titleFaceMetrics() const { return titleMetrics; }
@@ -197,7 +201,8 @@ private:
     std::unique_ptr<Bloom> bloom; // refers to the blur, blurMask and bloomFinal programs, which outlive it
     Quality quality = Quality::Full;
     DynamicScale dynamicScale{1.0f, 0};
-    float scaleLimit = 1.0f; // the largest render scale this quality draws at
+    float scaleLimit = 1.0f;     // the largest render scale this quality draws at
+    float allocatedScale = 1.0f; // the scale the targets were made for
     TargetLimits targetLimits;
 };
 

@@ -364,8 +364,12 @@ TEST_F(GameEndToEnd, ShippedDemoEscapesAtAnyFixedStep) {
         game.linkAllAssets();
         game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
         const std::string stills = game.tree.path("stills");
-        const ProcessResult result =
-            game.run({"--demo", "assets/demos/escape.txt", "--fixed_dt", step, "--stills", stills, "--mute"});
+        const std::string records = game.tree.path("records/best_escapes.txt");
+        const ProcessResult result = game.run({"--demo", "assets/demos/escape.txt", "--fixed_dt", step,
+                                               "--stills", stills, "--mute", "--records", records});
+        // A demo's escape is no player's: it never counts among the best escapes.
+        EXPECT_FALSE(std::filesystem::exists(records)) << result.output;
+        EXPECT_EQ(result.output.find("New best"), std::string::npos) << result.output;
         ASSERT_TRUE(result.exited) << result.output << result.errors;
         EXPECT_EQ(result.exitStatus, 0) << result.output;
         const auto lines = splitLines(result.output);

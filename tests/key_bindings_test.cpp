@@ -6,6 +6,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -48,6 +50,74 @@ TEST(ControlsFile, BindsByNameAndKeepsTheDefaultOfAWrongNameWithOneLine) {
     EXPECT_EQ(bindings.pause, GLFW_KEY_P) << "an empty value keeps the default silently";
     EXPECT_EQ(bindings.back, GLFW_KEY_S);
     EXPECT_EQ(log.str(), "ERROR: 'c.ini': [controls] interact = Fire is no key name; keeping E.\n");
+}
+
+TEST(ControlsFile, RefusesFixedKeysAndSharedKeysWithOneLineKeepingTheDefault) {
+    struct Case {
+        const char* file;
+        KeyBindings expected;
+        const char* log;
+    };
+    KeyBindings swapped = defaultKeyBindings();
+    swapped.forward = GLFW_KEY_SPACE;
+    swapped.jump = GLFW_KEY_W;
+    KeyBindings forwardOnQ = defaultKeyBindings();
+    forwardOnQ.forward = GLFW_KEY_Q;
+    KeyBindings jumpOnQAndBackDefault = forwardOnQ;
+    KeyBindings jumpOnQ = defaultKeyBindings();
+    jumpOnQ.forward = GLFW_KEY_SPACE;
+    jumpOnQ.jump = GLFW_KEY_Q;
+    const Case cases[] = {
+        {"forward = ESCAPE", defaultKeyBindings(),
+         "ERROR: 'c.ini': [controls] forward = ESCAPE is a fixed key (Escape, F1, F2, L, T and N cannot be "
+         "rebound); keeping W.\n"},
+        {"map = f1", defaultKeyBindings(), "ERROR: 'c.ini': [controls] map = f1 is a fixed key"},
+        {"jump = L", defaultKeyBindings(), "ERROR: 'c.ini': [controls] jump = L is a fixed key"},
+        {"back = t", defaultKeyBindings(), "ERROR: 'c.ini': [controls] back = t is a fixed key"},
+        {"left = N", defaultKeyBindings(), "ERROR: 'c.ini': [controls] left = N is a fixed key"},
+        {"pause = F2", defaultKeyBindings(), "ERROR: 'c.ini': [controls] pause = F2 is a fixed key"},
+        // The moved action gives way to the one that keeps its default key.
+        {"forward = SPACE", defaultKeyBindings(),
+         "ERROR: 'c.ini': [controls] forward = SPACE is already the key of jump; keeping W.\n"},
+        {"jump = w", defaultKeyBindings(),
+         "ERROR: 'c.ini': [controls] jump = w is already the key of forward; keeping SPACE.\n"},
+        // Both moved onto one key: the later gives way.
+        {"forward = Q\njump = Q", forwardOnQ,
+         "ERROR: 'c.ini': [controls] jump = Q is already the key of forward; keeping SPACE.\n"},
+        // Going back to its default, a refused one may meet another moved one there: that one gives way too.
+        {"forward = Q\nback = Q\njump = S", jumpOnQAndBackDefault,
+         "ERROR: 'c.ini': [controls] back = Q is already the key of forward; keeping S.\n"
+         "ERROR: 'c.ini': [controls] jump = S is already the key of back; keeping SPACE.\n"},
+        // A key freed by another line is free: swaps and moves along are fine.
+        {"forward = SPACE\njump = W", swapped, ""},
+        {"forward = SPACE\njump = Q", jumpOnQ, ""},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream log;
+        const KeyBindings bindings =
+            readKeyBindings(readerOf(std::string("[controls]\n") + c.file), "c.ini", log);
+        for (const BoundAction& action : boundActions) {
+            EXPECT_EQ(bindings.*action.member, c.expected.*action.member)
+                << c.file << ": " << action.settingsKey;
+        }
+        EXPECT_EQ(log.str().rfind(c.log, 0), 0u) << c.file << "\n" << log.str();
+        const std::string text = log.str();
+        const std::string expected = c.log;
+        const auto lines = std::count(expected.begin(), expected.end(), '\n');
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), expected.empty() ? 0 : std::max<long>(lines, 1))
+            << c.file << ": one line per refusal";
+    }
+}
+
+TEST(ControlsFile, TheSameRefusalAnswersARebindingInTheGame) {
+    const KeyBindings keys = defaultKeyBindings();
+    const std::size_t jump = 4;
+    ASSERT_STREQ(boundActions[jump].settingsKey, "jump");
+    EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_Q), "");
+    EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_SPACE), "") << "its own key again";
+    EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_E), "is already the key of interact");
+    EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_ESCAPE).rfind("is a fixed key", 0), 0u);
+    EXPECT_EQ(bindingRefusal(keys, jump, -1), "is no key name");
 }
 
 TEST(ControlsFile, RealKeysBecomeTheDefaultKeysOfTheirActions) {

@@ -329,6 +329,45 @@ TEST_F(PlayerController, KeysSetTheHorizontalVelocity) {
     }
 }
 
+// A gamepad's walk stick: its share of the walking speed in its direction, never faster; the keys win.
+TEST_F(PlayerController, TheWalkStickWalksUpToTheWalkingSpeed) {
+    struct Case {
+        const char* name;
+        glm::vec2 stick; // right, forward
+        bool w;
+        float yaw;
+        glm::vec2 velocityXZ;
+    };
+    const Case cases[] = {
+        {"full forward", {0.0f, 1.0f}, false, 0.0f, {3.0f, 0.0f}},
+        {"half forward", {0.0f, 0.5f}, false, 0.0f, {1.5f, 0.0f}},
+        {"right", {1.0f, 0.0f}, false, 0.0f, {0.0f, 3.0f}},
+        {"beyond full tilt", {0.0f, 3.0f}, false, 0.0f, {3.0f, 0.0f}},
+        {"turned by 90 degrees", {0.0f, 1.0f}, false, 90.0f, {0.0f, 3.0f}},
+        {"the key wins", {0.0f, 0.2f}, true, 0.0f, {3.0f, 0.0f}},
+        {"not a number", {NAN, 1.0f}, false, 0.0f, {0.0f, 0.0f}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        look(test.yaw, 0.0f);
+        input = InputState{};
+        input.moveForward = test.w;
+        input.walkStickX = test.stick.x;
+        input.walkStickY = test.stick.y;
+        movePlayer(player, input, body, true, step);
+        const glm::vec3 velocity = body.getLinearVelocity();
+        EXPECT_NEAR(velocity.x, test.velocityXZ.x, 1e-5f);
+        EXPECT_NEAR(velocity.z, test.velocityXZ.y, 1e-5f);
+    }
+    // The look stick turns within the same pitch limits as the mouse.
+    look(0.0f, 0.0f);
+    turnLookBy(player, 30.0f, 500.0f);
+    EXPECT_FLOAT_EQ(player.yaw, 30.0f);
+    EXPECT_FLOAT_EQ(player.pitch, tuning::maxPitch);
+    turnLookBy(player, NAN, 1.0f);
+    EXPECT_FLOAT_EQ(player.yaw, 30.0f);
+}
+
 TEST_F(PlayerController, OneJumpPerPressAndOnlyFromTheGround) {
     input.jumpHeld = true;
     movePlayer(player, input, body, grounded(), step);

@@ -29,6 +29,9 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     step.events.doorKnock = freshPressAtDoor && !step.events.doorOpened;
 
     const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
+    turnLookBy(world.player, input.lookRightDegrees, input.lookUpDegrees);
+    input.lookRightDegrees = 0.0f;
+    input.lookUpDegrees = 0.0f;
     turnPlayer(world.player, truncateTowardZero(input.cursorX), truncateTowardZero(input.cursorY), eye, dt);
     updateEmitters(world, dt);
 

@@ -24,6 +24,12 @@ struct InputState {
     bool pausePressed = false;
     double cursorX = 0.0;
     double cursorY = 0.0;
+    // A gamepad's sticks: the walk (x right, y forward, length up to 1, the walking speed) while held,
+    // and the turn the look stick asks of this frame in degrees (x right, y up), spent by the step.
+    float walkStickX = 0.0f;
+    float walkStickY = 0.0f;
+    float lookRightDegrees = 0.0f;
+    float lookUpDegrees = 0.0f;
 
     // HeldKey bits: pressed since the last frame ended, and let go again before a step could see it.
     unsigned pressedThisFrame = 0;

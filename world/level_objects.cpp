@@ -27,7 +27,8 @@ ArmPlacement placeArm(const glm::mat4& inverseView, const ArmSway& sway) {
 }
 
 ArmPlacement placeArm(const PlayerState& player) {
-    const ArmSway sway{player.moving, player.bobPhase, tuning::bobAmplitudeLateral,
-                       tuning::bobAmplitudeVertical, tuning::bobAmplitudeDepth};
+    const ArmSway sway{player.moving, player.bobPhase, tuning::bobAmplitudeLateral * player.shakeScale,
+                       tuning::bobAmplitudeVertical * player.shakeScale,
+                       tuning::bobAmplitudeDepth * player.shakeScale};
     return placeArm(glm::inverse(viewMatrix(player)), sway);
 }

@@ -51,6 +51,16 @@ PlayerStepResult stepPlayer(PlayerState& state, const PlayerCommand& command, Pl
         }
         // Opposite keys cancel the walk but still count as walking.
         state.moving = true;
+    } else if (glm::dot(command.stick, command.stick) > 0.0f) {
+        const glm::vec3 forward(state.front.x, 0.0f, state.front.z);
+        const glm::vec3 direction = forward * command.stick.y + sideways * command.stick.x;
+        const float tilt = std::fmin(glm::length(command.stick), 1.0f);
+        if (glm::dot(direction, direction) > 0.0f) {
+            const glm::vec3 walk = glm::normalize(direction) * (tilt * tuning::moveSpeed);
+            velocity.x = walk.x;
+            velocity.z = walk.z;
+        }
+        state.moving = true;
     }
 
     // Only from the ground; the caller's latch makes it one jump per press.
@@ -84,11 +94,22 @@ PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& b
     command.left = input.moveLeft;
     command.right = input.moveRight;
     command.jump = input.jumpHeld && !input.jumpUsed;
+    if (std::isfinite(input.walkStickX) && std::isfinite(input.walkStickY)) {
+        command.stick = glm::vec2(input.walkStickX, input.walkStickY);
+    }
     const PlayerStepResult result = stepPlayer(state, command, body, onGround, dt);
     if (result.jumped) {
         input.jumpUsed = true;
     }
     return result;
+}
+
+void turnLookBy(PlayerState& state, float rightDegrees, float upDegrees) {
+    if (!std::isfinite(rightDegrees) || !std::isfinite(upDegrees)) {
+        return;
+    }
+    state.yaw = wrapDegrees(state.yaw + rightDegrees);
+    state.pitch = std::fmax(-tuning::maxPitch, std::fmin(tuning::maxPitch, state.pitch + upDegrees));
 }
 
 bool noteGroundContact(PlayerState& state, bool onGround) {
@@ -178,7 +199,8 @@ void startShake(PlayerState& state, float duration, float amplitude, float frequ
 }
 
 void startTremor(PlayerState& state) {
-    startShake(state, tuning::tremorDuration, tuning::tremorAmplitude, tuning::tremorFrequency);
+    startShake(state, tuning::tremorDuration, tuning::tremorAmplitude * state.shakeScale,
+               tuning::tremorFrequency);
 }
 
 void stopShake(PlayerState& state) {

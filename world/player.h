@@ -47,6 +47,8 @@ struct PlayerState {
     bool hasStood = false; // has stood on the ground since the run began
     float bobPhase = 0.0f;
     Shake shake;
+    // Comfort: the share of the tremor's shake and of the lantern's sway the player wants (0 to 1).
+    float shakeScale = 1.0f;
 };
 
 // What the keys ask of the body in one step.
@@ -56,6 +58,9 @@ struct PlayerCommand {
     bool left = false;
     bool right = false;
     bool jump = false; // Space held and its latch armed
+    // A gamepad's walk stick (x right, y forward): its length up to 1 is the share of the walking
+    // speed. The keys win when both are used.
+    glm::vec2 stick{0.0f};
 };
 
 struct PlayerStepResult {
@@ -72,6 +77,9 @@ PlayerStepResult stepPlayer(PlayerState& state, const PlayerCommand& command, Pl
 // The same from the keys of `input`: Space jumps while its latch is armed (releasing Space arms it),
 // and a jump uses the latch, so one press gives one jump.
 PlayerStepResult movePlayer(PlayerState& state, InputState& input, PlayerBody& body, bool onGround, float dt);
+
+// Turns the look by degrees (a gamepad's look stick), within the same pitch limits as the mouse.
+void turnLookBy(PlayerState& state, float rightDegrees, float upDegrees);
 
 // Notes what the ground test found this step; true when the body lands. Coming down at the start of
 // a run is no landing: the body spawns a little above the floor and its first touch is no fall.

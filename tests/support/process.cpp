@@ -17,6 +17,38 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Runs of the game from the tests must never read or change the tester's own settings and best
+// escapes: every test process points the XDG folders into a folder of its own.
+class PrivateUserFolders {
+public:
+    PrivateUserFolders() {
+        char name[] = "/tmp/pellix-test-home-XXXXXX";
+        if (::mkdtemp(name) == nullptr) {
+            return;
+        }
+        folder = name;
+        owner = ::getpid();
+        ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    }
+    ~PrivateUserFolders() {
+        // Forked children end through here too: only the process that made it removes it.
+        if (!folder.empty() && ::getpid() == owner) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    }
+
+private:
+    std::string folder;
+    pid_t owner = 0;
+};
+const PrivateUserFolders privateUserFolders;
+
+} // namespace
+
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Every won run the player escaped in: its escape time, when it was, and the picture quality it was
+// played at. Kept best first in a small text file of the game's data folder, written whole.
+
+struct EscapeRecord {
+    double seconds = 0.0;
+    std::string date;    // UTC, "2026-12-14T19:30:05Z"
+    std::string quality; // "full", "fast", ...
+};
+
+// The file keeps this many of the best; a slower escape beyond them is not kept.
+constexpr std::size_t keptEscapes = 100;
+
+// "83.4 s"
+std::string escapeTimeText(double seconds);
+// "2026-12-14T19:30:05Z"
+std::string escapeDateText(std::time_t when);
+
+// The file's text, best first. One line per run: "SECONDS DATE QUALITY".
+std::string escapeRecordsText(const std::vector<EscapeRecord>& records);
+// Reads it back; false with `why` (and the line number in it) on the first line that is no run.
+bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& records, std::string& why);
+
+class BestEscapes {
+public:
+    // The records file ("" keeps nothing). A broken or unreadable file gets one line on `log`, is
+    // moved aside to NAME.broken and the game starts with no records.
+    void open(const std::string& path, std::ostream& log);
+
+    // Records a won run; returns its place, 1 for a new best (0 when it falls beyond keptEscapes). A
+    // file that cannot be written gets one line on `log`; the run still counts for this session.
+    std::size_t record(const EscapeRecord& run, std::ostream& log);
+
+    const std::vector<EscapeRecord>& runs() const { return records; }
+    const std::string& path() const { return file; }
+
+private:
+    std::string file;
+    std::vector<EscapeRecord> records;
+};
+
+// The default place: the game's data folder + "/best_escapes.txt", "" without a home.
+std::string defaultEscapeRecordsPath();

@@ -1,0 +1,226 @@
+#include "app/gamepad.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+
+const char* const buttonNames[15] = {
+    "A",     "B",          "X",           "Y",       "LEFT_BUMPER", "RIGHT_BUMPER", "BACK",     "START",
+    "GUIDE", "LEFT_THUMB", "RIGHT_THUMB", "DPAD_UP", "DPAD_RIGHT",  "DPAD_DOWN",    "DPAD_LEFT"};
+
+// A held stick moves a menu once, then again after this long, then at the repeat pace.
+constexpr float menuRepeatDelay = 0.4f;
+constexpr float menuRepeatEvery = 0.15f;
+constexpr float menuStickThreshold = 0.5f;
+
+bool sameName(const char* name, const std::string& text) {
+    std::size_t i = 0;
+    for (; name[i] != '\0'; ++i) {
+        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != name[i]) {
+            return false;
+        }
+    }
+    return i == text.size();
+}
+
+struct PadAction {
+    const char* key;
+    int GamepadSettings::*member;
+};
+const PadAction padActions[] = {
+    {"jump", &GamepadSettings::jump},
+    {"interact", &GamepadSettings::interact},
+    {"pause", &GamepadSettings::pause},
+    {"map", &GamepadSettings::map},
+};
+
+void reportValue(std::ostream& log, const std::string& path, const char* key, const std::string& value,
+                 const std::string& why, const std::string& kept) {
+    log << "ERROR: '" << path << "': [gamepad] " << key << " = " << value.substr(0, value.find('\n')) << " "
+        << why << "; keeping " << kept << "." << std::endl;
+}
+
+float readBounded(const INIReader& reader, const std::string& path, std::ostream& log, const char* key,
+                  float fallback, float low, float high) {
+    const std::string text = reader.Get("gamepad", key, "");
+    if (text.empty()) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value) || value < low || value > high) {
+        char range[64];
+        std::snprintf(range, sizeof range, "is no number from %g to %g", static_cast<double>(low),
+                      static_cast<double>(high));
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "%g", static_cast<double>(fallback));
+        reportValue(log, path, key, text, range, kept);
+        return fallback;
+    }
+    return static_cast<float>(value);
+}
+
+} // namespace
+
+int gamepadButtonFromName(const std::string& name) {
+    for (int i = 0; i < 15; ++i) {
+        if (sameName(buttonNames[i], name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const char* gamepadButtonName(int button) {
+    return button >= 0 && button < 15 ? buttonNames[button] : "";
+}
+
+GamepadSettings readGamepadSettings(const INIReader& reader, const std::string& path, std::ostream& log) {
+    const GamepadSettings defaults;
+    GamepadSettings settings;
+    for (const PadAction& action : padActions) {
+        const std::string value = reader.Get("gamepad", action.key, "");
+        if (value.empty()) {
+            continue;
+        }
+        const int button = gamepadButtonFromName(value);
+        const char* kept = gamepadButtonName(defaults.*action.member);
+        if (button < 0) {
+            reportValue(log, path, action.key, value, "is no gamepad button name", kept);
+            continue;
+        }
+        const PadAction* taken = nullptr;
+        for (const PadAction& other : padActions) {
+            if (&other != &action && settings.*other.member == button) {
+                taken = &other;
+            }
+        }
+        if (taken != nullptr) {
+            reportValue(log, path, action.key, value, std::string("is already the button of ") + taken->key,
+                        kept);
+            continue;
+        }
+        settings.*action.member = button;
+    }
+    settings.lookSpeed = readBounded(reader, path, log, "look_speed", defaults.lookSpeed, 1.0f, 1000.0f);
+    settings.deadZone = readBounded(reader, path, log, "dead_zone", defaults.deadZone, 0.0f, 0.9f);
+    settings.invertY = reader.GetBoolean("gamepad", "invert_y", defaults.invertY);
+    settings.mappings = reader.Get("gamepad", "mappings", "");
+    return settings;
+}
+
+Tilt pastDeadZone(float x, float y, float deadZone) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return {};
+    }
+    const float length = std::sqrt(x * x + y * y);
+    if (length <= deadZone || length <= 0.0f) {
+        return {};
+    }
+    const float scaled = std::fmin((length - deadZone) / (1.0f - deadZone), 1.0f);
+    return {x / length * scaled, y / length * scaled};
+}
+
+void GamepadReader::addKey(GamepadFrame& frame, int key, bool press) const {
+    if (frame.keyCount < frame.keys.size()) {
+        frame.keys[frame.keyCount++] = {key, press};
+    }
+}
+
+MenuMove GamepadReader::stickMenuMove(const Tilt& tilt, float dt) {
+    MenuMove move = MenuMove::None;
+    if (std::fabs(tilt.y) >= menuStickThreshold && std::fabs(tilt.y) >= std::fabs(tilt.x)) {
+        move = tilt.y < 0.0f ? MenuMove::Up : MenuMove::Down;
+    } else if (std::fabs(tilt.x) >= menuStickThreshold) {
+        move = tilt.x < 0.0f ? MenuMove::Left : MenuMove::Right;
+    }
+    if (move != heldStickMove) {
+        heldStickMove = move;
+        repeatIn = menuRepeatDelay;
+        return move;
+    }
+    if (move == MenuMove::None) {
+        return move;
+    }
+    repeatIn -= dt;
+    if (repeatIn > 0.0f) {
+        return MenuMove::None;
+    }
+    repeatIn += menuRepeatEvery;
+    return move;
+}
+
+GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
+    GamepadFrame frame;
+    frame.connected = state.present && !wasPresent;
+    frame.disconnected = !state.present && wasPresent;
+    wasPresent = state.present;
+    if (!state.present) {
+        // Whatever was held is let go, or a walk or a jump would stick after the pad went away.
+        const int held[] = {settings.jump, settings.interact};
+        const int keys[] = {GLFW_KEY_SPACE, GLFW_KEY_E};
+        for (int i = 0; i < 2; ++i) {
+            if (previous[static_cast<std::size_t>(held[i])] != 0) {
+                addKey(frame, keys[i], false);
+            }
+        }
+        previous = {};
+        heldStickMove = MenuMove::None;
+        return frame;
+    }
+    if (!std::isfinite(dt) || dt < 0.0f) {
+        dt = 0.0f;
+    }
+
+    const Tilt walk = pastDeadZone(state.axes[GLFW_GAMEPAD_AXIS_LEFT_X], state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y],
+                                   settings.deadZone);
+    frame.walkX = walk.x;
+    frame.walkY = -walk.y; // the pad's y grows downward
+    const Tilt look = pastDeadZone(state.axes[GLFW_GAMEPAD_AXIS_RIGHT_X],
+                                   state.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y], settings.deadZone);
+    // Square the tilt for fine aim near the centre and full speed at the rim.
+    const float lookLength = std::sqrt(look.x * look.x + look.y * look.y);
+    frame.lookRight = look.x * lookLength * settings.lookSpeed * dt;
+    frame.lookUp = (settings.invertY ? look.y : -look.y) * lookLength * settings.lookSpeed * dt;
+
+    const auto edge = [&](int button) {
+        const auto index = static_cast<std::size_t>(button);
+        return state.buttons[index] != 0 && previous[index] == 0   ? 1
+               : state.buttons[index] == 0 && previous[index] != 0 ? -1
+                                                                   : 0;
+    };
+    const std::pair<int, int> heldKeys[] = {{settings.jump, GLFW_KEY_SPACE}, {settings.interact, GLFW_KEY_E}};
+    for (const auto& [button, key] : heldKeys) {
+        if (const int change = edge(button); change != 0) {
+            addKey(frame, key, change > 0);
+        }
+    }
+    // Pause and map act on the press, as P and M do.
+    const std::pair<int, int> pressKeys[] = {{settings.pause, GLFW_KEY_P}, {settings.map, GLFW_KEY_M}};
+    for (const auto& [button, key] : pressKeys) {
+        if (edge(button) > 0) {
+            addKey(frame, key, true);
+            addKey(frame, key, false);
+        }
+    }
+
+    const std::pair<int, MenuMove> menuButtons[] = {
+        {GLFW_GAMEPAD_BUTTON_DPAD_UP, MenuMove::Up},     {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, MenuMove::Down},
+        {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, MenuMove::Left}, {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, MenuMove::Right},
+        {GLFW_GAMEPAD_BUTTON_A, MenuMove::Accept},       {GLFW_GAMEPAD_BUTTON_B, MenuMove::Back},
+    };
+    const MenuMove stickMove = stickMenuMove(walk, dt);
+    frame.menu = stickMove;
+    for (const auto& [button, move] : menuButtons) {
+        if (edge(button) > 0) {
+            frame.menu = move;
+        }
+    }
+    previous = state.buttons;
+    return frame;
+}

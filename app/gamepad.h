@@ -1,0 +1,87 @@
+#pragma once
+
+#include <INIReader.h>
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+
+// A gamepad in the layout of GLFW's gamepad API (its built-in and loaded mappings turn any known
+// pad into it): left stick walks, right stick looks, buttons stand for keys, and in menus the d-pad
+// or the left stick moves and A / B choose and go back. The reader is pure logic on a state, so
+// tests hand it states of a pad that is not there.
+
+// One pad's state as glfwGetGamepadState reports it (axes -1..1, stick y down positive).
+struct GamepadState {
+    bool present = false;                    // a pad with a gamepad mapping is connected
+    const char* name = nullptr;              // the window system's name for it, while present
+    std::array<float, 6> axes{};             // GLFW_GAMEPAD_AXIS_*
+    std::array<unsigned char, 15> buttons{}; // GLFW_GAMEPAD_BUTTON_*, 1 = pressed
+};
+
+struct GamepadSettings {
+    int jump = 0;             // GLFW_GAMEPAD_BUTTON_A
+    int interact = 2;         // X
+    int pause = 7;            // START
+    int map = 6;              // BACK
+    float lookSpeed = 180.0f; // degrees per second at full tilt of the look stick
+    float deadZone = 0.2f;    // stick tilt below this counts as none
+    bool invertY = false;     // look stick up looks down
+    std::string mappings;     // a file of SDL_GAMECONTROLLERCONFIG-style lines for pads GLFW does not know
+};
+
+// GLFW's button names without GLFW_GAMEPAD_BUTTON_, in any case ("A", "start", "DPAD_UP"); -1 for none.
+int gamepadButtonFromName(const std::string& name);
+const char* gamepadButtonName(int button);
+
+// The [gamepad] section of the controls file. A wrong value keeps its default with one line naming
+// the file, the key and the value; so does a button that two actions would share.
+GamepadSettings readGamepadSettings(const INIReader& reader, const std::string& path, std::ostream& log);
+
+// A stick's tilt past the dead zone, rescaled so the edge of the dead zone is 0 and full tilt is 1;
+// the length never exceeds 1 (a square pad's corners reach 1.41).
+struct Tilt {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+Tilt pastDeadZone(float x, float y, float deadZone);
+
+enum class MenuMove { None, Up, Down, Left, Right, Accept, Back };
+
+// A key the pad stands in for, pressed or let go this frame (the game's default keys).
+struct PadKeyEvent {
+    int key = 0;
+    bool press = false;
+};
+
+// What one frame of the pad asks of the game.
+struct GamepadFrame {
+    float walkX = 0.0f, walkY = 0.0f;      // right and forward, length up to 1
+    float lookRight = 0.0f, lookUp = 0.0f; // degrees to turn in this frame
+    std::array<PadKeyEvent, 8> keys{};
+    std::size_t keyCount = 0;
+    MenuMove menu = MenuMove::None;
+    bool connected = false;    // a pad appeared this frame
+    bool disconnected = false; // the pad went away this frame
+};
+
+class GamepadReader {
+public:
+    explicit GamepadReader(const GamepadSettings& settings = {}) : settings(settings) {}
+    void setSettings(const GamepadSettings& newSettings) { settings = newSettings; }
+    const GamepadSettings& getSettings() const { return settings; }
+
+    // One frame of `dt` seconds with the pad in `state`.
+    GamepadFrame update(const GamepadState& state, float dt);
+
+private:
+    void addKey(GamepadFrame& frame, int key, bool press) const;
+    MenuMove stickMenuMove(const Tilt& tilt, float dt);
+
+    GamepadSettings settings;
+    bool wasPresent = false;
+    std::array<unsigned char, 15> previous{};
+    MenuMove heldStickMove = MenuMove::None;
+    float repeatIn = 0.0f;
+};

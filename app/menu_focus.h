@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/gamepad.h"
+#include "render/menu_screens.h"
+
+// The menus without a mouse: one button of the screen has the focus; up and down (arrows, d-pad,
+// stick) move it, Enter or A presses it, B goes back. The press sets the same flag a click would.
+class MenuFocus {
+public:
+    // What a move did: nothing, pressed a button of the layout (its flag is set), or pressed the
+    // extra button after the layout's own (the Options button).
+    enum Result { Nothing, PressedButton, PressedExtra };
+    static constexpr Result extraPressed = PressedExtra;
+
+    // Acts on one move in `state` with its `layout` and `extraButtons` (0 or 1) after its buttons.
+    Result move(GameState state, const ScreenLayout& layout, MenuMove move, InputState& input,
+                std::size_t extraButtons = 0);
+    // The focused button's index among the layout's buttons (the extra one comes last).
+    std::size_t focused() const { return index; }
+    // Whether the extra button has the focus.
+    bool onExtra() const { return extraFocused; }
+
+private:
+    bool extraFocused = false;
+    GameState lastState = GameState::Quit;
+    std::size_t index = 0;
+};
+
+// Sets the click flag of `action`, as a click on its button would.
+void pressScreenAction(ScreenAction action, InputState& input);
