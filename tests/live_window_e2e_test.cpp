@@ -211,24 +211,24 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
     game.linkAllAssets();
     const std::string start = clickLine(screenClicks(320, 200).start);
     const ProcessResult fresh =
-        game.run({"--input_script", game.tree.write("look.txt", start + "frames 16\ntap F12\nframes 2\n"),
+        game.run({"--input_script", game.tree.write("look.txt", start + "frames 38\ntap F12\nframes 2\n"),
                   "--fixed_dt", "0.25"});
     ASSERT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
     const RgbImage expected = readScreenshot(game.gameFolder, 1);
 
     // The same view in a window opened at 160 x 100 and made 320 x 200 while playing. The first
-    // picture says the run has begun.
+    // picture says the run has begun; the script takes the second at the same game time as above,
+    // once the run's opening hint has faded in both.
     GameSandbox small(160, 100, "max_fps = 8\n");
     small.linkAllAssets();
-    const std::string stand = clickLine(screenClicks(160, 100).start) + "frames 2\ntap F12\nwait 600\n";
+    const std::string stand =
+        clickLine(screenClicks(160, 100).start) + "frames 2\ntap F12\nframes 36\ntap F12\nwait 600\n";
     auto process =
         small.start({"--input_script", small.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
     const std::string window = windowOf(*process);
     ASSERT_FALSE(window.empty()) << process->outputSoFar();
     waitForScreenshots(*process, small.gameFolder, 1);
     xdotool({"windowsize", "--sync", window, "320", "200"});
-    process->waitFor(3s);
-    xdotool({"key", "--window", window, "F12"});
     waitForScreenshots(*process, small.gameFolder, 2);
     process->waitFor(1s);
     const ProcessResult result = finishByKey(*process, "Escape", 60s);

@@ -98,7 +98,8 @@ TEST(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
     const std::string renderer = readWholeFile(config + "renderer_standard.ini");
     const std::string camera = readWholeFile(config + "camera_front.ini");
     const std::string controls = readWholeFile(config + "controls_standard.ini");
-    EXPECT_NE(renderer.find("render_scale = 0.45"), std::string::npos) << renderer;
+    // One step of 0.05 below the shipped 0.4.
+    EXPECT_NE(renderer.find("render_scale = 0.35"), std::string::npos) << renderer;
     EXPECT_NE(camera.find("sensitivity = 0.080"), std::string::npos) << camera;
     EXPECT_NE(camera.find("shake = off"), std::string::npos) << camera;
     EXPECT_NE(controls.find("jump = J"), std::string::npos) << controls;
