@@ -26,7 +26,7 @@ enum class Stack { Above, Below };
 } // namespace
 
 // One line as designed for this window (the layout scale applied), before the text size is known.
-struct MenuScreens::LineSpec {
+struct MenuScreens::LineDesign {
     const char* text;
     ScreenFace face;
     float x;
@@ -97,17 +97,17 @@ const FaceMetrics& MenuScreens::metricsFor(ScreenFace face) const {
     return face == ScreenFace::Title ? titleMetrics : standardMetrics;
 }
 
-ScreenLayout MenuScreens::fitted(const LineSpec* specs, std::size_t count, const Stacking* stacking,
-                                 std::size_t stackCount, float width, float height, const LineSpec* fitSpecs,
-                                 std::size_t fitCount) const {
+ScreenLayout MenuScreens::fitted(const LineDesign* designs, std::size_t count, const Stacking* stacking,
+                                 std::size_t stackCount, float width, float height,
+                                 const LineDesign* fitDesigns, std::size_t fitCount) const {
     ScreenLayout layout;
-    const auto build = [&](const LineSpec* lines, std::size_t n, const UiSize& ui) {
+    const auto build = [&](const LineDesign* lines, std::size_t n, const UiSize& ui) {
         layout.count = std::min(n, layout.lines.size());
         std::array<PlacedText, 6> placed{};
         for (std::size_t i = 0; i < layout.count; ++i) {
-            const LineSpec& spec = lines[i];
-            placed[i] = placeText(metricsFor(spec.face), spec.text, spec.x, spec.y, spec.scale, ui,
-                                  spec.keepX, spec.keepY);
+            const LineDesign& design = lines[i];
+            placed[i] = placeText(metricsFor(design.face), design.text, design.x, design.y, design.scale, ui,
+                                  design.keepX, design.keepY);
         }
         for (std::size_t k = 0; k < stackCount; ++k) {
             const Stacking& s = stacking[k];
@@ -122,25 +122,25 @@ ScreenLayout MenuScreens::fitted(const LineSpec* specs, std::size_t count, const
             }
         }
         for (std::size_t i = 0; i < layout.count; ++i) {
-            const LineSpec& spec = lines[i];
-            layout.lines[i] = {spec.text,       spec.face,   placed[i].x,  placed[i].y,
-                               placed[i].scale, spec.action, placed[i].box};
+            const LineDesign& design = lines[i];
+            layout.lines[i] = {design.text,     design.face,   placed[i].x,  placed[i].y,
+                               placed[i].scale, design.action, placed[i].box};
         }
         layout.ui = ui;
     };
-    if (fitSpecs == nullptr) {
-        fitSpecs = specs;
+    if (fitDesigns == nullptr) {
+        fitDesigns = designs;
         fitCount = count;
     }
     const UiSize ui = fitUiSize(width, height, textScale, [&](const UiSize& candidate) {
-        build(fitSpecs, fitCount, candidate);
+        build(fitDesigns, fitCount, candidate);
         std::array<TextBox, 6> boxes{};
         for (std::size_t i = 0; i < layout.count; ++i) {
             boxes[i] = layout.lines[i].box;
         }
         return boxesFit(boxes.data(), layout.count, width, height);
     });
-    build(specs, count, ui);
+    build(designs, count, ui);
     return layout;
 }
 
@@ -150,10 +150,10 @@ ScreenLayout MenuScreens::titleScreenLayout(float width, float height) const {
     const float middle = width * 0.5f;
     const auto centred = [&](const char* text, float y) {
         const float w = measureText(standardMetrics, text, 0.0f, 0.0f, infoScale * s).width;
-        return LineSpec{text,      ScreenFace::Start, middle - w * 0.5f, y * s,
-                        infoScale, KeepX::Centre,     KeepY::Baseline};
+        return LineDesign{text,      ScreenFace::Start, middle - w * 0.5f, y * s,
+                          infoScale, KeepX::Centre,     KeepY::Baseline};
     };
-    const LineSpec specs[] = {
+    const LineDesign designs[] = {
         {"Tobolt Pellix", ScreenFace::Title, middle - 500.0f * s, height - 300.0f * s, 1.75f, KeepX::Centre,
          KeepY::Top},
         {"Orrindel", ScreenFace::Title, middle - 400.0f * s, height - 400.0f * s, 1.0f, KeepX::Centre,
@@ -167,7 +167,7 @@ ScreenLayout MenuScreens::titleScreenLayout(float width, float height) const {
     };
     const Stacking stacking[] = {
         {1, 0, Stack::Below}, {2, 3, Stack::Above}, {5, 2, Stack::Above}, {4, 5, Stack::Above}};
-    return fitted(specs, 6, stacking, 4, width, height);
+    return fitted(designs, 6, stacking, 4, width, height);
 }
 
 ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subheading, bool won, float width,
@@ -177,10 +177,10 @@ ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subhe
     const float buttonX = middle - buttonLeftOfMiddle * s;
     const auto centred = [&](const char* text) {
         const float w = measureText(standardMetrics, text, 0.0f, 0.0f, infoScale * s).width;
-        return LineSpec{text,      ScreenFace::Menu, middle - w * 0.5f, height - summaryBelowTop * s,
-                        infoScale, KeepX::Centre,    KeepY::Top};
+        return LineDesign{text,      ScreenFace::Menu, middle - w * 0.5f, height - summaryBelowTop * s,
+                          infoScale, KeepX::Centre,    KeepY::Top};
     };
-    const LineSpec specs[] = {
+    const LineDesign designs[] = {
         {heading, ScreenFace::Title, middle - 300.0f * s, height - 200.0f * s, 1.5f, KeepX::Centre,
          KeepY::Top},
         {subheading, ScreenFace::Title, middle - 200.0f * s, height - 300.0f * s, 0.75f, KeepX::Centre,
@@ -201,13 +201,13 @@ ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subhe
     }
     // Fitted as if the longest summary and the caption were there, so that the text size, and with
     // it where the buttons are, never depends on the run.
-    LineSpec widest[6];
-    std::copy(std::begin(specs), std::end(specs), widest);
+    LineDesign widest[6];
+    std::copy(std::begin(designs), std::end(designs), widest);
     const char* const longest[] = {"Time taken 99:59 - keys found 2 of 2",
                                    "Time out (99:59) - keys found 2 of 2"};
     const auto widthOf = [&](const char* text) { return measureText(standardMetrics, text, 0, 0, 1).width; };
     widest[4] = centred(widthOf(longest[0]) > widthOf(longest[1]) ? longest[0] : longest[1]);
-    return fitted(specs, count, stacking, 4, width, height, widest, 6);
+    return fitted(designs, count, stacking, 4, width, height, widest, 6);
 }
 
 ScreenLayout MenuScreens::wonScreenLayout(float width, float height) const {
@@ -223,7 +223,7 @@ ScreenLayout MenuScreens::pausedScreenLayout(float width, float height) const {
     const float buttonX = width * 0.5f - buttonLeftOfMiddle * s;
     // Centred on the middle of the window.
     const float headingWidth = measureText(titleMetrics, "Paused", 0.0f, 0.0f, 1.5f * s).width;
-    const LineSpec specs[] = {
+    const LineDesign designs[] = {
         {"Paused", ScreenFace::Title, width * 0.5f - headingWidth * 0.5f, height - 200.0f * s, 1.5f,
          KeepX::Centre, KeepY::Top},
         {"Resume", ScreenFace::Start, buttonX, upperButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
@@ -232,7 +232,7 @@ ScreenLayout MenuScreens::pausedScreenLayout(float width, float height) const {
          ScreenAction::Back},
     };
     const Stacking stacking[] = {{1, 2, Stack::Above}};
-    return fitted(specs, 3, stacking, 1, width, height);
+    return fitted(designs, 3, stacking, 1, width, height);
 }
 
 ScreenLayout MenuScreens::layoutFor(GameState state, float width, float height) const {

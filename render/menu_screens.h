@@ -98,12 +98,12 @@ public:
                     InputState& input) const;
 
 private:
-    struct LineSpec;
+    struct LineDesign;
     struct Stacking;
-    // Lines placed at the largest text size at which `fitSpecs` (the same lines by default) fit.
-    ScreenLayout fitted(const LineSpec* specs, std::size_t count, const Stacking* stacking,
-                        std::size_t stackCount, float width, float height, const LineSpec* fitSpecs = nullptr,
-                        std::size_t fitCount = 0) const;
+    // Lines placed at the largest text size at which `fitDesigns` (the same lines by default) fit.
+    ScreenLayout fitted(const LineDesign* designs, std::size_t count, const Stacking* stacking,
+                        std::size_t stackCount, float width, float height,
+                        const LineDesign* fitDesigns = nullptr, std::size_t fitCount = 0) const;
     ScreenLayout endScreenLayout(const char* heading, const char* subheading, bool won, float width,
                                  float height) const;
     const FaceMetrics& metricsFor(ScreenFace face) const;
