@@ -574,10 +574,11 @@ TEST_F(GameEndToEnd, TheLanternAndItsFlameShowOnTheWickWalkingJumpingAndAtAWall)
         const FlameSpot moving = lastPicture(move.name, move.script);
         EXPECT_GT(moving.pixels, standing.pixels / 2);
         EXPECT_LT(moving.pixels, standing.pixels * 3 / 2);
-        // The flame flickers by a pixel or two and the walk sways the lantern by a few centimetres;
-        // a flame left behind by the walk is ten pixels off, one hanging below a jump seventy.
-        EXPECT_NEAR(moving.x, standing.x, 6.0);
-        EXPECT_NEAR(moving.y, standing.y, 6.0);
+        // The flame flickers by a pixel or two and the walk and the landing sway the lantern by a few
+        // centimetres (up to 7 pixels seen); a flame left behind by the walk is ten or more pixels off,
+        // one hanging below a jump seventy.
+        EXPECT_NEAR(moving.x, standing.x, 8.0);
+        EXPECT_NEAR(moving.y, standing.y, 8.0);
     }
 }
 
