@@ -21,22 +21,6 @@ ScreenAction buttonAction(const ScreenLayout& layout, std::size_t button) {
 
 } // namespace
 
-void pressScreenAction(ScreenAction action, InputState& input) {
-    switch (action) {
-    case ScreenAction::Start:
-        input.startClicked = true;
-        break;
-    case ScreenAction::Quit:
-        input.quitClicked = true;
-        break;
-    case ScreenAction::Back:
-        input.backClicked = true;
-        break;
-    case ScreenAction::None:
-        break;
-    }
-}
-
 MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, MenuMove move,
                                   InputState& input, std::size_t extraButtons) {
     if (state != lastState) {

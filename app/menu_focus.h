@@ -25,6 +25,3 @@ private:
     GameState lastState = GameState::Quit;
     std::size_t index = 0;
 };
-
-// Sets the click flag of `action`, as a click on its button would.
-void pressScreenAction(ScreenAction action, InputState& input);

@@ -268,10 +268,13 @@ void MenuScreens::applyClick(GameState state, double cursorX, double cursorY, fl
                              InputState& input) const {
     const ScreenLayout layout = layoutFor(state, width, height);
     const ScreenLine* button = hoveredButton(layout, cursorX, cursorY);
-    if (button == nullptr) {
-        return;
+    if (button != nullptr) {
+        pressScreenAction(button->action, input);
     }
-    switch (button->action) {
+}
+
+void pressScreenAction(ScreenAction action, InputState& input) {
+    switch (action) {
     case ScreenAction::Start:
         input.startClicked = true;
         break;

@@ -119,3 +119,6 @@ private:
     bool captions = true;
     std::array<char, 80> summary{};
 };
+
+// Sets the click flag of `action`, as a click on its button would (keys and the gamepad press buttons too).
+void pressScreenAction(ScreenAction action, InputState& input);
