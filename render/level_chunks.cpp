@@ -2,6 +2,8 @@
 
 #include "world/model.h"
 
+#include <meshoptimizer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -89,4 +91,54 @@ bool isOutside(const Frustum& frustum, const Box& box) {
         }
     }
     return false;
+}
+
+std::vector<std::uint32_t> simplifiedTriangles(const ModelMesh& mesh, const std::uint32_t* indices,
+                                               std::size_t indexCount, float share, float maxError) {
+    // The run's own compact vertex list, one vertex per place.
+    std::vector<glm::vec3> places;
+    std::vector<std::uint32_t> placeOf; // per compact vertex: a mesh vertex standing there
+    std::vector<std::uint32_t> local(indexCount);
+    std::map<std::tuple<float, float, float>, std::uint32_t> byPlace;
+    for (std::size_t i = 0; i < indexCount; ++i) {
+        const glm::vec3& p = mesh.positions[indices[i]];
+        const auto [at, added] =
+            byPlace.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<std::uint32_t>(places.size()));
+        if (added) {
+            places.push_back(p);
+            placeOf.push_back(indices[i]);
+        } else {
+            // A hard edge or a seam of the texture: corners that share a place but not a look
+            // cannot be merged; such a run stays as it is.
+            const std::uint32_t first = placeOf[at->second];
+            const auto differs = [&](const auto& attribute) {
+                return !attribute.empty() && attribute[first] != attribute[indices[i]];
+            };
+            if (differs(mesh.normals) || differs(mesh.uvs)) {
+                return std::vector<std::uint32_t>(indices, indices + indexCount);
+            }
+        }
+        local[i] = at->second;
+    }
+    // Degenerate triangles (two corners at one place) would only pin their vertices.
+    std::vector<std::uint32_t> clean;
+    clean.reserve(indexCount);
+    for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
+        if (local[i] != local[i + 1] && local[i + 1] != local[i + 2] && local[i] != local[i + 2]) {
+            clean.insert(clean.end(), {local[i], local[i + 1], local[i + 2]});
+        }
+    }
+    if (clean.empty() || places.empty()) {
+        return std::vector<std::uint32_t>(indices, indices + indexCount);
+    }
+    const float scale = meshopt_simplifyScale(&places[0].x, places.size(), sizeof(glm::vec3));
+    const std::size_t target = static_cast<std::size_t>(static_cast<float>(clean.size() / 3) * share) * 3;
+    std::vector<std::uint32_t> lighter(clean.size());
+    lighter.resize(meshopt_simplify(lighter.data(), clean.data(), clean.size(), &places[0].x, places.size(),
+                                    sizeof(glm::vec3), target, scale > 0.0f ? maxError / scale : 0.0f,
+                                    meshopt_SimplifyLockBorder, nullptr));
+    for (std::uint32_t& index : lighter) {
+        index = placeOf[index];
+    }
+    return lighter;
 }

@@ -35,6 +35,13 @@ struct ChunkedMesh {
 // its index list as it is.
 ChunkedMesh splitIntoChunks(const ModelMesh& mesh, float cellSize);
 
+// A lighter version of a run of a mesh's triangles, for drawing far away: about `share` of them,
+// the surface moved by at most `maxError` metres, indices into the same vertices. Corners at the same
+// place are taken as one vertex (the importer gives every corner its own), and the run's open edges
+// stay exactly where they are, so it still meets its neighbours, drawn light or not, without a crack.
+std::vector<std::uint32_t> simplifiedTriangles(const ModelMesh& mesh, const std::uint32_t* indices,
+                                               std::size_t indexCount, float share, float maxError);
+
 // Whether a light of reach `reach` at `centre` can add anything inside the box: its light is exactly
 // zero at the reach and beyond.
 bool lightReachesBox(const glm::vec3& centre, float reach, const Box& box);

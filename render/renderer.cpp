@@ -18,6 +18,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -119,6 +120,12 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     viewHeight = window.y;
     fitViews(window.x, window.y);
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
+    if (scene) {
+        // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
+        const bool fast = quality == Quality::Fast;
+        scene->setLevelBackFaceCulling(fast);
+        scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
+    }
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
     if (settings.quality == Quality::Auto) {

@@ -45,6 +45,11 @@ Box boundsOf(const ModelMesh& mesh) {
     return box;
 }
 
+// The lighter versions of every chunk: their share of the triangles and the most they may move the
+// surface (metres).
+constexpr std::array<float, 2> lighterShares{0.5f, 0.25f};
+constexpr std::array<float, 2> lighterErrors{0.03f, 0.12f};
+
 // The lights a draw names: the others would add exactly nothing.
 void useLightList(Shader& shader, const int* lights, int count) {
     shader.use();
@@ -162,9 +167,17 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
                 continue;
             }
             const ChunkedMesh chunked = splitIntoChunks(mesh, levelChunkSize);
-            models[m].meshes.emplace_back(mesh, chunked.indices, *sources[m].second);
+            std::vector<std::uint32_t> indices = chunked.indices;
             for (const MeshChunk& part : chunked.chunks) {
-                Chunk chunk{m, k, part, {}};
+                Chunk chunk{m, k, part, {}, {}};
+                for (std::size_t level = 0; level < chunk.lighter.size(); ++level) {
+                    const std::vector<std::uint32_t> lighter =
+                        simplifiedTriangles(mesh, chunked.indices.data() + part.firstIndex, part.indexCount,
+                                            lighterShares[level], lighterErrors[level]);
+                    chunk.lighter[level] = {static_cast<std::uint32_t>(indices.size()),
+                                            static_cast<std::uint32_t>(lighter.size())};
+                    indices.insert(indices.end(), lighter.begin(), lighter.end());
+                }
                 for (std::size_t i = 0; i < world.sceneLights.size(); ++i) {
                     const PointLight& light = world.sceneLights[i];
                     const bool moving = std::find(movingLights.begin(), movingLights.end(),
@@ -175,6 +188,7 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
                 }
                 chunks.push_back(std::move(chunk));
             }
+            models[m].meshes.emplace_back(mesh, indices, *sources[m].second);
         }
     }
     visible.reserve(chunks.size());
@@ -228,8 +242,15 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     }
     // Nearest first; equal distances keep the chunks' own order, so every run draws alike.
     std::sort(visible.begin(), visible.end());
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    if (cullLevelBackFaces) {
+        glEnable(GL_CULL_FACE);
+    }
     for (const auto& [distance, c] : visible) {
-        drawChunk(world, chunks[c]);
+        drawChunk(world, chunks[c], distance);
+    }
+    if (!culling) {
+        glDisable(GL_CULL_FACE);
     }
     flames.drawStreamed(world.sceneEmitters, false);
 
@@ -245,7 +266,7 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     }
 }
 
-void SceneRenderer::drawChunk(const World& world, const Chunk& chunk) {
+void SceneRenderer::drawChunk(const World& world, const Chunk& chunk, float distanceSquared) {
     const GpuMesh& mesh = models[chunk.model].meshes[chunk.mesh];
     if (!mesh.getMaterial()) {
         return;
@@ -276,5 +297,11 @@ void SceneRenderer::drawChunk(const World& world, const Chunk& chunk) {
     }
 
     useLightList(shader, lights.data(), count);
-    mesh.drawRange(source.modelMatrix, chunk.part.firstIndex, chunk.part.indexCount);
+    std::pair<std::uint32_t, std::uint32_t> range{chunk.part.firstIndex, chunk.part.indexCount};
+    for (std::size_t level = 0; level < chunk.lighter.size(); ++level) {
+        if (distanceSquared > lighterBeyond[level] * lighterBeyond[level]) {
+            range = chunk.lighter[level];
+        }
+    }
+    mesh.drawRange(source.modelMatrix, range.first, range.second);
 }

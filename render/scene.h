@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,11 @@ void useCaveDepthRange();
 // Back to the whole range, for what is drawn after the scene.
 void useFullDepthRange();
 
+// The fast picture draws the level's chunks from their lighter versions: half the triangles from
+// this distance of the chunk's box on (metres), a quarter from the next.
+constexpr float fastHalfBeyond = 0.0f;
+constexpr float fastQuarterBeyond = 10.0f;
+
 // The level as the renderer holds it: the GPU meshes of the world's three models and its flames.
 // The cave and the entrance are drawn in chunks: chunks out of view are skipped, the rest go nearest
 // first (the rasteriser then shades fewer hidden fragments), each lit by only the lights that reach it.
@@ -102,6 +108,13 @@ public:
     const FlameRenderer& flameRenderer() const { return flames; }
     // Chunks drawn by the last draw.
     std::size_t chunksDrawn() const { return visible.size(); }
+    // The level's triangles that face away from the eye are skipped. Every surface of the level is
+    // closed and faces into the air, so from anywhere the player can stand a back face lies behind
+    // a front one: the picture stays the same and the rasteriser sets up a quarter fewer triangles.
+    void setLevelBackFaceCulling(bool on) { cullLevelBackFaces = on; }
+    // Chunks whose box is further than these distances (metres) are drawn from their lighter
+    // versions: half the triangles, then a quarter. Endless (the default) draws every chunk whole.
+    void setLighterChunksBeyond(float half, float quarter) { lighterBeyond = {half, quarter}; }
 
 private:
     struct UploadedModel {
@@ -112,10 +125,12 @@ private:
         std::size_t model = 0;
         std::size_t mesh = 0;
         MeshChunk part;
+        // The lighter versions' index runs, after the whole chunks in the same index buffer.
+        std::array<std::pair<std::uint32_t, std::uint32_t>, 2> lighter{};
         std::vector<int> staticLights; // indices into the world's lights, in their order
     };
 
-    void drawChunk(const World& world, const Chunk& chunk);
+    void drawChunk(const World& world, const Chunk& chunk, float distanceSquared);
 
     // Cave, entrance, character.
     std::array<UploadedModel, 3> models;
@@ -133,4 +148,6 @@ private:
     // The chunks of this frame, sized once.
     std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;
+    bool cullLevelBackFaces = false;
+    std::array<float, 2> lighterBeyond{INFINITY, INFINITY};
 };

@@ -12,6 +12,7 @@
 #include "support/gl_context.h"
 #include "support/level_route.h"
 #include "world/level_objects.h"
+#include "world/tuning.h"
 #include "world/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,8 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -129,6 +132,80 @@ TEST(LevelChunks, BoxesOutOfViewAreSkipped) {
     for (const Case& c : cases) {
         EXPECT_EQ(isOutside(frustum, c.box), c.outside) << c.name;
     }
+}
+
+// A gently rolling patch of n x n squares in the xz plane, every corner its own vertex as the
+// importer gives them; `creased` gives the two triangles of each square normals of their own.
+ModelMesh rollingPatch(int n, bool creased) {
+    ModelMesh mesh;
+    const auto place = [](int x, int z) {
+        return glm::vec3(static_cast<float>(x), 0.02f * std::sin(0.7f * static_cast<float>(x + 2 * z)),
+                         static_cast<float>(z));
+    };
+    for (int z = 0; z < n; ++z) {
+        for (int x = 0; x < n; ++x) {
+            const glm::ivec2 corners[2][3] = {{{x, z}, {x, z + 1}, {x + 1, z}},
+                                              {{x + 1, z}, {x, z + 1}, {x + 1, z + 1}}};
+            for (int half = 0; half < 2; ++half) {
+                for (const glm::ivec2& c : corners[half]) {
+                    mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
+                    mesh.positions.push_back(place(c.x, c.y));
+                    mesh.normals.push_back(creased && half ? glm::vec3(0.1f, 1.0f, 0.0f)
+                                                           : glm::vec3(0, 1, 0));
+                    mesh.uvs.emplace_back(static_cast<float>(c.x) / n, static_cast<float>(c.y) / n);
+                }
+            }
+        }
+    }
+    mesh.indexCount = static_cast<std::int32_t>(mesh.indices.size());
+    return mesh;
+}
+
+// The edges that only one triangle has, by their corners' places.
+std::multiset<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>>
+openEdges(const ModelMesh& mesh, const std::vector<std::uint32_t>& indices) {
+    using Place = std::tuple<float, float, float>;
+    std::map<std::pair<Place, Place>, int> count;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec3 a = mesh.positions[indices[i + k]], b = mesh.positions[indices[i + (k + 1) % 3]];
+            Place pa{a.x, a.y, a.z}, pb{b.x, b.y, b.z};
+            ++count[{std::min(pa, pb), std::max(pa, pb)}];
+        }
+    }
+    std::multiset<std::pair<Place, Place>> open;
+    for (const auto& [edge, n] : count) {
+        if (n == 1) {
+            open.insert(edge);
+        }
+    }
+    return open;
+}
+
+TEST(LevelChunks, LighterVersionsKeepTheirEdgesAndOnlyTheMeshesOwnCorners) {
+    const ModelMesh patch = rollingPatch(12, false);
+    const std::vector<std::uint32_t>& whole = patch.indices;
+    for (const float share : {0.5f, 0.25f}) {
+        SCOPED_TRACE(share);
+        const std::vector<std::uint32_t> lighter =
+            simplifiedTriangles(patch, whole.data(), whole.size(), share, 0.05f);
+        ASSERT_EQ(lighter.size() % 3, 0u);
+        EXPECT_LE(lighter.size(), static_cast<std::size_t>(static_cast<float>(whole.size()) * share) + 3)
+            << "a surface this smooth reaches its share";
+        EXPECT_GT(lighter.size(), 0u);
+        for (const std::uint32_t index : lighter) {
+            ASSERT_LT(index, patch.positions.size());
+        }
+        // The rim stays exactly where it was: the chunk beside it, drawn whole or not, meets it.
+        EXPECT_EQ(openEdges(patch, lighter), openEdges(patch, whole));
+    }
+    // Corners at one place with normals of their own (a crease): nothing is merged across it.
+    const ModelMesh creased = rollingPatch(6, true);
+    EXPECT_EQ(simplifiedTriangles(creased, creased.indices.data(), creased.indices.size(), 0.5f, 0.05f),
+              creased.indices);
+    // A run with nothing but slivers comes back as it is.
+    const ModelMesh slivers = triangles({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(simplifiedTriangles(slivers, slivers.indices.data(), 3, 0.5f, 0.05f), slivers.indices);
 }
 
 // The shipped level drawn both ways into the float scene target.
@@ -249,6 +326,131 @@ TEST_F(ChunkedPicture, SameFloatsAsEverythingWholeWithEveryLight) {
         }
         EXPECT_EQ(differing, 0u);
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Where the player's eye goes along the escape: every few metres of the walking route and every
+// point of the walkable floor, 3.1 m above the floor, where the player's body fits (the eye keeps
+// the body's radius from everything the player collides with).
+std::vector<glm::vec3> eyesAlongTheEscape(const World& world) {
+    std::vector<RouteWaypoint> route;
+    std::vector<glm::vec3> floor;
+    std::string error;
+    EXPECT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
+    EXPECT_TRUE(
+        readFloorPoints(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route_floor_points.txt", floor, error))
+        << error;
+    const glm::vec3 eyeHeight(0.0f, 3.1f, 0.0f);
+    std::vector<glm::vec3> eyes;
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        const glm::vec3 a = route[i - 1].floor, b = route[i].floor;
+        const int steps = std::max(1, static_cast<int>(glm::length(b - a) / 4.0f));
+        for (int s = 0; s < steps; ++s) {
+            eyes.push_back(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)) + eyeHeight);
+        }
+    }
+    for (const glm::vec3& point : floor) {
+        eyes.push_back(point + eyeHeight);
+    }
+    const auto fits = [&](const glm::vec3& eye) {
+        for (const Model* model : {&world.cave, &world.entrance}) {
+            for (const ModelMesh& mesh : model->meshes) {
+                for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+                    const glm::vec3 nearest = closestPointOnTriangle(eye, mesh.positions[mesh.indices[i]],
+                                                                     mesh.positions[mesh.indices[i + 1]],
+                                                                     mesh.positions[mesh.indices[i + 2]]);
+                    if (glm::length(nearest - eye) < tuning::playerRadius) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    eyes.erase(std::remove_if(eyes.begin(), eyes.end(), [&](const glm::vec3& eye) { return !fits(eye); }),
+               eyes.end());
+    return eyes;
+}
+
+// The fast picture skips the level's back faces. Wherever the player can stand and whichever way
+// they look, no back face may be the nearest surface: the picture with the back faces skipped must
+// be the one with them drawn, down to the last bit. A hole would show the black beyond the rock.
+TEST_F(ChunkedPicture, SkippingBackFacesLeavesNoHoleAnywhereAlongTheEscape) {
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer scene(world, rock, entrance, *particles);
+    const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
+    ASSERT_GT(eyes.size(), 100u);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    std::size_t views = 0, touched = 0;
+    for (std::size_t e = 0; e < eyes.size(); ++e) {
+        // Level, then up and down in turn: the roofs, the floors and the stalactites too.
+        const float pitch = e % 3 == 0 ? 0.0f : (e % 3 == 1 ? 35.0f : -35.0f);
+        for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+            setPitch(world.player, pitch);
+            look(eyes[e], yaw + 20.0f * static_cast<float>(e % 4));
+            std::vector<float> pictures[2];
+            for (const bool cull : {false, true}) {
+                bloom.bindSceneTarget();
+                scene.setLevelBackFaceCulling(cull);
+                scene.draw(world, camera);
+                pictures[cull] = readScene(bloom);
+            }
+            // A pixel differs when any float of it in either output does.
+            std::size_t differing = 0;
+            for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+                bool same = true;
+                for (std::size_t output = 0; output < 2; ++output) {
+                    const std::size_t at = (output * pixels + pixel) * 4;
+                    same = same && std::memcmp(&pictures[0][at], &pictures[1][at], 4 * sizeof(float)) == 0;
+                }
+                differing += same ? 0 : 1;
+            }
+            // A hole shows the black beyond the rock over a patch. Along a silhouette, where a
+            // back face meets the front face it folds from, the rasteriser's edge rules may give
+            // a lone pixel to the back face: that is the same surface, a hair further on.
+            EXPECT_LE(differing, 4u) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
+                                     << "), yaw " << yaw << ", pitch " << pitch;
+            ++views;
+            touched += differing > 0 ? 1 : 0;
+        }
+    }
+    // Nearly every view is the same to the last bit.
+    EXPECT_LT(touched, views / 8) << "of " << views << " views";
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the scene leaves culling as it found it";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The fast picture draws chunks from their lighter versions, whole, half and quarter chunks side by
+// side. Their rims are kept, so they meet without a crack: nothing of the black beyond the rock
+// (a pixel the scene leaves at the far depth) shows anywhere along the escape.
+TEST_F(ChunkedPicture, LighterChunksMeetTheirNeighboursWithoutACrack) {
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer scene(world, rock, entrance, *particles);
+    const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
+    std::vector<float> depth(static_cast<std::size_t>(width) * height);
+    std::size_t views = 0;
+    for (std::size_t e = 0; e < eyes.size(); e += 2) {
+        for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+            setPitch(world.player, e % 4 == 0 ? 0.0f : 30.0f);
+            look(eyes[e], yaw + 45.0f * static_cast<float>(e % 3));
+            // The shipped distances, and closer ones, so every pair of versions meets in view.
+            for (const auto& [half, quarter] : {std::pair<float, float>{fastHalfBeyond, fastQuarterBeyond},
+                                                std::pair<float, float>{4.0f, 8.0f}}) {
+                bloom.bindSceneTarget();
+                scene.setLighterChunksBeyond(half, quarter);
+                scene.setLevelBackFaceCulling(true);
+                scene.draw(world, camera);
+                glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+                const std::size_t open = static_cast<std::size_t>(
+                    std::count_if(depth.begin(), depth.end(), [](float d) { return d >= 1.0f; }));
+                EXPECT_EQ(open, 0u) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
+                                    << "), yaw " << yaw << ", lighter beyond " << half << " and " << quarter;
+                ++views;
+            }
+        }
+    }
+    scene.setLevelBackFaceCulling(false);
+    EXPECT_GT(views, 400u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

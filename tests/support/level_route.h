@@ -22,3 +22,6 @@ bool readFloorPoints(const std::string& path, std::vector<glm::vec3>& points, st
 // (Moller-Trumbore), or a negative number when it misses or the triangle is behind.
 float rayToTriangle(const glm::vec3& from, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
                     const glm::vec3& c);
+// The point of the triangle a, b, c nearest to p.
+glm::vec3 closestPointOnTriangle(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b,
+                                 const glm::vec3& c);

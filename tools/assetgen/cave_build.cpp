@@ -154,7 +154,8 @@ void finishRock(MeshData& rock, const CaveField& field, const Noise& noise) {
         const float streak = 0.5f + 0.5f * noise.gradient(glm::vec3(p.x * 0.35f, p.y * 0.05f, p.z * 0.35f));
         rock.uvs[i] = surfaceUv(Surface::Rock, openness, streak);
     }
-    rock.orientToNormals();
+    // The winding comes from the samples (polygonise), not from these normals: where the rock is
+    // thinner than a cell the field's gradient can point through it.
 }
 
 // The walkable floor on a fine ground-plan grid.

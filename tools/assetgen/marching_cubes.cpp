@@ -170,13 +170,26 @@ MeshData polygonise(const SampleGrid& grid) {
                         centre += mesh.positions[slot];
                     }
                     const std::size_t n = polygon.edges.size();
+                    // The loop faces the air when its turning agrees with the way out of the rock
+                    // along its edges: told by the samples themselves, so a sliver thinner than a
+                    // cell is wound like the rest and no back face of the rock is ever the nearest.
+                    glm::vec3 turning(0.0f), outwards(0.0f);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const CubeEdge& edge = cubeEdges[polygon.edges[i]];
+                        outwards[edge.axis] += corner[edge.from] > 0.0f ? 1.0f : -1.0f;
+                        const glm::vec3 first = mesh.positions[corners[0]];
+                        turning += glm::cross(mesh.positions[corners[i]] - first,
+                                              mesh.positions[corners[(i + 1) % n]] - first);
+                    }
+                    const bool reversed = glm::dot(turning, outwards) < 0.0f;
                     if (std::find(polygon.triangles.begin(), polygon.triangles.end(), static_cast<int>(n)) !=
                         polygon.triangles.end())
                         corners.push_back(
                             mesh.addVertex(centre / static_cast<float>(n), glm::vec3(0.0f), glm::vec2(0.0f)));
                     for (std::size_t i = 0; i + 2 < polygon.triangles.size(); i += 3)
-                        mesh.addTriangle(corners[polygon.triangles[i]], corners[polygon.triangles[i + 1]],
-                                         corners[polygon.triangles[i + 2]]);
+                        mesh.addTriangle(corners[polygon.triangles[i]],
+                                         corners[polygon.triangles[i + (reversed ? 2 : 1)]],
+                                         corners[polygon.triangles[i + (reversed ? 1 : 2)]]);
                 }
             }
         }
