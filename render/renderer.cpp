@@ -125,6 +125,8 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
         const bool fast = quality == Quality::Fast;
         scene->setLevelBackFaceCulling(fast);
         scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
+        // The flat-colour program has nothing else to draw: it draws the boxes of the occlusion tests.
+        scene->setOcclusionTesting(fast ? programs.color.get() : nullptr);
     }
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;

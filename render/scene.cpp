@@ -246,8 +246,14 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     if (cullLevelBackFaces) {
         glEnable(GL_CULL_FACE);
     }
-    for (const auto& [distance, c] : visible) {
-        drawChunk(world, chunks[c], distance);
+    drawnChunks = 0;
+    if (boxProgram) {
+        drawTestingOcclusion(world, camera);
+    } else {
+        for (const auto& [distance, c] : visible) {
+            drawChunk(world, chunks[c], distance);
+        }
+        drawnChunks = visible.size();
     }
     if (!culling) {
         glDisable(GL_CULL_FACE);
@@ -304,4 +310,111 @@ void SceneRenderer::drawChunk(const World& world, const Chunk& chunk, float dist
         }
     }
     mesh.drawRange(source.modelMatrix, range.first, range.second);
+}
+
+SceneRenderer::~SceneRenderer() {
+    setOcclusionTesting(nullptr);
+}
+
+void SceneRenderer::setOcclusionTesting(Shader* program) {
+    if (program && !boxProgram) {
+        // A unit cube, scaled onto each box; both sides of its faces count.
+        const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
+        const std::uint8_t faces[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 2, 6, 0, 6, 4,
+                                      1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6};
+        glGenVertexArrays(1, &boxArray);
+        glBindVertexArray(boxArray);
+        glGenBuffers(2, boxBuffers.data());
+        glBindBuffer(GL_ARRAY_BUFFER, boxBuffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boxBuffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof faces, faces, GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        drawQueries.assign(chunks.size(), 0);
+        boxQueries.assign(chunks.size(), 0);
+        glGenQueries(static_cast<GLsizei>(chunks.size()), drawQueries.data());
+        glGenQueries(static_cast<GLsizei>(chunks.size()), boxQueries.data());
+        // Until a chunk has been drawn once, it counts as showing.
+        showed.assign(chunks.size(), 1);
+        drawQueried.assign(chunks.size(), 0);
+        untested.reserve(chunks.size());
+    } else if (!program && boxProgram) {
+        glDeleteQueries(static_cast<GLsizei>(drawQueries.size()), drawQueries.data());
+        glDeleteQueries(static_cast<GLsizei>(boxQueries.size()), boxQueries.data());
+        glDeleteBuffers(2, boxBuffers.data());
+        glDeleteVertexArrays(1, &boxArray);
+        boxArray = 0;
+        boxBuffers = {};
+    }
+    boxProgram = program;
+}
+
+void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camera) {
+    // Within this distance of its box the near plane may cut the box: such a chunk is always drawn.
+    constexpr float nearBox = 1.0f;
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        if (drawQueried[c]) {
+            // Last frame's draw finished with the frame: its answer waits for nothing.
+            GLuint any = 0;
+            glGetQueryObjectuiv(drawQueries[c], GL_QUERY_RESULT, &any);
+            showed[c] = any != 0 ? 1 : 0;
+            drawQueried[c] = 0;
+        }
+    }
+    const auto drawAndAsk = [&](float distance, std::size_t c) {
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, drawQueries[c]);
+        drawChunk(world, chunks[c], distance);
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+        drawQueried[c] = 1;
+        ++drawnChunks;
+    };
+    untested.clear();
+    for (const auto& [distance, c] : visible) {
+        if (showed[c] || distance < nearBox * nearBox) {
+            drawAndAsk(distance, c);
+        } else {
+            untested.emplace_back(distance, c);
+        }
+    }
+    if (untested.empty()) {
+        return;
+    }
+    // The boxes against the depth drawn so far, writing nothing.
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    boxProgram->use();
+    boxProgram->setUniform("viewProjMatrix", camera.getViewProjection());
+    glBindVertexArray(boxArray);
+    for (const auto& [distance, c] : untested) {
+        const Box& box = chunks[c].part.bounds;
+        glm::mat4 place(1.0f);
+        place[0][0] = box.max.x - box.min.x;
+        place[1][1] = box.max.y - box.min.y;
+        place[2][2] = box.max.z - box.min.z;
+        place[3] = glm::vec4(box.min, 1.0f);
+        boxProgram->setUniform("modelMatrix", place);
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, boxQueries[c]);
+        glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+    }
+    glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    if (culling) {
+        glEnable(GL_CULL_FACE);
+    }
+    // Waits for the drawing so far: a software renderer has no other work to overlap it with.
+    for (const auto& [distance, c] : untested) {
+        GLuint any = 0;
+        glGetQueryObjectuiv(boxQueries[c], GL_QUERY_RESULT, &any);
+        if (any != 0) {
+            drawAndAsk(distance, c);
+        }
+    }
 }

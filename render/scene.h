@@ -107,7 +107,7 @@ public:
     }
     const FlameRenderer& flameRenderer() const { return flames; }
     // Chunks drawn by the last draw.
-    std::size_t chunksDrawn() const { return visible.size(); }
+    std::size_t chunksDrawn() const { return drawnChunks; }
     // The level's triangles that face away from the eye are skipped. Every surface of the level is
     // closed and faces into the air, so from anywhere the player can stand a back face lies behind
     // a front one: the picture stays the same and the rasteriser sets up a quarter fewer triangles.
@@ -115,6 +115,14 @@ public:
     // Chunks whose box is further than these distances (metres) are drawn from their lighter
     // versions: half the triangles, then a quarter. Endless (the default) draws every chunk whole.
     void setLighterChunksBeyond(float half, float quarter) { lighterBeyond = {half, quarter}; }
+    // With a program (a position at location 0, modelMatrix and viewProjMatrix), chunks in view
+    // that showed nothing last frame are first tested by their boxes against the depth drawn so
+    // far, and drawn only when some of the box shows: rock behind rock costs nothing. The test is
+    // in the same frame, so nothing ever appears late. Null (the default) draws every chunk in view.
+    void setOcclusionTesting(Shader* boxProgram);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
 
 private:
     struct UploadedModel {
@@ -149,5 +157,17 @@ private:
     std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;
     bool cullLevelBackFaces = false;
+    std::size_t drawnChunks = 0;
+    // Occlusion testing: a unit cube, a query per chunk for its own draw (read the next frame)
+    // and one for its box (read at once), and whether each chunk showed when last drawn.
+    void drawTestingOcclusion(const World& world, const Camera& camera);
+    Shader* boxProgram = nullptr;
+    GLuint boxArray = 0;
+    std::array<GLuint, 2> boxBuffers{};
+    std::vector<GLuint> drawQueries;
+    std::vector<GLuint> boxQueries;
+    std::vector<unsigned char> showed;
+    std::vector<unsigned char> drawQueried;
+    std::vector<std::pair<float, std::size_t>> untested;
     std::array<float, 2> lighterBeyond{INFINITY, INFINITY};
 };

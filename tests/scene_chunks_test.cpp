@@ -454,6 +454,42 @@ TEST_F(ChunkedPicture, LighterChunksMeetTheirNeighboursWithoutACrack) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Chunks hidden behind nearer rock are tested by their boxes and skipped. Walking the escape (so each
+// view starts from what the one before showed), the picture is the one with every chunk in view
+// drawn, to the last bit, while most chunks in view are never drawn.
+TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture) {
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer everyChunk(world, rock, entrance, *particles);
+    SceneRenderer testing(world, rock, entrance, *particles);
+    const std::shared_ptr<Shader> boxes =
+        Shader::create("assets/shaders/color.vert", "assets/shaders/color.frag");
+    testing.setOcclusionTesting(boxes.get());
+    const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
+    std::size_t views = 0, differingViews = 0, inView = 0, drawn = 0;
+    for (std::size_t e = 0; e < eyes.size(); e += 2) {
+        for (const float yaw : {0.0f, 120.0f, 240.0f}) {
+            setPitch(world.player, e % 4 == 0 ? 0.0f : -25.0f);
+            look(eyes[e], yaw + 30.0f * static_cast<float>(e % 4));
+            std::vector<float> pictures[2];
+            for (SceneRenderer* scene : {&everyChunk, &testing}) {
+                bloom.bindSceneTarget();
+                scene->draw(world, camera);
+                pictures[scene == &testing] = readScene(bloom);
+                (scene == &testing ? drawn : inView) += scene->chunksDrawn();
+            }
+            ++views;
+            const bool same =
+                std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
+            differingViews += same ? 0 : 1;
+            EXPECT_TRUE(same) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
+                              << "), yaw " << yaw;
+        }
+    }
+    EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
+    EXPECT_LT(drawn, inView / 2) << "most chunks in view lie behind nearer rock";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // How far a horizontal ray from `from` along `direction` travels before it meets a triangle of the
 // cave, or a large number.
 float distanceToRock(const Model& cave, const glm::vec3& from, const glm::vec3& direction) {
