@@ -110,6 +110,13 @@ void FrameBenchmark::recordProcessorTime(double milliseconds) {
     lastProcessorMs = milliseconds;
 }
 
+void FrameBenchmark::recordLevelDraw(std::size_t inView, std::size_t drawn, std::size_t triangles) {
+    chunksInView += static_cast<double>(inView);
+    chunksDrawn += static_cast<double>(drawn);
+    trianglesDrawn += static_cast<double>(triangles);
+    ++levelSamples;
+}
+
 void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
     for (std::size_t i = 0; i < framePassCount; ++i) {
         passTotals[i] += milliseconds[i];
@@ -169,6 +176,14 @@ std::string FrameBenchmark::report() const {
                       "\nBenchmark: processor time (every thread of the game, the renderer's included) "
                       "%.2f ms per playing frame over %zu frames",
                       (lastProcessorMs - firstProcessorMs) / static_cast<double>(spans), spans);
+        lines += text;
+    }
+    if (levelSamples > 0) {
+        const double samples = static_cast<double>(levelSamples);
+        std::snprintf(text, sizeof text,
+                      "\nBenchmark: level per playing frame: %.1f chunks in view, %.1f drawn (the others "
+                      "hidden behind nearer rock), %.0f triangles drawn",
+                      chunksInView / samples, chunksDrawn / samples, trianglesDrawn / samples);
         lines += text;
     }
     if (const FrameStats capture = captureTimes.stats(); capture.count > 0) {

@@ -69,6 +69,9 @@ public:
     // The process's processor time at the end of each playing frame: unlike the wall clock, a frame's
     // share of it hardly moves when other programs load the machine.
     void recordProcessorTime(double milliseconds);
+    // A playing frame's level chunks in view (inside the frustum), those drawn (the rest lay behind
+    // nearer rock) and the level's triangles drawn.
+    void recordLevelDraw(std::size_t inView, std::size_t drawn, std::size_t triangles);
     // One sample frame whose passes were each finished before the next began.
     void recordPasses(const FramePassTimes& milliseconds);
 
@@ -89,6 +92,10 @@ private:
     FramePassTimes passTotals{};
     std::size_t passSamples = 0;
     FrameTimeSummary captureTimes;
+    double chunksInView = 0.0;
+    double chunksDrawn = 0.0;
+    double trianglesDrawn = 0.0;
+    std::size_t levelSamples = 0;
     double firstProcessorMs = 0.0;
     double lastProcessorMs = 0.0;
     std::size_t processorSamples = 0;

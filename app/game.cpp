@@ -653,6 +653,8 @@ void playingFrame(GLFWwindow* window) {
 
     if (g.benchmark) {
         g.benchmark->recordProcessorTime(processorMilliseconds());
+        const std::array<std::size_t, 3> level = g.renderer->levelDrawCounts();
+        g.benchmark->recordLevelDraw(level[0], level[1], level[2]);
         if (sampleFrame) {
             g.benchmark->recordPasses(passes.result());
         }

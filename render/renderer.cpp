@@ -147,6 +147,12 @@ bool Renderer::setRenderScale(float scale, int targetFps) {
     return scale <= allocatedScale;
 }
 
+std::array<std::size_t, 3> Renderer::levelDrawCounts() const {
+    return scene ? std::array<std::size_t, 3>{scene->chunksInView(), scene->chunksDrawn(),
+                                              scene->trianglesDrawn()}
+                 : std::array<std::size_t, 3>{};
+}
+
 void Renderer::setFieldOfView(float fov) {
     camera->setFov(fov);
     camera->setAspect(static_cast<float>(viewWidth) / static_cast<float>(std::max(viewHeight, 1)));

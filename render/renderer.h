@@ -13,6 +13,7 @@
 #include FT_FREETYPE_H
 #include <glm/glm.hpp>
 
+#include <array>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -157,6 +158,8 @@ public:
     void saveWindowPng(const std::string& path, int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
+    // The level's chunks in view, those drawn and their triangles, in the last playing frame.
+    std::array<std::size_t, 3> levelDrawCounts() const;
     // The Options screen's changes at once. A render scale above the one the targets were made for
     // takes effect at the next start (false then).
     bool setRenderScale(float scale, int targetFps);

@@ -247,6 +247,7 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
         glEnable(GL_CULL_FACE);
     }
     drawnChunks = 0;
+    drawnTriangles = 0;
     if (boxProgram) {
         drawTestingOcclusion(world, camera);
     } else {
@@ -310,6 +311,7 @@ void SceneRenderer::drawChunk(const World& world, const Chunk& chunk, float dist
         }
     }
     mesh.drawRange(source.modelMatrix, range.first, range.second);
+    drawnTriangles += range.second / 3;
 }
 
 SceneRenderer::~SceneRenderer() {

@@ -108,6 +108,9 @@ public:
     const FlameRenderer& flameRenderer() const { return flames; }
     // Chunks drawn by the last draw.
     std::size_t chunksDrawn() const { return drawnChunks; }
+    // Chunks in view (inside the frustum) and the level's triangles drawn by the last draw.
+    std::size_t chunksInView() const { return visible.size(); }
+    std::size_t trianglesDrawn() const { return drawnTriangles; }
     // The level's triangles that face away from the eye are skipped. Every surface of the level is
     // closed and faces into the air, so from anywhere the player can stand a back face lies behind
     // a front one: the picture stays the same and the rasteriser sets up a quarter fewer triangles.
@@ -158,6 +161,7 @@ private:
     FlameRenderer flames;
     bool cullLevelBackFaces = false;
     std::size_t drawnChunks = 0;
+    std::size_t drawnTriangles = 0;
     // Occlusion testing: a unit cube, a query per chunk for its own draw (read the next frame)
     // and one for its box (read at once), and whether each chunk showed when last drawn.
     void drawTestingOcclusion(const World& world, const Camera& camera);
