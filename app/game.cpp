@@ -733,7 +733,7 @@ void drawOptionsButton() {
                  static_cast<float>(windowHeight));
 }
 
-// The title's Options button and the best three escapes in the top left corner.
+// The title's Options button and the best three escapes under it in the top right corner.
 void drawTitleExtras() {
     drawOptionsButton();
     const float width = static_cast<float>(windowWidth);
@@ -743,14 +743,13 @@ void drawTitleExtras() {
         ++count;
     }
     const ScreenLayout title = game.renderer->menuScreens()->titleScreenLayout(width, height);
-    std::array<TextBox, 7> avoid{};
+    std::array<TextBox, 6> avoid{};
     for (std::size_t i = 0; i < title.count; ++i) {
         avoid[i] = title.lines[i].box;
     }
-    avoid[title.count] = optionsButtonPlace().box;
     const TextRows rows =
         bestEscapeRows(game.renderer->standardFaceMetrics(), width, height, currentTextScale(),
-                       game.bestLines.data(), count, avoid.data(), title.count + 1);
+                       game.bestLines.data(), count, optionsButtonPlace().box, avoid.data(), title.count);
     drawTextRows(*game.renderer->texts.menu, game.renderer->getPrograms().text, rows, game.bestLines.data(),
                  game.bestLines.size(), width, height);
 }

@@ -72,11 +72,15 @@ PlacedText optionsButton(const FaceMetrics& metrics, float width, float height, 
 }
 
 TextRows bestEscapeRows(const FaceMetrics& metrics, float width, float height, float textScale,
-                        const std::string* texts, std::size_t count, const TextBox* avoid,
-                        std::size_t avoidCount) {
+                        const std::string* texts, std::size_t count, const TextBox& under,
+                        const TextBox* avoid, std::size_t avoidCount) {
     const UiSize ui = readableUiSize(width, height, textScale);
-    const float s = ui.layout;
-    TextRows rows = textRows(metrics, ui, 0.6f, count, 0, sideMargin * s, topMargin * s, 0.0f);
+    TextRows rows = textRows(metrics, ui, 0.6f, count, 0, 0.0f, height - under.y + ui.gap(), 0.0f);
+    float widest = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest = std::max(widest, measureText(metrics, texts[i], 0.0f, 0.0f, rows.scale).width);
+    }
+    rows.x = std::max(0.0f, width - sideMargin * ui.layout - widest);
     // Rows that would run into the title's lines stay hidden, and those under them.
     std::size_t clear = 0;
     for (; clear < rows.visible; ++clear) {

@@ -39,11 +39,12 @@ OptionsLayout optionsLayout(const FaceMetrics& metrics, float width, float heigh
 // The Options button of the title and the pause screen: top right, clear of their own buttons.
 PlacedText optionsButton(const FaceMetrics& metrics, float width, float height, float textScale,
                          std::string_view label);
-// The title's best escapes `texts` in the top left corner: the first rows up to the first that would
-// run into one of the `avoidCount` boxes `avoid` (the title's own lines); visible may be below count.
+// The title's best escapes `texts` in the top right corner, under `under` (the Options button), where
+// the title's heading leaves room: the first rows up to the first that would run into one of the
+// `avoidCount` boxes `avoid` (the title's own lines); visible may be below count.
 TextRows bestEscapeRows(const FaceMetrics& metrics, float width, float height, float textScale,
-                        const std::string* texts, std::size_t count, const TextBox* avoid,
-                        std::size_t avoidCount);
+                        const std::string* texts, std::size_t count, const TextBox& under,
+                        const TextBox* avoid, std::size_t avoidCount);
 
 // Draws rows texts[layout.first ..] of the layout, the chosen one brighter with a marker, into the
 // bound framebuffer.

@@ -104,9 +104,9 @@ TEST_P(OptionsLayoutAt, TheOptionsButtonAndTheBestEscapesClearTheScreensLines) {
     for (std::size_t i = 0; i < title.count; ++i) {
         avoid.push_back(title.lines[i].box);
     }
-    avoid.push_back(button.box);
-    const TextRows rows = bestEscapeRows(metrics, w, h, c.textScale, best, 4, avoid.data(), avoid.size());
-    if (c.width >= 960 && c.textScale <= 1.0f) {
+    const TextRows rows =
+        bestEscapeRows(metrics, w, h, c.textScale, best, 4, button.box, avoid.data(), avoid.size());
+    if (c.textScale <= 1.0f) {
         EXPECT_EQ(rows.visible, 4u) << "room for all of them";
     }
     for (GameState state : {GameState::Title, GameState::Paused}) {
@@ -122,6 +122,7 @@ TEST_P(OptionsLayoutAt, TheOptionsButtonAndTheBestEscapesClearTheScreensLines) {
                 EXPECT_FALSE(overlaps(box, layout.lines[i].box))
                     << best[r] << " and " << layout.lines[i].text;
                 EXPECT_FALSE(overlaps(box, button.box)) << best[r];
+                EXPECT_TRUE(insideWindow(box, w, h)) << best[r];
             }
         }
     }
