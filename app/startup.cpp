@@ -198,7 +198,7 @@ int runPellix(int argc, char** argv) {
 
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
-        std::cout << helpText() << std::flush;
+        std::cout << helpText(argc > 0 && argv[0] ? argv[0] : "pellix") << std::flush;
         return 0;
     }
     if (options.version) {
