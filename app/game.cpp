@@ -13,6 +13,7 @@
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
 #include "app/player_settings.h"
+#include "app/pointer.h"
 #include "app/screen_idle.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
@@ -487,13 +488,14 @@ void saveStill(const std::string& name) {
 void beginDemoRun(GLFWwindow* window) {
     int width = 0, height = 0;
     glfwGetWindowSize(window, &width, &height);
-    glfwSetCursorPos(window, width / 2, height / 2);
+    placePointer(window, width / 2, height / 2);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     applyLook(game.world->player, LookSettings{});
     stepBeginEscape(*game.world, sessionState, LookSettings{});
 }
 
 void startAttractDemo(GLFWwindow* window) {
+    setPointerScripted(true);
     beginDemoRun(window);
     game.previewCursorKnown = false;
     game.view.demoBanner = true;
@@ -508,6 +510,7 @@ void stopAttractDemo(GLFWwindow* window) {
     inputState = InputState{};
     inputState.showMap = showMap;
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    setPointerScripted(game.demo.hasScript());
     game.view.demoBanner = false;
 }
 
@@ -527,7 +530,7 @@ bool optionsClick(GLFWwindow* window) {
         return false;
     }
     double x = 0.0, y = 0.0;
-    glfwGetCursorPos(window, &x, &y);
+    readPointer(window, x, y);
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
     x *= toPixels.x;
     y = windowHeight - y * toPixels.y;
@@ -625,7 +628,7 @@ void playingFrame(GLFWwindow* window) {
     PassTimer passes(sampleFrame);
 
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
+    readPointer(window, inputState.cursorX, inputState.cursorY);
     if (g.attract.playing()) {
         // The preview's motion is no player's: it stays out of a recording.
         g.demo.breakCursorChain();
@@ -743,7 +746,7 @@ void refreshBestLines() {
 void titleFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     double x = 0.0, y = 0.0;
-    glfwGetCursorPos(window, &x, &y);
+    readPointer(window, x, y);
     if (x != game.titleCursorX || y != game.titleCursorY) {
         game.attract.noteActivity();
         game.titleCursorX = x;
@@ -1082,6 +1085,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     }
     if (g.demo.hasScript()) {
         g.clock.followScript();
+        setPointerScripted(true);
     }
     if (options.benchmark) {
         g.benchmark = std::make_unique<FrameBenchmark>();
@@ -1198,7 +1202,7 @@ void afterEventPolling(GLFWwindow* window) {
     serveGamepad(window);
     if (game.attract.playing()) {
         if (game.previewCursorKnown) {
-            glfwSetCursorPos(window, game.previewCursorX, game.previewCursorY);
+            placePointer(window, game.previewCursorX, game.previewCursorY);
         }
         // The preview's events go straight to the game, past the check that ends it.
         game.attract.advanceDemo(game.clock.now(), game.attractActions);
