@@ -165,6 +165,7 @@ struct Game {
     // The first gamepad the window system maps, read once a frame.
     GamepadReader gamepad;
     double lastPadTime = 0.0;
+    bool padLostInRun = false; // the pad went away in a run: the next frame pauses it
     // The menus' focused button, for the arrows, Enter and the pad.
     MenuFocus menuFocus;
     // The Options screen over the title or the pause screen, and what its rows apply to.
@@ -458,23 +459,27 @@ GamepadState readGamepad() {
 }
 
 // The pad stands in for the keys and the mouse: its buttons reach the same key handler as the
-// player's keys, its sticks the walk and the look. A pad lost during a run pauses it.
+// player's keys, its sticks the walk and the look. A pad lost during a run pauses it. A script
+// with pad events drives a pad of its own instead of the devices.
 void serveGamepad(GLFWwindow* window) {
     Game& g = game;
     const double now = g.clock.now();
     const float dt = clampedFrameTime(now - g.lastPadTime);
     g.lastPadTime = now;
-    const GamepadState state = readGamepad();
+    const GamepadState* scripted = g.demo.scriptedPad();
+    const GamepadState state = scripted ? *scripted : readGamepad();
+    g.demo.notePad(now, state);
+    g.idle.setPadConnected(state.present);
     const GamepadFrame frame = g.gamepad.update(state, dt);
     if (frame.connected) {
         std::cout << "Gamepad connected: " << (state.name ? state.name : "a gamepad") << "." << std::endl;
     }
     if (frame.disconnected) {
-        const bool running = sessionState.gameState == GameState::Playing;
+        const bool running = sessionState.gameState == GameState::Playing && !g.attract.playing();
         std::cout << "Gamepad disconnected" << (running ? "; the run is paused." : ".") << std::endl;
-        if (running) {
-            windowRequests.focusLost = true;
-        }
+        // Also in a script's run, which a lost window focus does not pause: the script stands in
+        // for the pad's player.
+        g.padLostInRun = running;
     }
     for (std::size_t i = 0; i < frame.keyCount; ++i) {
         playerKeyCallback(window, frame.keys[i].key, 0, frame.keys[i].press ? GLFW_PRESS : GLFW_RELEASE, 0);
@@ -487,8 +492,13 @@ void serveGamepad(GLFWwindow* window) {
         inputState.lookUpDegrees += frame.lookUp;
     }
     serveMenuMove(frame.menu);
+    // A still screen redraws only when the pad did something it shows.
     if (frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected) {
         g.idle.wake();
+        g.attract.noteActivity();
+    } else if (frame.walkX != 0.0f || frame.walkY != 0.0f || frame.lookRight != 0.0f ||
+               frame.lookUp != 0.0f) {
+        g.attract.noteActivity();
     }
 }
 
@@ -1275,7 +1285,7 @@ void afterEventPolling(GLFWwindow* window) {
         }
         // The preview's events go straight to the game, past the check that ends it.
         game.attract.advanceDemo(game.clock.now(), game.attractActions);
-        feedScriptActions(window, game.attractActions, keyCallback, nullptr);
+        feedScriptActions(window, game.attractActions, keyCallback, nullptr, nullptr);
     }
     // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
     const GameState state = sessionState.gameState;
@@ -1321,8 +1331,10 @@ bool runStateFrame(GLFWwindow* window) {
         game.renderer->resize(windowWidth, windowHeight);
     }
     // A demo is not the player's hands: the window losing focus does not pause it.
-    const bool focusLost = windowRequests.focusLost && !game.demo.hasScript() && !game.attract.playing();
+    const bool focusLost =
+        (windowRequests.focusLost && !game.demo.hasScript() && !game.attract.playing()) || game.padLostInRun;
     windowRequests.focusLost = false;
+    game.padLostInRun = false;
     if (hasArea &&
         (sessionState.gameState == GameState::Playing || sessionState.gameState == GameState::Paused)) {
         stepPause(*game.world, sessionState, inputState, game.timing, game.clock.now(), focusLost);
