@@ -184,6 +184,9 @@ struct Game {
     // --record_video; finished before the framework goes, while the context still exists.
     VideoRecording video;
     WindowPlace windowedPlace;
+    // The window's settings as the Options screen last left them; max_fps paces the shown frames.
+    WindowSettings windowSettings;
+    FramePacer pacer;
 
     // The states the run went through, for the summary of a script: the first ones and the latest.
     std::array<GameState, 16> statePath{};
@@ -255,31 +258,35 @@ void loadGamepadMappings(const std::string& named) {
     }
 }
 
-// Where the title and the pause screen show their Options button: under their other buttons.
-struct ButtonPen {
-    float x, y, scale;
-};
+float currentTextScale() {
+    return game.renderer->menuScreens()->getTextScale();
+}
+
 // Top right: clear of the screens' own buttons at any window size, so a click meant for them never
 // opens Options.
-ButtonPen optionsButtonPen() {
-    const float width = static_cast<float>(windowWidth);
-    const float height = static_cast<float>(windowHeight);
-    const float scale = readableTextScale(width, height);
-    const TextBox box =
-        measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, 0.0f, 0.0f, scale);
-    const float rowHeight = static_cast<float>(standardFacePixels) * scale * 1.25f;
-    return {width * 0.97f - box.width, height - rowHeight * 0.9f, scale};
+PlacedText optionsButtonPlace() {
+    return optionsButton(game.renderer->standardFaceMetrics(), static_cast<float>(windowWidth),
+                         static_cast<float>(windowHeight), currentTextScale(), game.optionsLabel);
 }
 
-TextBox optionsButtonBox() {
-    const ButtonPen pen = optionsButtonPen();
-    return measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, pen.x, pen.y, pen.scale);
+OptionsLayout currentOptionsLayout() {
+    return optionsLayout(game.renderer->standardFaceMetrics(), static_cast<float>(windowWidth),
+                         static_cast<float>(windowHeight), currentTextScale(), &game.options.rowText(0),
+                         OptionsScreen::rowCount, game.options.chosen(), game.options.confirmText());
 }
 
-TextRows optionRows() {
-    return textRows(static_cast<float>(windowWidth), static_cast<float>(windowHeight),
-                    OptionsScreen::rowCount, game.options.chosen(), static_cast<float>(windowHeight) * 0.08f,
-                    static_cast<float>(windowHeight) * 0.1f);
+// Full screen or not, and the size of the window when windowed.
+WindowShape currentWindowShape() {
+    Game& g = game;
+    WindowShape shape;
+    shape.fullscreen = glfwGetWindowMonitor(g.window) != nullptr;
+    if (shape.fullscreen) {
+        shape.width = g.windowedPlace.width > 0 ? g.windowedPlace.width : g.windowSettings.width;
+        shape.height = g.windowedPlace.height > 0 ? g.windowedPlace.height : g.windowSettings.height;
+    } else {
+        glfwGetWindowSize(g.window, &shape.width, &shape.height);
+    }
+    return shape;
 }
 
 void openOptions() {
@@ -299,6 +306,14 @@ void openOptions() {
     values.ambienceVolume = g.audioSettings.ambienceVolume;
     values.mute = g.audioSettings.mute;
     values.escapePauses = g.options.values().escapePauses;
+    values.targetFps = g.targetFps;
+    values.brightness = rendererSettings.brightness;
+    values.window = currentWindowShape();
+    values.vsync = g.windowSettings.vsync;
+    values.maxFps = g.windowSettings.maxFps;
+    values.textScale = g.renderer->menuScreens()->getTextScale();
+    values.captions = g.renderer->menuScreens()->getCaptions();
+    primaryWorkArea(values.screenWidth, values.screenHeight);
     g.options.open(values);
     g.attract.noteActivity();
 }
@@ -308,8 +323,18 @@ void applyOptionChanges() {
     Game& g = game;
     OptionChange change;
     bool any = false;
+    WindowShape shape;
+    if (g.options.takeWindowChange(shape)) {
+        applyWindowShape(g.window, shape.fullscreen, shape.width, shape.height, g.windowedPlace);
+        std::cout << "Window: "
+                  << (shape.fullscreen ? std::string("full screen")
+                                       : std::to_string(shape.width) + " x " + std::to_string(shape.height))
+                  << (g.options.confirming() ? ", kept only if confirmed within 10 s." : ".") << std::endl;
+    }
     while (g.options.takeChange(change)) {
-        playerSettings().save(change.file, change.section, change.key, change.value, std::cout);
+        if (playerSettings().save(change.file, change.section, change.key, change.value, std::cout)) {
+            std::cout << "Kept " << change.key << " = " << change.value << "." << std::endl;
+        }
         any = true;
     }
     if (!any) {
@@ -317,8 +342,11 @@ void applyOptionChanges() {
     }
     const OptionValues& v = g.options.values();
     rendererSettings.quality = v.quality;
-    if (rendererSettings.renderScale != v.renderScale) {
+    rendererSettings.brightness = v.brightness;
+    g.renderer->setBrightness(v.brightness);
+    if (rendererSettings.renderScale != v.renderScale || g.targetFps != v.targetFps) {
         rendererSettings.renderScale = v.renderScale;
+        rendererSettings.targetFps = g.targetFps = v.targetFps;
         if (!g.renderer->setRenderScale(v.renderScale, g.targetFps)) {
             std::cout << "The render scale " << v.renderScale << " takes effect at the next start."
                       << std::endl;
@@ -340,6 +368,17 @@ void applyOptionChanges() {
     g.audioSettings.mute = v.mute;
     g.audio.setVolumes(g.audioSettings, v.mute);
     setEscapePausesRun(v.escapePauses);
+    if (g.windowSettings.vsync != v.vsync) {
+        g.windowSettings.vsync = v.vsync;
+        glfwSwapInterval(v.vsync ? 1 : 0);
+    }
+    if (g.windowSettings.maxFps != v.maxFps) {
+        g.windowSettings.maxFps = v.maxFps;
+        g.pacer.setMaxFps(v.maxFps);
+    }
+    g.windowSettings.textScale = v.textScale;
+    g.windowSettings.captions = v.captions;
+    g.renderer->setTextOptions(v.textScale, v.captions);
 }
 
 bool inMenu() {
@@ -542,11 +581,21 @@ bool optionsClick(GLFWwindow* window) {
     x *= toPixels.x;
     y = windowHeight - y * toPixels.y;
     if (game.options.isOpen()) {
+        const OptionsLayout layout = currentOptionsLayout();
+        if (game.options.confirming()) {
+            for (const PlacedText* button : {&layout.keep, &layout.revert}) {
+                const TextBox& box = button->box;
+                if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
+                    game.options.answer(button == &layout.keep);
+                }
+            }
+            return true;
+        }
         game.options.click(
-            textRowAt(optionRows(), OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth)));
+            textRowAt(layout.rows, OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth)));
         return true;
     }
-    const TextBox box = optionsButtonBox();
+    const TextBox box = optionsButtonPlace().box;
     if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
         openOptions();
         return true;
@@ -689,26 +738,29 @@ void hearScreen() {
 }
 
 void drawOptionsButton() {
-    const ButtonPen pen = optionsButtonPen();
-    drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.optionsLabel, pen.x,
-                 pen.y, pen.scale, game.menuFocus.onExtra(), static_cast<float>(windowWidth),
+    drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.optionsLabel,
+                 optionsButtonPlace(), game.menuFocus.onExtra(), static_cast<float>(windowWidth),
                  static_cast<float>(windowHeight));
 }
 
-// The title's Options button and the best three escapes in the top left corner.
+// The title's Options button and the best three escapes under it in the top right corner.
 void drawTitleExtras() {
     drawOptionsButton();
     const float width = static_cast<float>(windowWidth);
     const float height = static_cast<float>(windowHeight);
-    const TextRows rows = textRows(width, height, game.bestLines.size(), 0, height * 0.04f, 0.0f);
     std::size_t count = 0;
     while (count < game.bestLines.size() && !game.bestLines[count].empty()) {
         ++count;
     }
-    TextRows shown = rows;
-    shown.x = width * 0.03f;
-    shown.visible = std::min(rows.visible, count);
-    drawTextRows(*game.renderer->texts.menu, game.renderer->getPrograms().text, shown, game.bestLines.data(),
+    const ScreenLayout title = game.renderer->menuScreens()->titleScreenLayout(width, height);
+    std::array<TextBox, 6> avoid{};
+    for (std::size_t i = 0; i < title.count; ++i) {
+        avoid[i] = title.lines[i].box;
+    }
+    const TextRows rows =
+        bestEscapeRows(game.renderer->standardFaceMetrics(), width, height, currentTextScale(),
+                       game.bestLines.data(), count, optionsButtonPlace().box, avoid.data(), title.count);
+    drawTextRows(*game.renderer->texts.menu, game.renderer->getPrograms().text, rows, game.bestLines.data(),
                  game.bestLines.size(), width, height);
 }
 
@@ -722,14 +774,22 @@ void drawOptionsScreen(bool clear) {
     }
     Text& text = *game.renderer->texts.menu;
     const auto& shader = game.renderer->getPrograms().text;
-    const TextRows rows = optionRows();
-    static const std::string heading = "Options - arrows choose and change, Enter, Escape: back";
-    drawTextLine(text, shader, heading, rows.x, height - rows.rowHeight * 0.9f, rows.scale, true, width,
-                 height);
-    drawTextRows(text, shader, rows, &game.options.rowText(0), game.options.chosen(), width, height);
+    const OptionsLayout layout = currentOptionsLayout();
+    drawTextLine(text, shader, optionsHeading, layout.heading, true, width, height);
+    if (game.options.confirming()) {
+        const bool keep = game.options.keepFocused();
+        drawTextLine(text, shader, game.options.confirmText(), layout.question, true, width, height);
+        drawTextLine(text, shader, keepLabel, layout.keep, keep, width, height);
+        drawTextLine(text, shader, revertLabel, layout.revert, !keep, width, height);
+        return;
+    }
+    drawTextRows(text, shader, layout.rows, &game.options.rowText(0), game.options.chosen(), width, height);
     if (!game.options.message().empty()) {
-        drawTextLine(text, shader, game.options.message(), rows.x, rows.rowHeight * 0.5f, rows.scale, true,
-                     width, height);
+        PlacedText line = layout.heading;
+        line.x = layout.rows.x;
+        line.y = layout.messageY;
+        line.scale = layout.rows.scale;
+        drawTextLine(text, shader, game.options.message(), line, true, width, height);
     }
 }
 
@@ -760,6 +820,11 @@ void titleFrame(GLFWwindow* window, bool draw) {
         game.titleCursorY = y;
     }
     game.lastPlayingFrameValid = false;
+    // A window change waits real seconds for its Keep, whatever the game's clock does; a still
+    // screen still runs a frame every tenth of a second to count them.
+    if (game.options.tick(glfwGetTime())) {
+        game.idle.wake();
+    }
     applyOptionChanges();
     if (game.options.isOpen()) {
         // The title waits under the Options screen: no click reaches it.
@@ -791,9 +856,11 @@ void endScreenFrame(GLFWwindow* window, bool draw) {
         if (sessionState.gameState == GameState::Won && !game.wonLine.empty()) {
             const float width = static_cast<float>(windowWidth);
             const float height = static_cast<float>(windowHeight);
-            const TextRows rows = textRows(width, height, 1, 0, height * 0.08f, 0.0f);
-            drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, rows.x,
-                         rows.topBaseline, rows.scale, true, width, height);
+            const UiSize ui = readableUiSize(width, height, currentTextScale());
+            const PlacedText line = cornerText(game.renderer->standardFaceMetrics(), game.wonLine,
+                                               optionsTextScale, ui, false, width * 0.03f, height * 0.04f);
+            drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, line,
+                         true, width, height);
         }
     }
     if (sessionState.gameState != GameState::Won) {
@@ -805,6 +872,9 @@ void endScreenFrame(GLFWwindow* window, bool draw) {
 void pausedFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    if (game.options.tick(glfwGetTime())) {
+        game.idle.wake();
+    }
     applyOptionChanges();
     hearScreen();
     if (draw) {
@@ -1186,6 +1256,9 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
     g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
+    g.renderer->setBrightness(renderer.brightness);
+    g.windowSettings = windowSettings;
+    g.pacer.setMaxFps(windowSettings.maxFps);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
@@ -1326,6 +1399,10 @@ bool runStateFrame(GLFWwindow* window) {
         }
     }
     return draw;
+}
+
+void paceFrame() {
+    game.pacer.endFrame();
 }
 
 void releaseGame() {

@@ -402,6 +402,10 @@ RendererSettings readRendererSettings(const INIReader& reader) {
     if (fps >= 0 && fps <= 1000) {
         settings.targetFps = fps;
     }
+    const float brightness = lookupFloat(reader, "renderer", "brightness", settings.brightness);
+    if (brightness >= 0.5f && brightness <= 2.0f) {
+        settings.brightness = brightness;
+    }
     return settings;
 }
 
@@ -543,6 +547,8 @@ std::string helpText(const std::string& programName) {
                            "fast: the scene at this share of the window, 0.25 to 1"),
                    setting("target_fps", std::to_string(renderer.targetFps),
                            "fast: frames per second to hold by lowering the scale (0: fixed scale)"),
+                   setting("brightness", realText(renderer.brightness),
+                           "a factor on the picture's exposure, 0.5 to 2 (1: as designed)"),
                },
                "    ")
         << "\n"
