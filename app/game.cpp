@@ -181,6 +181,8 @@ struct Game {
     // Won runs of the player, and where the last one placed (0: none yet, or not kept).
     BestEscapes bestEscapes;
     std::size_t lastEscapePlace = 0;
+    // --records named a file: a script's won run may be kept there (tests), never in the player's own.
+    bool scriptRecordsNamed = false;
     // --record_video; finished before the framework goes, while the context still exists.
     VideoRecording video;
     WindowPlace windowedPlace;
@@ -210,10 +212,11 @@ Game game;
 // The moments of a run worth a still, and the escape of a demo's run.
 void refreshBestLines();
 
-// A won run of the player's own hands is kept; a script's, a demo's or the preview's never.
+// A won run of the player's own hands is kept; a demo's or the preview's never, and a script's only
+// in a records file named on the command line, so tests can see a run kept without touching the player's.
 void recordEscape() {
     Game& g = game;
-    if (g.demoRun || g.demo.hasScript() || g.attract.playing()) {
+    if (g.demoRun || g.attract.playing() || (g.demo.hasScript() && !g.scriptRecordsNamed)) {
         return;
     }
     EscapeRecord run;
@@ -1156,6 +1159,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.view.headless = options.runHeadless;
     g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
+    g.scriptRecordsNamed = options.recordsGiven;
     refreshBestLines();
     if (options.fixedDtGiven) {
         g.clock = FrameClock::fixedStep(options.fixedDt, glfwGetTime);
