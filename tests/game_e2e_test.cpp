@@ -33,22 +33,6 @@ std::string lastLine(const std::string& text) {
     return lines.empty() ? std::string() : lines.back();
 }
 
-std::vector<RouteWaypoint> levelRoute() {
-    std::vector<RouteWaypoint> route;
-    std::string error;
-    EXPECT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
-    return route;
-}
-
-// The route of the shipped level, walked at `secondsPerFrame` per frame.
-RouteWalk levelWalk(double secondsPerFrame) {
-    RouteWalk walk;
-    walk.secondsPerFrame = secondsPerFrame;
-    walk.targets = levelTargets(projectAssetPath("meshes/cave_system_with_door.dae"));
-    EXPECT_EQ(walk.targets.size(), 3u) << "the door and both keys";
-    return walk;
-}
-
 // The play time in a summary line, or -1.
 double summaryPlayTime(const std::string& summary) {
     const std::string marker = "play time ";
