@@ -38,6 +38,7 @@ bool DemoInput::play(ScriptParseResult parsed, const std::string& path, std::str
     }
     // Every event of one frame fits without growing the list inside the frame loop.
     actions.reserve(parsed.events.size() + 16);
+    padScripted = scriptUsesPad(parsed.events);
     player.emplace(std::move(parsed.events));
     scriptPath = path;
     return true;
@@ -126,7 +127,7 @@ bool DemoInput::feed(GLFWwindow* window, double now) {
         return false;
     }
     player->advance(now, actions);
-    feedScriptActions(window, actions, installedKeyHandler, installedMouseButtonHandler);
+    feedScriptActions(window, actions, installedKeyHandler, installedMouseButtonHandler, &pad);
     // Scripted events that went through the recording wrappers belong to this frame too.
     flushPending(now);
     return !actions.empty();
@@ -146,7 +147,8 @@ void DemoInput::notePlayingCursor(double now, double x, double y) {
 }
 
 void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& actions,
-                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton) {
+                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton,
+                       GamepadState* pad) {
     for (const ScriptAction& action : actions) {
         switch (action.kind) {
         case ScriptAction::Kind::KeyDown:
@@ -169,6 +171,11 @@ void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& acti
             if (mouseButton) {
                 mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
                 mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+            }
+            break;
+        default:
+            if (pad) {
+                applyPadAction(action, *pad);
             }
             break;
         }

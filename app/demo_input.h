@@ -47,6 +47,12 @@ public:
     // When the script has its next event (ScriptPlayer::dueAt); infinity without a script.
     double dueAt() const;
 
+    // The gamepad the script stands in for, when it has pad events; nullptr otherwise (the game
+    // reads the devices then).
+    const GamepadState* scriptedPad() const { return padScripted ? &pad : nullptr; }
+    // The pad's state as the game read it in the frame at `now`, for the recording.
+    void notePad(double now, const GamepadState& state) { recorder.pad(now, state); }
+
     // The cursor a playing frame handed to the camera; the motion since the previous playing frame
     // goes into the recording. A frame of any other state breaks the chain (a new session does
     // not turn the view by where the cursor went meanwhile).
@@ -69,6 +75,8 @@ private:
     std::optional<ScriptPlayer> player;
     std::string scriptPath;
     std::vector<ScriptAction> actions;
+    bool padScripted = false;
+    GamepadState pad;
     ScriptRecorder recorder;
     // What the window calls (and the script feeds), and where the recording wrappers pass events on.
     KeyHandler installedKeyHandler = nullptr;
@@ -84,6 +92,8 @@ private:
 };
 
 // Feeds one frame's scripted actions into the handlers the window system's events reach: keys as
-// presses and releases, mouse motion as cursor travel, clicks at their window position.
+// presses and releases, mouse motion as cursor travel, clicks at their window position; pad
+// actions change `pad` (ignored when it is nullptr).
 void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& actions,
-                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton);
+                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton,
+                       GamepadState* pad = nullptr);

@@ -166,6 +166,7 @@ struct Game {
     // The first gamepad the window system maps, read once a frame.
     GamepadReader gamepad;
     double lastPadTime = 0.0;
+    bool padLostInRun = false; // the pad went away in a run: the next frame pauses it
     // The menus' focused button, for the arrows, Enter and the pad.
     MenuFocus menuFocus;
     // The Options screen over the title or the pause screen, and what its rows apply to.
@@ -181,9 +182,14 @@ struct Game {
     // Won runs of the player, and where the last one placed (0: none yet, or not kept).
     BestEscapes bestEscapes;
     std::size_t lastEscapePlace = 0;
+    // --records named a file: a script's won run may be kept there (tests), never in the player's own.
+    bool scriptRecordsNamed = false;
     // --record_video; finished before the framework goes, while the context still exists.
     VideoRecording video;
     WindowPlace windowedPlace;
+    // The window's settings as the Options screen last left them; max_fps paces the shown frames.
+    WindowSettings windowSettings;
+    FramePacer pacer;
 
     // The states the run went through, for the summary of a script: the first ones and the latest.
     std::array<GameState, 16> statePath{};
@@ -207,10 +213,11 @@ Game game;
 // The moments of a run worth a still, and the escape of a demo's run.
 void refreshBestLines();
 
-// A won run of the player's own hands is kept; a script's, a demo's or the preview's never.
+// A won run of the player's own hands is kept; a demo's or the preview's never, and a script's only
+// in a records file named on the command line, so tests can see a run kept without touching the player's.
 void recordEscape() {
     Game& g = game;
-    if (g.demoRun || g.demo.hasScript() || g.attract.playing()) {
+    if (g.demoRun || g.attract.playing() || (g.demo.hasScript() && !g.scriptRecordsNamed)) {
         return;
     }
     EscapeRecord run;
@@ -255,31 +262,35 @@ void loadGamepadMappings(const std::string& named) {
     }
 }
 
-// Where the title and the pause screen show their Options button: under their other buttons.
-struct ButtonPen {
-    float x, y, scale;
-};
+float currentTextScale() {
+    return game.renderer->menuScreens()->getTextScale();
+}
+
 // Top right: clear of the screens' own buttons at any window size, so a click meant for them never
 // opens Options.
-ButtonPen optionsButtonPen() {
-    const float width = static_cast<float>(windowWidth);
-    const float height = static_cast<float>(windowHeight);
-    const float scale = readableTextScale(width, height);
-    const TextBox box =
-        measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, 0.0f, 0.0f, scale);
-    const float rowHeight = static_cast<float>(standardFacePixels) * scale * 1.25f;
-    return {width * 0.97f - box.width, height - rowHeight * 0.9f, scale};
+PlacedText optionsButtonPlace() {
+    return optionsButton(game.renderer->standardFaceMetrics(), static_cast<float>(windowWidth),
+                         static_cast<float>(windowHeight), currentTextScale(), game.optionsLabel);
 }
 
-TextBox optionsButtonBox() {
-    const ButtonPen pen = optionsButtonPen();
-    return measureText(game.renderer->standardFaceMetrics(), game.optionsLabel, pen.x, pen.y, pen.scale);
+OptionsLayout currentOptionsLayout() {
+    return optionsLayout(game.renderer->standardFaceMetrics(), static_cast<float>(windowWidth),
+                         static_cast<float>(windowHeight), currentTextScale(), &game.options.rowText(0),
+                         OptionsScreen::rowCount, game.options.chosen(), game.options.confirmText());
 }
 
-TextRows optionRows() {
-    return textRows(static_cast<float>(windowWidth), static_cast<float>(windowHeight),
-                    OptionsScreen::rowCount, game.options.chosen(), static_cast<float>(windowHeight) * 0.08f,
-                    static_cast<float>(windowHeight) * 0.1f);
+// Full screen or not, and the size of the window when windowed.
+WindowShape currentWindowShape() {
+    Game& g = game;
+    WindowShape shape;
+    shape.fullscreen = glfwGetWindowMonitor(g.window) != nullptr;
+    if (shape.fullscreen) {
+        shape.width = g.windowedPlace.width > 0 ? g.windowedPlace.width : g.windowSettings.width;
+        shape.height = g.windowedPlace.height > 0 ? g.windowedPlace.height : g.windowSettings.height;
+    } else {
+        glfwGetWindowSize(g.window, &shape.width, &shape.height);
+    }
+    return shape;
 }
 
 void openOptions() {
@@ -299,6 +310,14 @@ void openOptions() {
     values.ambienceVolume = g.audioSettings.ambienceVolume;
     values.mute = g.audioSettings.mute;
     values.escapePauses = g.options.values().escapePauses;
+    values.targetFps = g.targetFps;
+    values.brightness = rendererSettings.brightness;
+    values.window = currentWindowShape();
+    values.vsync = g.windowSettings.vsync;
+    values.maxFps = g.windowSettings.maxFps;
+    values.textScale = g.renderer->menuScreens()->getTextScale();
+    values.captions = g.renderer->menuScreens()->getCaptions();
+    primaryWorkArea(values.screenWidth, values.screenHeight);
     g.options.open(values);
     g.attract.noteActivity();
 }
@@ -308,8 +327,18 @@ void applyOptionChanges() {
     Game& g = game;
     OptionChange change;
     bool any = false;
+    WindowShape shape;
+    if (g.options.takeWindowChange(shape)) {
+        applyWindowShape(g.window, shape.fullscreen, shape.width, shape.height, g.windowedPlace);
+        std::cout << "Window: "
+                  << (shape.fullscreen ? std::string("full screen")
+                                       : std::to_string(shape.width) + " x " + std::to_string(shape.height))
+                  << (g.options.confirming() ? ", kept only if confirmed within 10 s." : ".") << std::endl;
+    }
     while (g.options.takeChange(change)) {
-        playerSettings().save(change.file, change.section, change.key, change.value, std::cout);
+        if (playerSettings().save(change.file, change.section, change.key, change.value, std::cout)) {
+            std::cout << "Kept " << change.key << " = " << change.value << "." << std::endl;
+        }
         any = true;
     }
     if (!any) {
@@ -317,8 +346,11 @@ void applyOptionChanges() {
     }
     const OptionValues& v = g.options.values();
     rendererSettings.quality = v.quality;
-    if (rendererSettings.renderScale != v.renderScale) {
+    rendererSettings.brightness = v.brightness;
+    g.renderer->setBrightness(v.brightness);
+    if (rendererSettings.renderScale != v.renderScale || g.targetFps != v.targetFps) {
         rendererSettings.renderScale = v.renderScale;
+        rendererSettings.targetFps = g.targetFps = v.targetFps;
         if (!g.renderer->setRenderScale(v.renderScale, g.targetFps)) {
             std::cout << "The render scale " << v.renderScale << " takes effect at the next start."
                       << std::endl;
@@ -340,6 +372,17 @@ void applyOptionChanges() {
     g.audioSettings.mute = v.mute;
     g.audio.setVolumes(g.audioSettings, v.mute);
     setEscapePausesRun(v.escapePauses);
+    if (g.windowSettings.vsync != v.vsync) {
+        g.windowSettings.vsync = v.vsync;
+        glfwSwapInterval(v.vsync ? 1 : 0);
+    }
+    if (g.windowSettings.maxFps != v.maxFps) {
+        g.windowSettings.maxFps = v.maxFps;
+        g.pacer.setMaxFps(v.maxFps);
+    }
+    g.windowSettings.textScale = v.textScale;
+    g.windowSettings.captions = v.captions;
+    g.renderer->setTextOptions(v.textScale, v.captions);
 }
 
 bool inMenu() {
@@ -420,23 +463,27 @@ GamepadState readGamepad() {
 }
 
 // The pad stands in for the keys and the mouse: its buttons reach the same key handler as the
-// player's keys, its sticks the walk and the look. A pad lost during a run pauses it.
+// player's keys, its sticks the walk and the look. A pad lost during a run pauses it. A script
+// with pad events drives a pad of its own instead of the devices.
 void serveGamepad(GLFWwindow* window) {
     Game& g = game;
     const double now = g.clock.now();
     const float dt = clampedFrameTime(now - g.lastPadTime);
     g.lastPadTime = now;
-    const GamepadState state = readGamepad();
+    const GamepadState* scripted = g.demo.scriptedPad();
+    const GamepadState state = scripted ? *scripted : readGamepad();
+    g.demo.notePad(now, state);
+    g.idle.setPadConnected(state.present);
     const GamepadFrame frame = g.gamepad.update(state, dt);
     if (frame.connected) {
         std::cout << "Gamepad connected: " << (state.name ? state.name : "a gamepad") << "." << std::endl;
     }
     if (frame.disconnected) {
-        const bool running = sessionState.gameState == GameState::Playing;
+        const bool running = sessionState.gameState == GameState::Playing && !g.attract.playing();
         std::cout << "Gamepad disconnected" << (running ? "; the run is paused." : ".") << std::endl;
-        if (running) {
-            windowRequests.focusLost = true;
-        }
+        // Also in a script's run, which a lost window focus does not pause: the script stands in
+        // for the pad's player.
+        g.padLostInRun = running;
     }
     for (std::size_t i = 0; i < frame.keyCount; ++i) {
         playerKeyCallback(window, frame.keys[i].key, 0, frame.keys[i].press ? GLFW_PRESS : GLFW_RELEASE, 0);
@@ -449,8 +496,13 @@ void serveGamepad(GLFWwindow* window) {
         inputState.lookUpDegrees += frame.lookUp;
     }
     serveMenuMove(frame.menu);
+    // A still screen redraws only when the pad did something it shows.
     if (frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected) {
         g.idle.wake();
+        g.attract.noteActivity();
+    } else if (frame.walkX != 0.0f || frame.walkY != 0.0f || frame.lookRight != 0.0f ||
+               frame.lookUp != 0.0f) {
+        g.attract.noteActivity();
     }
 }
 
@@ -535,11 +587,21 @@ bool optionsClick(GLFWwindow* window) {
     x *= toPixels.x;
     y = windowHeight - y * toPixels.y;
     if (game.options.isOpen()) {
+        const OptionsLayout layout = currentOptionsLayout();
+        if (game.options.confirming()) {
+            for (const PlacedText* button : {&layout.keep, &layout.revert}) {
+                const TextBox& box = button->box;
+                if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
+                    game.options.answer(button == &layout.keep);
+                }
+            }
+            return true;
+        }
         game.options.click(
-            textRowAt(optionRows(), OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth)));
+            textRowAt(layout.rows, OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth)));
         return true;
     }
-    const TextBox box = optionsButtonBox();
+    const TextBox box = optionsButtonPlace().box;
     if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
         openOptions();
         return true;
@@ -682,26 +744,29 @@ void hearScreen() {
 }
 
 void drawOptionsButton() {
-    const ButtonPen pen = optionsButtonPen();
-    drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.optionsLabel, pen.x,
-                 pen.y, pen.scale, game.menuFocus.onExtra(), static_cast<float>(windowWidth),
+    drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.optionsLabel,
+                 optionsButtonPlace(), game.menuFocus.onExtra(), static_cast<float>(windowWidth),
                  static_cast<float>(windowHeight));
 }
 
-// The title's Options button and the best three escapes in the top left corner.
+// The title's Options button and the best three escapes under it in the top right corner.
 void drawTitleExtras() {
     drawOptionsButton();
     const float width = static_cast<float>(windowWidth);
     const float height = static_cast<float>(windowHeight);
-    const TextRows rows = textRows(width, height, game.bestLines.size(), 0, height * 0.04f, 0.0f);
     std::size_t count = 0;
     while (count < game.bestLines.size() && !game.bestLines[count].empty()) {
         ++count;
     }
-    TextRows shown = rows;
-    shown.x = width * 0.03f;
-    shown.visible = std::min(rows.visible, count);
-    drawTextRows(*game.renderer->texts.menu, game.renderer->getPrograms().text, shown, game.bestLines.data(),
+    const ScreenLayout title = game.renderer->menuScreens()->titleScreenLayout(width, height);
+    std::array<TextBox, 6> avoid{};
+    for (std::size_t i = 0; i < title.count; ++i) {
+        avoid[i] = title.lines[i].box;
+    }
+    const TextRows rows =
+        bestEscapeRows(game.renderer->standardFaceMetrics(), width, height, currentTextScale(),
+                       game.bestLines.data(), count, optionsButtonPlace().box, avoid.data(), title.count);
+    drawTextRows(*game.renderer->texts.menu, game.renderer->getPrograms().text, rows, game.bestLines.data(),
                  game.bestLines.size(), width, height);
 }
 
@@ -715,14 +780,22 @@ void drawOptionsScreen(bool clear) {
     }
     Text& text = *game.renderer->texts.menu;
     const auto& shader = game.renderer->getPrograms().text;
-    const TextRows rows = optionRows();
-    static const std::string heading = "Options - arrows choose and change, Enter, Escape: back";
-    drawTextLine(text, shader, heading, rows.x, height - rows.rowHeight * 0.9f, rows.scale, true, width,
-                 height);
-    drawTextRows(text, shader, rows, &game.options.rowText(0), game.options.chosen(), width, height);
+    const OptionsLayout layout = currentOptionsLayout();
+    drawTextLine(text, shader, optionsHeading, layout.heading, true, width, height);
+    if (game.options.confirming()) {
+        const bool keep = game.options.keepFocused();
+        drawTextLine(text, shader, game.options.confirmText(), layout.question, true, width, height);
+        drawTextLine(text, shader, keepLabel, layout.keep, keep, width, height);
+        drawTextLine(text, shader, revertLabel, layout.revert, !keep, width, height);
+        return;
+    }
+    drawTextRows(text, shader, layout.rows, &game.options.rowText(0), game.options.chosen(), width, height);
     if (!game.options.message().empty()) {
-        drawTextLine(text, shader, game.options.message(), rows.x, rows.rowHeight * 0.5f, rows.scale, true,
-                     width, height);
+        PlacedText line = layout.heading;
+        line.x = layout.rows.x;
+        line.y = layout.messageY;
+        line.scale = layout.rows.scale;
+        drawTextLine(text, shader, game.options.message(), line, true, width, height);
     }
 }
 
@@ -753,6 +826,11 @@ void titleFrame(GLFWwindow* window, bool draw) {
         game.titleCursorY = y;
     }
     game.lastPlayingFrameValid = false;
+    // A window change waits real seconds for its Keep, whatever the game's clock does; a still
+    // screen still runs a frame every tenth of a second to count them.
+    if (game.options.tick(glfwGetTime())) {
+        game.idle.wake();
+    }
     applyOptionChanges();
     if (game.options.isOpen()) {
         // The title waits under the Options screen: no click reaches it.
@@ -784,9 +862,11 @@ void endScreenFrame(GLFWwindow* window, bool draw) {
         if (sessionState.gameState == GameState::Won && !game.wonLine.empty()) {
             const float width = static_cast<float>(windowWidth);
             const float height = static_cast<float>(windowHeight);
-            const TextRows rows = textRows(width, height, 1, 0, height * 0.08f, 0.0f);
-            drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, rows.x,
-                         rows.topBaseline, rows.scale, true, width, height);
+            const UiSize ui = readableUiSize(width, height, currentTextScale());
+            const PlacedText line = cornerText(game.renderer->standardFaceMetrics(), game.wonLine,
+                                               optionsTextScale, ui, false, width * 0.03f, height * 0.04f);
+            drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.wonLine, line,
+                         true, width, height);
         }
     }
     if (sessionState.gameState != GameState::Won) {
@@ -798,6 +878,9 @@ void endScreenFrame(GLFWwindow* window, bool draw) {
 void pausedFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    if (game.options.tick(glfwGetTime())) {
+        game.idle.wake();
+    }
     applyOptionChanges();
     hearScreen();
     if (draw) {
@@ -1079,6 +1162,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.view.headless = options.runHeadless;
     g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
+    g.scriptRecordsNamed = options.recordsGiven;
     refreshBestLines();
     if (options.fixedDtGiven) {
         g.clock = FrameClock::fixedStep(options.fixedDt, glfwGetTime);
@@ -1180,6 +1264,9 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
     g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
+    g.renderer->setBrightness(renderer.brightness);
+    g.windowSettings = windowSettings;
+    g.pacer.setMaxFps(windowSettings.maxFps);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
@@ -1206,7 +1293,7 @@ void afterEventPolling(GLFWwindow* window) {
         }
         // The preview's events go straight to the game, past the check that ends it.
         game.attract.advanceDemo(game.clock.now(), game.attractActions);
-        feedScriptActions(window, game.attractActions, keyCallback, nullptr);
+        feedScriptActions(window, game.attractActions, keyCallback, nullptr, nullptr);
     }
     // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
     const GameState state = sessionState.gameState;
@@ -1252,8 +1339,10 @@ bool runStateFrame(GLFWwindow* window) {
         game.renderer->resize(windowWidth, windowHeight);
     }
     // A demo is not the player's hands: the window losing focus does not pause it.
-    const bool focusLost = windowRequests.focusLost && !game.demo.hasScript() && !game.attract.playing();
+    const bool focusLost =
+        (windowRequests.focusLost && !game.demo.hasScript() && !game.attract.playing()) || game.padLostInRun;
     windowRequests.focusLost = false;
+    game.padLostInRun = false;
     if (hasArea &&
         (sessionState.gameState == GameState::Playing || sessionState.gameState == GameState::Paused)) {
         stepPause(*game.world, sessionState, inputState, game.timing, game.clock.now(), focusLost);
@@ -1318,6 +1407,10 @@ bool runStateFrame(GLFWwindow* window) {
         }
     }
     return draw;
+}
+
+void paceFrame() {
+    game.pacer.endFrame();
 }
 
 void releaseGame() {

@@ -31,6 +31,9 @@ bool runStateFrame(GLFWwindow* window);
 // Before a frame's events: how long the loop may wait for them (0: poll). A still screen waits
 // for input, a resize, an uncovered window or focus, and the title's preview when it is due.
 double idleWaitSeconds();
+// After a shown frame: sleeps off the rest of its share of a second under max_fps (the Options
+// screen may change it).
+void paceFrame();
 void releaseGame();
 
 // Exit status of a --demo run whose demo did not escape.

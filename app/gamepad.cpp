@@ -13,6 +13,8 @@ const char* const buttonNames[15] = {
     "A",     "B",          "X",           "Y",       "LEFT_BUMPER", "RIGHT_BUMPER", "BACK",     "START",
     "GUIDE", "LEFT_THUMB", "RIGHT_THUMB", "DPAD_UP", "DPAD_RIGHT",  "DPAD_DOWN",    "DPAD_LEFT"};
 
+const char* const axisNames[6] = {"LEFT_X", "LEFT_Y", "RIGHT_X", "RIGHT_Y", "LEFT_TRIGGER", "RIGHT_TRIGGER"};
+
 // A held stick moves a menu once, then again after this long, then at the repeat pace.
 constexpr float menuRepeatDelay = 0.4f;
 constexpr float menuRepeatEvery = 0.15f;
@@ -26,6 +28,15 @@ bool sameName(const char* name, const std::string& text) {
         }
     }
     return i == text.size();
+}
+
+int nameIndex(const char* const* names, int count, const std::string& name) {
+    for (int i = 0; i < count; ++i) {
+        if (sameName(names[i], name)) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 struct PadAction {
@@ -68,16 +79,19 @@ float readBounded(const INIReader& reader, const std::string& path, std::ostream
 } // namespace
 
 int gamepadButtonFromName(const std::string& name) {
-    for (int i = 0; i < 15; ++i) {
-        if (sameName(buttonNames[i], name)) {
-            return i;
-        }
-    }
-    return -1;
+    return nameIndex(buttonNames, 15, name);
 }
 
 const char* gamepadButtonName(int button) {
     return button >= 0 && button < 15 ? buttonNames[button] : "";
+}
+
+int gamepadAxisFromName(const std::string& name) {
+    return nameIndex(axisNames, 6, name);
+}
+
+const char* gamepadAxisName(int axis) {
+    return axis >= 0 && axis < 6 ? axisNames[axis] : "";
 }
 
 GamepadSettings readGamepadSettings(const INIReader& reader, const std::string& path, std::ostream& log) {

@@ -34,6 +34,9 @@ struct GamepadSettings {
 // GLFW's button names without GLFW_GAMEPAD_BUTTON_, in any case ("A", "start", "DPAD_UP"); -1 for none.
 int gamepadButtonFromName(const std::string& name);
 const char* gamepadButtonName(int button);
+// GLFW's axis names without GLFW_GAMEPAD_AXIS_ ("LEFT_X", "right_trigger"); -1 for none.
+int gamepadAxisFromName(const std::string& name);
+const char* gamepadAxisName(int axis);
 
 // The [gamepad] section of the controls file. A wrong value keeps its default with one line naming
 // the file, the key and the value; so does a button that two actions would share.

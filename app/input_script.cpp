@@ -142,7 +142,92 @@ bool isDemoKey(int key) {
     return false;
 }
 
+// "pad WHAT ...": fills `event`, or says what is wrong.
+std::string parsePadEvent(const std::vector<std::string>& parts, ScriptEvent& event) {
+    const std::size_t arguments = parts.size() - 1;
+    const std::string what = arguments > 0 ? parts[1] : "";
+    if (what == "connect" || what == "disconnect") {
+        if (arguments != 1) {
+            return "'pad " + what + "' takes nothing more";
+        }
+        event.kind = what == "connect" ? ScriptEvent::Kind::PadConnect : ScriptEvent::Kind::PadDisconnect;
+        return {};
+    }
+    if (what == "press" || what == "release" || what == "tap") {
+        if (arguments != 2) {
+            return "'pad " + what + "' takes one gamepad button name";
+        }
+        event.key = gamepadButtonFromName(parts[2]);
+        if (event.key < 0) {
+            return "unknown gamepad button '" + shownWord(parts[2]) +
+                   "' (buttons: A B X Y LEFT_BUMPER RIGHT_BUMPER BACK START GUIDE LEFT_THUMB RIGHT_THUMB "
+                   "DPAD_UP DPAD_RIGHT DPAD_DOWN DPAD_LEFT)";
+        }
+        event.kind = what == "press"     ? ScriptEvent::Kind::PadPress
+                     : what == "release" ? ScriptEvent::Kind::PadRelease
+                                         : ScriptEvent::Kind::PadTap;
+        return {};
+    }
+    if (what == "axis") {
+        if (arguments != 3) {
+            return "'pad axis' takes an axis name and a number from -1 to 1";
+        }
+        event.key = gamepadAxisFromName(parts[2]);
+        if (event.key < 0) {
+            return "unknown gamepad axis '" + shownWord(parts[2]) +
+                   "' (axes: LEFT_X LEFT_Y RIGHT_X RIGHT_Y LEFT_TRIGGER RIGHT_TRIGGER)";
+        }
+        if (!parseNumber(parts[3], event.x) || event.x < -1.0 || event.x > 1.0) {
+            return "'pad axis' takes an axis name and a number from -1 to 1";
+        }
+        event.kind = ScriptEvent::Kind::PadAxis;
+        return {};
+    }
+    return "unknown pad event '" + shownWord(what) +
+           "' (pad events: connect disconnect press release tap axis)";
+}
+
+// A tap: down now, and up on the next frame (once, however often it is tapped in this one).
+void tapNow(std::vector<ScriptAction>& actions, ScriptAction::Kind down, int key,
+            std::vector<int>& pendingRelease) {
+    actions.push_back({down, key});
+    if (std::find(pendingRelease.begin(), pendingRelease.end(), key) == pendingRelease.end()) {
+        pendingRelease.push_back(key);
+    }
+}
+
+// The name the game's connect line gives the script's stand-in pad.
+const char* const scriptPadName = "the script's gamepad";
+
 } // namespace
+
+bool scriptUsesPad(const std::vector<ScriptEvent>& events) {
+    return std::any_of(events.begin(), events.end(),
+                       [](const ScriptEvent& event) { return event.kind >= ScriptEvent::Kind::PadConnect; });
+}
+
+void applyPadAction(const ScriptAction& action, GamepadState& pad) {
+    switch (action.kind) {
+    case ScriptAction::Kind::PadConnect:
+        pad.present = true;
+        pad.name = scriptPadName;
+        break;
+    case ScriptAction::Kind::PadDisconnect:
+        // A pad plugged in again starts at rest, as a real one does.
+        pad = GamepadState{};
+        break;
+    case ScriptAction::Kind::PadDown:
+    case ScriptAction::Kind::PadUp:
+        pad.buttons[static_cast<std::size_t>(action.key)] =
+            action.kind == ScriptAction::Kind::PadDown ? 1 : 0;
+        break;
+    case ScriptAction::Kind::PadAxis:
+        pad.axes[static_cast<std::size_t>(action.key)] = static_cast<float>(action.x);
+        break;
+    default:
+        break;
+    }
+}
 
 std::optional<int> keyFromName(const std::string& name) {
     const std::string wanted = upper(name);
@@ -227,9 +312,13 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
                 return fail("'" + command + "' takes two numbers (pixels)");
             }
             event.kind = command == "mouse" ? ScriptEvent::Kind::Mouse : ScriptEvent::Kind::Click;
+        } else if (command == "pad") {
+            if (const std::string problem = parsePadEvent(parts, event); !problem.empty()) {
+                return fail(problem);
+            }
         } else {
             return fail("unknown command '" + shownWord(command) +
-                        "' (commands: wait frames press release tap mouse click)");
+                        "' (commands: wait frames press release tap mouse click pad)");
         }
         result.events.push_back(event);
     }
@@ -264,6 +353,13 @@ ScriptParseResult checkDemoEvents(ScriptParseResult parsed, const std::string& f
                           "a demo waits in seconds ('wait'), so that any frame step plays it the same");
         case ScriptEvent::Kind::Click:
             return refuse(event, "a demo has no clicks: the game starts its run, and it fits any window");
+        case ScriptEvent::Kind::PadConnect:
+        case ScriptEvent::Kind::PadDisconnect:
+        case ScriptEvent::Kind::PadPress:
+        case ScriptEvent::Kind::PadRelease:
+        case ScriptEvent::Kind::PadTap:
+        case ScriptEvent::Kind::PadAxis:
+            return refuse(event, "a demo uses the keys and the mouse, not a gamepad");
         case ScriptEvent::Kind::Press:
         case ScriptEvent::Kind::Release:
         case ScriptEvent::Kind::Tap:
@@ -312,6 +408,7 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> scriptEvents) : events(std::move(scriptEvents)) {
     pendingTapRelease.reserve(keyNames.size());
+    pendingPadRelease.reserve(GamepadState{}.buttons.size());
 }
 
 void ScriptPlayer::restart() {
@@ -320,11 +417,12 @@ void ScriptPlayer::restart() {
     waitUntil = 0.0;
     framesLeft = 0;
     pendingTapRelease.clear();
+    pendingPadRelease.clear();
 }
 
 double ScriptPlayer::dueAt() const {
     constexpr double always = -std::numeric_limits<double>::infinity();
-    if (!pendingTapRelease.empty()) {
+    if (!pendingTapRelease.empty() || !pendingPadRelease.empty()) {
         return always;
     }
     if (waiting) {
@@ -339,6 +437,10 @@ void ScriptPlayer::advance(double now, std::vector<ScriptAction>& actions) {
         actions.push_back({ScriptAction::Kind::KeyUp, key});
     }
     pendingTapRelease.clear();
+    for (const int button : pendingPadRelease) {
+        actions.push_back({ScriptAction::Kind::PadUp, button});
+    }
+    pendingPadRelease.clear();
 
     if (waiting) {
         // A wait counts from the frame it began in; the frame that ends it runs the next events.
@@ -378,17 +480,31 @@ void ScriptPlayer::advance(double now, std::vector<ScriptAction>& actions) {
             actions.push_back({ScriptAction::Kind::KeyUp, event.key});
             break;
         case ScriptEvent::Kind::Tap:
-            actions.push_back({ScriptAction::Kind::KeyDown, event.key});
-            if (std::find(pendingTapRelease.begin(), pendingTapRelease.end(), event.key) ==
-                pendingTapRelease.end()) {
-                pendingTapRelease.push_back(event.key);
-            }
+            tapNow(actions, ScriptAction::Kind::KeyDown, event.key, pendingTapRelease);
             break;
         case ScriptEvent::Kind::Mouse:
             actions.push_back({ScriptAction::Kind::Mouse, 0, event.x, event.y});
             break;
         case ScriptEvent::Kind::Click:
             actions.push_back({ScriptAction::Kind::Click, 0, event.x, event.y});
+            break;
+        case ScriptEvent::Kind::PadConnect:
+            actions.push_back({ScriptAction::Kind::PadConnect});
+            break;
+        case ScriptEvent::Kind::PadDisconnect:
+            actions.push_back({ScriptAction::Kind::PadDisconnect});
+            break;
+        case ScriptEvent::Kind::PadPress:
+            actions.push_back({ScriptAction::Kind::PadDown, event.key});
+            break;
+        case ScriptEvent::Kind::PadRelease:
+            actions.push_back({ScriptAction::Kind::PadUp, event.key});
+            break;
+        case ScriptEvent::Kind::PadTap:
+            tapNow(actions, ScriptAction::Kind::PadDown, event.key, pendingPadRelease);
+            break;
+        case ScriptEvent::Kind::PadAxis:
+            actions.push_back({ScriptAction::Kind::PadAxis, event.key, event.x});
             break;
         }
     }
@@ -493,4 +609,40 @@ void ScriptRecorder::click(double now, double x, double y) {
     if (file) {
         writeLine(line, std::snprintf(line, sizeof line, "click %.17g %.17g\n", x, y));
     }
+}
+
+void ScriptRecorder::pad(double now, const GamepadState& state) {
+    if (!file || (!state.present && !lastPad.present)) {
+        return;
+    }
+    char line[64];
+    const auto write = [&](int length) {
+        waitUntil(now);
+        if (file) {
+            writeLine(line, length);
+        }
+    };
+    if (state.present != lastPad.present) {
+        write(std::snprintf(line, sizeof line, "pad %s\n", state.present ? "connect" : "disconnect"));
+        lastPad = GamepadState{};
+        if (!state.present) {
+            return;
+        }
+        lastPad.present = true;
+    }
+    for (std::size_t i = 0; i < state.buttons.size(); ++i) {
+        if ((state.buttons[i] != 0) != (lastPad.buttons[i] != 0)) {
+            write(std::snprintf(line, sizeof line, "pad %s %s\n", state.buttons[i] != 0 ? "press" : "release",
+                                gamepadButtonName(static_cast<int>(i))));
+        }
+    }
+    for (std::size_t i = 0; i < state.axes.size(); ++i) {
+        // Written so that reading it back gives the same float.
+        if (state.axes[i] != lastPad.axes[i] && std::isfinite(state.axes[i])) {
+            write(std::snprintf(line, sizeof line, "pad axis %s %.9g\n", gamepadAxisName(static_cast<int>(i)),
+                                static_cast<double>(std::clamp(state.axes[i], -1.0f, 1.0f))));
+        }
+    }
+    lastPad.buttons = state.buttons;
+    lastPad.axes = state.axes;
 }

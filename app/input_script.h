@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/gamepad.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,16 +18,40 @@
 //   tap KEY          key down now, key up on the next frame
 //   mouse DX DY      move the cursor by DX, DY pixels (turns the view while playing)
 //   click X Y        left click at window position X, Y (pixels from the top-left corner)
+//   pad connect      a gamepad appears: the script's own, so no device is read while it plays
+//   pad disconnect   the script's gamepad goes away
+//   pad press B      gamepad button down (B: GLFW's names, A B X Y START BACK DPAD_UP ...)
+//   pad release B    button up
+//   pad tap B        button down now, up on the next frame
+//   pad axis AXIS V  a stick or trigger at V, -1 to 1 (LEFT_X LEFT_Y RIGHT_X RIGHT_Y LEFT_TRIGGER
+//                    RIGHT_TRIGGER; a stick's y grows downward, as the pad reports it)
 // Events on consecutive lines without a wait between them happen in the same frame.
 struct ScriptEvent {
-    enum class Kind { Wait, Frames, Press, Release, Tap, Mouse, Click };
+    enum class Kind {
+        Wait,
+        Frames,
+        Press,
+        Release,
+        Tap,
+        Mouse,
+        Click,
+        PadConnect,
+        PadDisconnect,
+        PadPress,
+        PadRelease,
+        PadTap,
+        PadAxis
+    };
     Kind kind = Kind::Wait;
     double seconds = 0.0;    // Wait
     std::int64_t frames = 0; // Frames
-    int key = 0;             // Press, Release, Tap: the window system's key code
-    double x = 0.0, y = 0.0; // Mouse: relative motion; Click: window position
+    int key = 0;             // Press, Release, Tap: the window system's key code; Pad*: button or axis
+    double x = 0.0, y = 0.0; // Mouse: relative motion; Click: window position; PadAxis: x is the value
     int line = 0;
 };
+
+// Whether a script drives a gamepad of its own (has any pad event).
+bool scriptUsesPad(const std::vector<ScriptEvent>& events);
 
 struct ScriptParseResult {
     std::vector<ScriptEvent> events;
@@ -69,11 +95,14 @@ std::string nameFromKey(int key);
 
 // What the frame must feed in this frame, in order.
 struct ScriptAction {
-    enum class Kind { KeyDown, KeyUp, Mouse, Click };
+    enum class Kind { KeyDown, KeyUp, Mouse, Click, PadConnect, PadDisconnect, PadDown, PadUp, PadAxis };
     Kind kind;
-    int key = 0;
+    int key = 0; // a key; PadDown, PadUp: the button; PadAxis: the axis
     double x = 0.0, y = 0.0;
 };
+
+// A script's pad actions on the state of the pad it stands in for.
+void applyPadAction(const ScriptAction& action, GamepadState& pad);
 
 // Walks a parsed script frame by frame. Pure: the caller turns actions into callback calls.
 class ScriptPlayer {
@@ -98,6 +127,7 @@ private:
     double waitUntil = 0.0;
     std::int64_t framesLeft = 0;
     std::vector<int> pendingTapRelease;
+    std::vector<int> pendingPadRelease;
 };
 
 // Writes what a player really does in the same format, so the run can be replayed. Every line
@@ -119,6 +149,8 @@ public:
     void key(double now, int key, bool down);
     void mouse(double now, double dx, double dy);
     void click(double now, double x, double y);
+    // The pad's state in a frame: what changed since the last one becomes pad lines.
+    void pad(double now, const GamepadState& state);
 
 private:
     void waitUntil(double now);
@@ -132,4 +164,5 @@ private:
     std::size_t written = 0;
     bool stopped = false;
     double last = -1.0;
+    GamepadState lastPad;
 };

@@ -8,22 +8,6 @@
 
 namespace {
 
-enum Row : std::size_t {
-    QualityRow,
-    RenderScaleRow,
-    SensitivityRow,
-    InvertYRow,
-    FovRow,
-    FirstKeyRow,
-    ShakeRow = FirstKeyRow + std::size(boundActions),
-    MasterRow,
-    EffectsRow,
-    AmbienceRow,
-    MuteRow,
-    EscapeRow,
-    BackRow,
-};
-
 std::string number(const char* format, double value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
@@ -46,7 +30,71 @@ float steppedSensitivity(float value, int direction) {
     return std::clamp(std::round(next * 1000.0f) / 1000.0f, 0.005f, 2.0f);
 }
 
+bool fitsScreen(const WindowPreset& preset, int screenWidth, int screenHeight) {
+    return (screenWidth <= 0 || preset.width <= screenWidth) &&
+           (screenHeight <= 0 || preset.height <= screenHeight);
+}
+
 } // namespace
+
+WindowPreset nextWindowPreset(int width, int height, int direction, int screenWidth, int screenHeight) {
+    const auto larger = [&](const WindowPreset& p) {
+        return p.width > width || (p.width == width && p.height > height);
+    };
+    const auto smaller = [&](const WindowPreset& p) {
+        return p.width < width || (p.width == width && p.height < height);
+    };
+    WindowPreset next{width, height};
+    if (direction > 0) {
+        for (const WindowPreset& preset : windowPresets) {
+            if (larger(preset) && fitsScreen(preset, screenWidth, screenHeight)) {
+                return preset;
+            }
+        }
+    } else {
+        for (const WindowPreset& preset : windowPresets) {
+            if (smaller(preset) && fitsScreen(preset, screenWidth, screenHeight)) {
+                next = preset;
+            }
+        }
+    }
+    return next;
+}
+
+int nextChoice(const int* choices, std::size_t count, int value, int direction) {
+    if (direction > 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (choices[i] > value) {
+                return choices[i];
+            }
+        }
+        return std::max(value, choices[count - 1]);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        if (choices[i] < value) {
+            return choices[i];
+        }
+    }
+    return std::min(value, choices[0]);
+}
+
+void WindowConfirm::start(double now, const WindowShape& shape) {
+    running = true;
+    startedAt = now;
+    before = shape;
+}
+
+int WindowConfirm::secondsLeft(double now) const {
+    if (!running) {
+        return 0;
+    }
+    const double left = seconds - (now - startedAt);
+    return left <= 0.0 ? 0 : static_cast<int>(std::ceil(std::min(left, seconds)));
+}
+
+bool WindowConfirm::expired(double now) const {
+    return running && now - startedAt >= seconds;
+}
 
 const char* shakeLevelName(ShakeLevel level) {
     switch (level) {
@@ -84,6 +132,8 @@ void OptionsScreen::open(const OptionValues& values) {
     awaitingKey = false;
     note.clear();
     pendingCount = 0;
+    confirm.stop();
+    windowChanged = false;
     refreshTexts();
 }
 
@@ -106,15 +156,84 @@ bool OptionsScreen::takeChange(OptionChange& change) {
     return true;
 }
 
+bool OptionsScreen::takeWindowChange(WindowShape& shape) {
+    if (!windowChanged) {
+        return false;
+    }
+    windowChanged = false;
+    shape = current.window;
+    return true;
+}
+
+void OptionsScreen::stepWindow(const WindowShape& shape) {
+    if (!confirm.active()) {
+        confirm.start(now, current.window);
+    }
+    current.window = shape;
+    windowChanged = true;
+    keepChosen = false;
+    refreshTexts();
+}
+
+void OptionsScreen::answer(bool keep) {
+    if (!confirm.active()) {
+        return;
+    }
+    const WindowShape before = confirm.previous();
+    confirm.stop();
+    if (keep) {
+        const WindowShape& w = current.window;
+        if (w.fullscreen != before.fullscreen) {
+            changed(SettingsFile::Window, "window", "fullscreen", w.fullscreen ? "true" : "false");
+        }
+        if (w.width != before.width || w.height != before.height) {
+            changed(SettingsFile::Window, "window", "width", std::to_string(w.width));
+            changed(SettingsFile::Window, "window", "height", std::to_string(w.height));
+        }
+    } else {
+        current.window = before;
+        windowChanged = true;
+    }
+    refreshTexts();
+}
+
+bool OptionsScreen::tick(double wallNow) {
+    now = wallNow;
+    if (confirm.expired(now)) {
+        answer(false);
+        return true;
+    }
+    if (confirm.active() && confirm.secondsLeft(now) != shownSeconds) {
+        refreshConfirmText();
+        return true;
+    }
+    return false;
+}
+
+void OptionsScreen::refreshConfirmText() {
+    if (!confirm.active()) {
+        confirmLine.clear();
+        shownSeconds = -1;
+        return;
+    }
+    shownSeconds = confirm.secondsLeft(now);
+    const bool sizeOnly = current.window.fullscreen == confirm.previous().fullscreen;
+    const char* question = sizeOnly                    ? "Keep this window size?"
+                           : current.window.fullscreen ? "Keep full screen?"
+                                                       : "Keep the window?";
+    confirmLine = std::string(question) + " Reverting in " + std::to_string(shownSeconds) + " s";
+}
+
 void OptionsScreen::refreshTexts() {
     for (std::size_t row = 0; row < rowCount; ++row) {
         texts[row] = makeRowText(row);
     }
+    refreshConfirmText();
 }
 
 std::string OptionsScreen::makeRowText(std::size_t row) const {
     const OptionValues& v = current;
-    if (row >= FirstKeyRow && row < ShakeRow) {
+    if (row >= FirstKeyRow && row < MasterRow) {
         const BoundAction& action = boundActions[row - FirstKeyRow];
         const bool waiting = awaitingKey && row == chosenRow;
         return std::string("Key: ") + action.meaning + "   " +
@@ -125,6 +244,20 @@ std::string OptionsScreen::makeRowText(std::size_t row) const {
         return std::string("Picture quality   ") + qualityName(v.quality) + " (next start)";
     case RenderScaleRow:
         return "Render scale (fast)   " + number("%.2f", static_cast<double>(v.renderScale));
+    case TargetFpsRow:
+        return "Target frame rate (fast)   " +
+               (v.targetFps > 0 ? std::to_string(v.targetFps) : std::string("off"));
+    case BrightnessRow:
+        return "Brightness   " + number("%.1f", static_cast<double>(v.brightness));
+    case FullscreenRow:
+        return std::string("Full screen   ") + onOff(v.window.fullscreen);
+    case WindowSizeRow:
+        return "Window size   " + std::to_string(v.window.width) + " x " + std::to_string(v.window.height) +
+               (v.window.fullscreen ? " (when windowed)" : "");
+    case VsyncRow:
+        return std::string("Vsync   ") + onOff(v.vsync);
+    case FrameCapRow:
+        return "Frame cap   " + (v.maxFps > 0 ? std::to_string(v.maxFps) + " fps" : std::string("off"));
     case SensitivityRow:
         return "Mouse sensitivity   " + number("%.3f", static_cast<double>(v.sensitivity));
     case InvertYRow:
@@ -141,6 +274,10 @@ std::string OptionsScreen::makeRowText(std::size_t row) const {
         return "Ambience volume   " + number("%.0f%%", static_cast<double>(v.ambienceVolume) * 100.0);
     case MuteRow:
         return std::string("Mute   ") + onOff(v.mute);
+    case TextSizeRow:
+        return "Text size   " + number("%.2f", static_cast<double>(v.textScale));
+    case CaptionsRow:
+        return std::string("Captions   ") + onOff(v.captions);
     case EscapeRow:
         return std::string("Escape in a run   ") + (v.escapePauses ? "pauses" : "quits the game");
     case BackRow:
@@ -168,6 +305,55 @@ void OptionsScreen::step(int direction) {
         v.renderScale = stepped(v.renderScale, 0.05f, minRenderScale, maxRenderScale, direction);
         changed(SettingsFile::Renderer, "renderer", "render_scale",
                 number("%.2f", static_cast<double>(v.renderScale)));
+        break;
+    case TargetFpsRow:
+        v.targetFps = nextChoice(targetFpsChoices, std::size(targetFpsChoices), v.targetFps, direction);
+        changed(SettingsFile::Renderer, "renderer", "target_fps", std::to_string(v.targetFps));
+        break;
+    case BrightnessRow:
+        v.brightness = stepped(v.brightness, 0.1f, minBrightness, maxBrightness, direction);
+        changed(SettingsFile::Renderer, "renderer", "brightness",
+                number("%.1f", static_cast<double>(v.brightness)));
+        break;
+    case FullscreenRow: {
+        WindowShape shape = v.window;
+        shape.fullscreen = !shape.fullscreen;
+        stepWindow(shape);
+        break;
+    }
+    case WindowSizeRow: {
+        const WindowPreset next =
+            nextWindowPreset(v.window.width, v.window.height, direction, v.screenWidth, v.screenHeight);
+        if (next.width == v.window.width && next.height == v.window.height) {
+            break;
+        }
+        if (v.window.fullscreen) {
+            // Nothing to see until the window is windowed again: kept at once.
+            v.window.width = next.width;
+            v.window.height = next.height;
+            windowChanged = true;
+            changed(SettingsFile::Window, "window", "width", std::to_string(next.width));
+            changed(SettingsFile::Window, "window", "height", std::to_string(next.height));
+            break;
+        }
+        stepWindow({false, next.width, next.height});
+        break;
+    }
+    case VsyncRow:
+        v.vsync = !v.vsync;
+        changed(SettingsFile::Window, "window", "vsync", v.vsync ? "true" : "false");
+        break;
+    case FrameCapRow:
+        v.maxFps = nextChoice(frameCapChoices, std::size(frameCapChoices), v.maxFps, direction);
+        changed(SettingsFile::Window, "window", "max_fps", std::to_string(v.maxFps));
+        break;
+    case TextSizeRow:
+        v.textScale = stepped(v.textScale, 0.25f, minTextScale, maxTextScale, direction);
+        changed(SettingsFile::Window, "ui", "text_scale", number("%.2f", static_cast<double>(v.textScale)));
+        break;
+    case CaptionsRow:
+        v.captions = !v.captions;
+        changed(SettingsFile::Window, "ui", "captions", v.captions ? "true" : "false");
         break;
     case SensitivityRow:
         v.sensitivity = steppedSensitivity(v.sensitivity, direction);
@@ -212,6 +398,26 @@ void OptionsScreen::move(MenuMove move) {
     if (!shown || awaitingKey) {
         return;
     }
+    if (confirm.active()) {
+        // Only Keep and Revert answer while a window change waits.
+        switch (move) {
+        case MenuMove::Up:
+        case MenuMove::Down:
+        case MenuMove::Left:
+        case MenuMove::Right:
+            keepChosen = !keepChosen;
+            break;
+        case MenuMove::Accept:
+            answer(keepChosen);
+            break;
+        case MenuMove::Back:
+            answer(false);
+            break;
+        case MenuMove::None:
+            break;
+        }
+        return;
+    }
     switch (move) {
     case MenuMove::Up:
         chosenRow = (chosenRow + rowCount - 1) % rowCount;
@@ -228,7 +434,7 @@ void OptionsScreen::move(MenuMove move) {
     case MenuMove::Accept:
         if (chosenRow == BackRow) {
             close();
-        } else if (chosenRow >= FirstKeyRow && chosenRow < ShakeRow) {
+        } else if (chosenRow >= FirstKeyRow && chosenRow < MasterRow) {
             awaitingKey = true;
             note = "Press the new key.";
             refreshTexts();
@@ -245,7 +451,7 @@ void OptionsScreen::move(MenuMove move) {
 }
 
 void OptionsScreen::click(std::size_t row) {
-    if (!shown || awaitingKey || row >= rowCount) {
+    if (!shown || awaitingKey || confirm.active() || row >= rowCount) {
         return;
     }
     chosenRow = row;
@@ -312,7 +518,8 @@ bool OptionsScreen::key(int key, int action) {
     case GLFW_KEY_ESCAPE:
     case GLFW_KEY_BACKSPACE:
         if (action == GLFW_PRESS) {
-            swallowEscapeRelease = key == GLFW_KEY_ESCAPE;
+            // Escape answering a window change leaves the screen open: its release stays here.
+            swallowEscapeRelease = key == GLFW_KEY_ESCAPE && !confirm.active();
             move(MenuMove::Back);
         }
         break;

@@ -4,6 +4,7 @@
 #include "app/key_bindings.h"
 #include "app/player_settings.h"
 #include "render/quality.h"
+#include "render/ui_layout.h"
 
 #include <array>
 #include <cstddef>
@@ -15,10 +16,68 @@ const char* shakeLevelName(ShakeLevel level);
 bool parseShakeLevel(const std::string& text, ShakeLevel& level);
 float shakeScale(ShakeLevel level);
 
+// The window's shape: full screen or a window of a size (kept for when it is windowed again).
+struct WindowShape {
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+    bool operator==(const WindowShape& other) const {
+        return fullscreen == other.fullscreen && width == other.width && height == other.height;
+    }
+    bool operator!=(const WindowShape& other) const { return !(*this == other); }
+};
+
+// The window sizes the Options screen offers, smallest first.
+struct WindowPreset {
+    int width;
+    int height;
+};
+inline constexpr WindowPreset windowPresets[] = {{640, 360},  {800, 450},   {960, 540},   {1280, 720},
+                                                 {1600, 900}, {1920, 1080}, {2560, 1440}, {2600, 1600}};
+// The preset one step up (direction > 0) or down from a window of width x height that fits a screen
+// area of screenWidth x screenHeight (0: no limit); the size itself when there is none that way.
+WindowPreset nextWindowPreset(int width, int height, int direction, int screenWidth, int screenHeight);
+
+// Choices of the rows that step through a list; 0 is "off".
+inline constexpr int targetFpsChoices[] = {0, 20, 24, 30, 45, 60};
+inline constexpr int frameCapChoices[] = {0, 30, 60, 90, 120, 144, 240};
+// The next choice of `choices` from `value` (which need not be one of them), within the list.
+int nextChoice(const int* choices, std::size_t count, int value, int direction);
+
+// Brightness: a factor on the composition's exposure; 1 leaves the picture as designed.
+inline constexpr float minBrightness = 0.5f;
+inline constexpr float maxBrightness = 2.0f;
+inline constexpr float defaultBrightness = 1.0f;
+
+// A window change waits for the player's word: kept with Keep, put back by Revert, Escape, or when
+// `seconds` of real time pass without an answer. Times are the wall clock's seconds.
+class WindowConfirm {
+public:
+    static constexpr double seconds = 10.0;
+
+    void start(double now, const WindowShape& before);
+    void stop() { running = false; }
+    bool active() const { return running; }
+    const WindowShape& previous() const { return before; }
+    // Whole seconds left as the prompt counts them: 10 at the start, 1 in the last second, 0 when due.
+    int secondsLeft(double now) const;
+    bool expired(double now) const;
+
+private:
+    bool running = false;
+    double startedAt = 0.0;
+    WindowShape before;
+};
+
 // Everything the Options screen shows and changes.
 struct OptionValues {
     Quality quality = Quality::Auto;
     float renderScale = 0.5f;
+    int targetFps = 30;
+    float brightness = defaultBrightness;
+    WindowShape window;
+    bool vsync = true;
+    int maxFps = 0;
     float sensitivity = 0.1f;
     bool invertY = false;
     float fov = 60.0f;
@@ -29,6 +88,37 @@ struct OptionValues {
     float ambienceVolume = 1.0f;
     bool mute = false;
     bool escapePauses = false; // Escape in a run: pause instead of quitting the game
+    float textScale = defaultTextScale;
+    bool captions = true;
+    // The screen area the window sizes must fit (0: unknown, every size offered).
+    int screenWidth = 0;
+    int screenHeight = 0;
+};
+
+// The rows, in the order they are shown.
+enum OptionRow : std::size_t {
+    QualityRow,
+    RenderScaleRow,
+    TargetFpsRow,
+    BrightnessRow,
+    FullscreenRow,
+    WindowSizeRow,
+    VsyncRow,
+    FrameCapRow,
+    SensitivityRow,
+    InvertYRow,
+    FovRow,
+    FirstKeyRow,
+    MasterRow = FirstKeyRow + std::size(boundActions),
+    EffectsRow,
+    AmbienceRow,
+    MuteRow,
+    ShakeRow,
+    TextSizeRow,
+    CaptionsRow,
+    EscapeRow,
+    BackRow,
+    OptionRowCount
 };
 
 // One setting the player changed: where it is kept and its new value as the file writes it.
@@ -44,7 +134,7 @@ struct OptionChange {
 // B goes back. Every change is handed out once through takeChange, to apply and keep.
 class OptionsScreen {
 public:
-    static constexpr std::size_t rowCount = 12 + std::size(boundActions);
+    static constexpr std::size_t rowCount = OptionRowCount;
 
     void open(const OptionValues& values);
     void close() { shown = false; }
@@ -65,8 +155,24 @@ public:
     const std::string& message() const { return note; }
 
     bool takeChange(OptionChange& change);
+    // The window's shape to apply now (a change waiting for its Keep, or the one put back). True once
+    // per change.
+    bool takeWindowChange(WindowShape& shape);
+
+    // The wall clock, every frame the screen is up: a window change not kept in time is put back.
+    // True when the prompt's count changed or the change was put back (the screen wants drawing).
+    bool tick(double now);
+    bool confirming() const { return confirm.active(); }
+    // "Keep this window size? Reverting in 9 s" while a window change waits; kept between changes.
+    const std::string& confirmText() const { return confirmLine; }
+    // Which answer has the focus: Keep or Revert (the default, so a stray Enter changes nothing).
+    bool keepFocused() const { return keepChosen; }
+    // Keep (true) or Revert, as its button's click.
+    void answer(bool keep);
 
 private:
+    void stepWindow(const WindowShape& shape);
+    void refreshConfirmText();
     void step(int direction);
     std::string makeRowText(std::size_t row) const;
     void refreshTexts();
@@ -82,4 +188,10 @@ private:
     std::array<std::string, rowCount> texts;
     std::array<OptionChange, 8> pending{};
     std::size_t pendingCount = 0;
+    WindowConfirm confirm;
+    bool keepChosen = false;
+    bool windowChanged = false;
+    std::string confirmLine;
+    int shownSeconds = -1;
+    double now = 0.0;
 };

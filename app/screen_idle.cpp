@@ -15,5 +15,5 @@ double ScreenIdle::waitSeconds(double dueIn) const {
     if (!lastStill || woken || !(dueIn > 0.0)) {
         return 0.0;
     }
-    return std::min(dueIn, longestWait);
+    return std::min(dueIn, padConnected ? padPollWait : longestWait);
 }

@@ -11,9 +11,14 @@ public:
     // The longest wait: the frames that draw nothing still run the screens' sound timers, and a
     // stop signal is seen within it.
     static constexpr double longestWait = 0.1;
+    // The window system posts no event for a gamepad: while one is connected a still screen looks
+    // at it this often, so a press answers within a frame of a 60 Hz screen.
+    static constexpr double padPollWait = 1.0 / 60.0;
 
     // Input, a resize, an uncovered window, a change of focus: the next frame draws.
     void wake() { woken = true; }
+    // Each frame: whether a gamepad (a device, or a script's) is connected.
+    void setPadConnected(bool connected) { padConnected = connected; }
 
     // Once per frame, before it draws: whether it draws. `still`: the frame shows a screen that
     // does not change by itself, and nothing needs every frame drawn (a script at a fixed step, a
@@ -27,6 +32,7 @@ public:
 
 private:
     bool woken = false;
+    bool padConnected = false;
     bool lastStill = false;
     bool anyShown = false;
     GameState lastShown = GameState::Title;

@@ -402,6 +402,10 @@ RendererSettings readRendererSettings(const INIReader& reader) {
     if (fps >= 0 && fps <= 1000) {
         settings.targetFps = fps;
     }
+    const float brightness = lookupFloat(reader, "renderer", "brightness", settings.brightness);
+    if (brightness >= 0.5f && brightness <= 2.0f) {
+        settings.brightness = brightness;
+    }
     return settings;
 }
 
@@ -427,7 +431,10 @@ std::string alignedColumns(const std::vector<HelpRow>& rows, const std::string& 
     return text;
 }
 
-std::string helpText() {
+std::string helpText(const std::string& programName) {
+    const std::size_t slash = programName.find_last_of("/\\");
+    const std::string shownName =
+        printableText(slash == std::string::npos ? programName : programName.substr(slash + 1), 60);
     const WindowSettings window;
     const CameraSettings camera;
     const RendererSettings renderer;
@@ -443,7 +450,7 @@ std::string helpText() {
     }
 
     std::ostringstream out;
-    out << "Usage: pellix [options]\n"
+    out << "Usage: " << (shownName.empty() ? std::string("pellix") : shownName) << " [options]\n"
         << "\n"
         << "Options:\n"
         << alignedColumns(
@@ -475,8 +482,10 @@ std::string helpText() {
                "  ")
         << "An option's value is the argument after it. Unknown arguments are ignored.\n"
         << "\n"
-        << "Settings files, searched from the executable's folder upward to the folder holding\n"
-        << "CMakeLists.txt. A missing file or key keeps the default shown here.\n"
+        << "Settings files, shipped with the game's data (found from the executable's folder upward,\n"
+        << "or in share/tobolt-pellix when installed). Your own changes, made in Options, are kept in\n"
+        << "$XDG_CONFIG_HOME/tobolt-pellix/ (~/.config/tobolt-pellix/) and read over them key by key.\n"
+        << "A missing file or key keeps the default shown here.\n"
         << "\n"
         << "  " << windowSettingsPath << ", section [window]\n"
         << alignedColumns(
@@ -538,6 +547,8 @@ std::string helpText() {
                            "fast: the scene at this share of the window, 0.25 to 1"),
                    setting("target_fps", std::to_string(renderer.targetFps),
                            "fast: frames per second to hold by lowering the scale (0: fixed scale)"),
+                   setting("brightness", realText(renderer.brightness),
+                           "a factor on the picture's exposure, 0.5 to 2 (1: as designed)"),
                },
                "    ")
         << "\n"

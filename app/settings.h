@@ -138,7 +138,8 @@ RendererSettings readRendererSettings(const INIReader& reader);
 AudioSettings readAudioSettings(const INIReader& reader);
 
 // The --help text: every option and every settings file with its keys and defaults.
-std::string helpText();
+// programName is how the player started the game (its file name is shown in the usage line).
+std::string helpText(const std::string& programName = "pellix");
 
 // Two columns, the second starting at the same place on every line.
 struct HelpRow {

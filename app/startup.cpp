@@ -198,7 +198,7 @@ int runPellix(int argc, char** argv) {
 
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
-        std::cout << helpText() << std::flush;
+        std::cout << helpText(argc > 0 && argv[0] ? argv[0] : "pellix") << std::flush;
         return 0;
     }
     if (options.version) {
@@ -291,7 +291,6 @@ int runPellix(int argc, char** argv) {
         return failStartup("Failed to init framework");
     }
 
-    FramePacer pacer(windowSettings.maxFps);
     const TargetLimits windowLimits = queryTargetLimits();
     while (!glfwWindowShouldClose(window)) {
         // A still screen sleeps here until something happens: it has nothing new to draw.
@@ -311,7 +310,7 @@ int runPellix(int argc, char** argv) {
         afterEventPolling(window);
         if (runStateFrame(window)) {
             glfwSwapBuffers(window);
-            pacer.endFrame();
+            paceFrame();
         }
     }
 

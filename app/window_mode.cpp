@@ -57,7 +57,37 @@ void toggleFullscreen(GLFWwindow* window, WindowPlace& windowed) {
     glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
 
-FramePacer::FramePacer(int maxFps) : capped(maxFps > 0) {
+void applyWindowShape(GLFWwindow* window, bool fullscreen, int width, int height, WindowPlace& windowed) {
+    const bool isFull = glfwGetWindowMonitor(window) != nullptr;
+    if (fullscreen) {
+        if (!isFull) {
+            toggleFullscreen(window, windowed);
+        }
+        windowed.width = width;
+        windowed.height = height;
+        return;
+    }
+    if (isFull) {
+        glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, width, height, 0);
+    } else {
+        glfwSetWindowSize(window, width, height);
+    }
+}
+
+void primaryWorkArea(int& width, int& height) {
+    width = height = 0;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor(); monitor != nullptr) {
+        int x = 0, y = 0;
+        glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+    }
+}
+
+FramePacer::FramePacer(int maxFps) {
+    setMaxFps(maxFps);
+}
+
+void FramePacer::setMaxFps(int maxFps) {
+    capped = maxFps > 0;
     if (capped) {
         frameLength = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(1.0 / maxFps));

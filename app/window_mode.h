@@ -35,10 +35,19 @@ void applyWindowComforts(GLFWwindow* window, const WindowSettings& settings);
 // framebuffer-size path does the rest.
 void toggleFullscreen(GLFWwindow* window, WindowPlace& windowed);
 
+// The Options screen's window: full screen on the window's monitor, or a window of width x height
+// (in full screen that size is kept for when it is windowed again).
+void applyWindowShape(GLFWwindow* window, bool fullscreen, int width, int height, WindowPlace& windowed);
+
+// The primary monitor's work area, 0 x 0 when there is none.
+void primaryWorkArea(int& width, int& height);
+
 // max_fps: after each frame, sleeps off what is left of the frame's share of a second. 0 = no cap.
 class FramePacer {
 public:
-    explicit FramePacer(int maxFps);
+    explicit FramePacer(int maxFps = 0);
+    // A new cap from the next frame on.
+    void setMaxFps(int maxFps);
     void endFrame();
 
 private:

@@ -1,6 +1,10 @@
 # The installed game: bin/tobolt-pellix, its files in share/tobolt-pellix, and what a desktop needs to
 # show it (menu entry, icons, AppStream data, man page). `cmake --install` and the Debian package use it.
 install(PROGRAMS $<TARGET_FILE:pellix> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tobolt-pellix)
+# install(PROGRAMS) is not stripped by `--strip` or CPack on its own; the package wants no debugging symbols.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tobolt-pellix\")
+endif()")
 # The fonts' licences go with them; the READMEs are for whoever edits the sources.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${PELLIX_DATA_NAME}
         PATTERN README.md EXCLUDE)
@@ -14,7 +18,16 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${PELLIX_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/tobolt-pellix.6.in ${CMAKE_BINARY_DIR}/packaging/tobolt-pellix.6 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/tobolt-pellix.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog COPYONLY)
+# Man pages and the changelog go compressed, as Debian has them; -n keeps names and times out, so a
+# rebuild makes the same bytes.
+execute_process(COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/packaging/tobolt-pellix.6 ${CMAKE_BINARY_DIR}/packaging/changelog
+                RESULT_VARIABLE pellix_gzip_status)
+if(NOT pellix_gzip_status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress the man page and the changelog")
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tobolt-pellix.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tobolt-pellix)
 
 # cpack -G DEB (scripts/package.sh): tobolt-pellix_<version>_amd64.deb, its dependencies found by
 # dpkg-shlibdeps from what the executable links.

@@ -217,7 +217,7 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         bloom->blur();
         passes.end(FramePass::Blur);
         passes.begin();
-        bloom->compose(look::composeExposure);
+        bloom->compose(look::brightnessExposure(brightness));
         passes.end(FramePass::Compose);
         // Over the finished picture at the window's own pixels: a scene drawn smaller never blurs
         // the text, and the HUD costs the same in every quality.
@@ -300,7 +300,7 @@ void Renderer::drawPaused(int width, int height, double cursorX, double cursorY)
         // The targets still hold the last playing frame: composing it again at a lower exposure
         // dims it without drawing the scene.
         const OverlayState overlay;
-        bloom->compose(look::composeExposure * look::pausedDimming);
+        bloom->compose(look::brightnessExposure(brightness) * look::pausedDimming);
     }
     screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
                         static_cast<float>(height), cursorX, cursorY);

@@ -40,6 +40,10 @@ constexpr float brickSpecularAlpha = 8.0f;
 constexpr float composeExposure = 0.8f;
 // The paused frame's picture, darkened behind the pause screen.
 constexpr float pausedDimming = 0.3f;
+// The exposure of the composition at the player's brightness: exactly composeExposure at 1.
+constexpr float brightnessExposure(float brightness) {
+    return brightness == 1.0f ? composeExposure : composeExposure * brightness;
+}
 } // namespace look
 
 // Pixel sizes the two faces are cut at.
@@ -161,6 +165,7 @@ public:
     // takes effect at the next start (false then).
     bool setRenderScale(float scale, int targetFps);
     void setFieldOfView(float fov);
+    void setBrightness(float factor) { brightness = factor; }
     const Programs& getPrograms() const { return programs; }
     const FaceMetrics& standardFaceMetrics() const { return standardMetrics; }
     const FaceMetrics& titleFaceMetrics() const { return titleMetrics; }
@@ -191,6 +196,7 @@ private:
     RunMessages messages;
     UiSize hudUi{0.0f, 0.0f};
     float hudTextScale = defaultTextScale;
+    float brightness = 1.0f;
     int viewWidth = 0; // the size the targets, the camera and the minimap were made for
     int viewHeight = 0;
 

@@ -16,4 +16,6 @@ struct RendererSettings {
     Quality quality = Quality::Auto;
     float renderScale = 0.4f;
     int targetFps = 30;
+    // A factor on the composition's exposure; 1 is the picture as designed.
+    float brightness = 1.0f;
 };

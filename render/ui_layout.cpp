@@ -1,6 +1,7 @@
 #include "render/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 float uiScale(float width, float height) {
     return std::min(width / referenceWidth, height / referenceHeight);
@@ -90,4 +91,54 @@ TextBox bandBox(const TextBox& text, const UiSize& ui) {
     const float padY = std::max(2.0f, 0.25f * text.height);
     const float padX = std::max(ui.gap(), 2.0f * padY);
     return {text.x - padX, text.y - padY, text.width + 2.0f * padX, text.height + 2.0f * padY};
+}
+
+UiSize readableUiSize(float width, float height, float textScale) {
+    return yieldedUiSize(width, height, textScale, 0);
+}
+
+TextRows textRows(const FaceMetrics& metrics, const UiSize& ui, float designScale, std::size_t rows,
+                  std::size_t chosen, float x, float top, float bottom) {
+    TextRows layout;
+    layout.scale = ui.textSize(designScale, capHeight(metrics));
+    // Room for the capitals, the descenders and a gap: twice the cap height.
+    layout.rowHeight = capHeight(metrics) * layout.scale * 2.0f;
+    layout.x = x;
+    const float room = std::max(ui.height - top - bottom, layout.rowHeight);
+    layout.visible =
+        std::min(rows, static_cast<std::size_t>(std::max(1.0f, std::floor(room / layout.rowHeight))));
+    if (chosen >= layout.visible && rows > 0) {
+        layout.first = std::min(chosen + 1 - layout.visible, rows - layout.visible);
+    }
+    layout.topBaseline = ui.height - top - capHeight(metrics) * layout.scale * 1.4f;
+    return layout;
+}
+
+std::size_t textRowAt(const TextRows& layout, std::size_t rows, double cursorX, double cursorY, float width) {
+    if (cursorX < layout.x - layout.rowHeight || cursorX > width) {
+        return rows;
+    }
+    for (std::size_t i = 0; i < layout.visible; ++i) {
+        const float baseline = layout.topBaseline - static_cast<float>(i) * layout.rowHeight;
+        // From a little below the baseline (descenders) to the top of the row.
+        const float bottom = baseline - layout.rowHeight * 0.25f;
+        if (cursorY >= bottom && cursorY < bottom + layout.rowHeight) {
+            return layout.first + i;
+        }
+    }
+    return rows;
+}
+
+TextBox textRowBox(const FaceMetrics& metrics, const TextRows& layout, std::size_t i, std::string_view text) {
+    return measureText(metrics, text, layout.x, layout.topBaseline - static_cast<float>(i) * layout.rowHeight,
+                       layout.scale);
+}
+
+PlacedText cornerText(const FaceMetrics& metrics, std::string_view text, float designScale, const UiSize& ui,
+                      bool fromRight, float inset, float top) {
+    const float scale = ui.textSize(designScale, capHeight(metrics));
+    const TextBox sized = measureText(metrics, text, 0.0f, 0.0f, scale);
+    const float x = fromRight ? ui.width - inset - sized.width : inset;
+    const float y = ui.height - top - sized.top();
+    return movedText(metrics, text, {x, y, scale, sized}, std::max(0.0f, x), y);
 }

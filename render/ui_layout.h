@@ -92,3 +92,31 @@ bool boxesFit(const TextBox* boxes, std::size_t count, float windowWidth, float 
 
 // The dark band drawn behind a prompt or message: the text's box with room around it.
 TextBox bandBox(const TextBox& text, const UiSize& ui);
+
+// The size a screen's own extra lines (the Options screen, its button, the title's best escapes)
+// are drawn at: the player's text_scale with the floor kept whole. Rows that do not fit scroll or
+// stay hidden rather than shrink.
+UiSize readableUiSize(float windowWidth, float windowHeight, float textScale);
+
+// A column of rows in one face: the rows keep the size `ui` gives a line designed at `designScale`,
+// from `top` pixels below the window's top down to `bottom` pixels above its bottom, scrolled so
+// that row `chosen` shows.
+struct TextRows {
+    float x = 0.0f;
+    float topBaseline = 0.0f; // baseline of the first visible row, from the bottom edge
+    float rowHeight = 0.0f;
+    float scale = 1.0f;
+    std::size_t first = 0;   // first visible row
+    std::size_t visible = 0; // rows shown
+};
+TextRows textRows(const FaceMetrics& metrics, const UiSize& ui, float designScale, std::size_t rows,
+                  std::size_t chosen, float x, float top, float bottom);
+// The row under a bottom-up cursor (from the rows' left edge to the window's right), or `rows` for none.
+std::size_t textRowAt(const TextRows& layout, std::size_t rows, double cursorX, double cursorY, float width);
+// The box of visible row `i` (0 = the first visible) holding `text`.
+TextBox textRowBox(const FaceMetrics& metrics, const TextRows& layout, std::size_t i, std::string_view text);
+
+// A line of `text` in a top corner: its top `top` pixels below the window's top, its left edge (or,
+// with fromRight, its right edge) `inset` pixels from the window's side.
+PlacedText cornerText(const FaceMetrics& metrics, std::string_view text, float designScale, const UiSize& ui,
+                      bool fromRight, float inset, float top);

@@ -11,6 +11,8 @@
 # script ends SECONDS + 3 s after its screen showed; the game's user + system time (its driver
 # threads included, from /proc/PID/stat) is taken over SECONDS of that, ending a second before the
 # game closes. One line per screen: "title: 1.2 % of one core over 20 s (state Title)".
+# PELLIX_IDLE_PAD=1 connects the script's own gamepad first: a still screen then looks at the pad
+# 60 times a second (the window system posts no event for a pad), and the line says "with a pad".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -80,6 +82,9 @@ printf '[window]\nwidth = %d\nheight = %d\nattract_idle_seconds = 0\n' "$width" 
 # The script that brings the game to a screen; its last wait is the time on that screen.
 script_for() {
     local hold=$((seconds + 3))
+    if [ "${PELLIX_IDLE_PAD:-0}" = 1 ]; then
+        echo "pad connect"
+    fi
     case "$1" in
     title) echo "wait $hold" ;;
     paused) printf '%s\nwait 2\ntap P\nwait %d\n' "$start_click" "$hold" ;;
@@ -122,7 +127,7 @@ for screen in "${screens[@]}"; do
     game_pid=""
     state="$(grep -o 'Script finished: state [A-Za-z]*' "$tree/$screen.log" | awk '{ print $4 }' || true)"
     awk -v seconds="$seconds" -v hz="$ticks_per_second" -v screen="$screen" -v state="${state:-unknown}" \
-        -v wanted="$(expected_state "$screen")" '
+        -v wanted="$(expected_state "$screen")" -v pad="$([ "${PELLIX_IDLE_PAD:-0}" = 1 ] && echo ' with a pad')" '
         { time[NR] = $1; ticks[NR] = $2 }
         END {
             if (NR < 2) { printf "%s: no samples\n", screen; exit }
@@ -133,7 +138,7 @@ for screen in "${screens[@]}"; do
             span = time[last] - time[first]
             if (span <= 0) { printf "%s: no samples\n", screen; exit }
             note = state == wanted ? "" : " -- the run did not end on the " wanted " screen"
-            printf "%s: %.1f %% of one core over %.0f s (state %s)%s\n", screen,
-                100 * (ticks[last] - ticks[first]) / hz / span, span, state, note
+            printf "%s: %.1f %% of one core over %.0f s (state %s)%s%s\n", screen,
+                100 * (ticks[last] - ticks[first]) / hz / span, span, state, pad, note
         }' "$samples"
 done

@@ -1,6 +1,7 @@
 // The bloom chain on the real context with the game's blur and composition programs.
 #include "framework/shader.h"
 #include "render/bloom.h"
+#include "render/renderer.h"
 #include "support/gl_context.h"
 
 #include <gtest/gtest.h>
@@ -229,7 +230,7 @@ protected:
     }
 
     // Red channel of the blurred bright image (ping-pong texture 0) and of the composed picture.
-    void frame(Bloom& bloom, bool withLights) {
+    void frame(Bloom& bloom, bool withLights, float exposure = 0.8f) {
         bloom.bindSceneTarget();
         if (withLights) {
             paintPixel(1, 20, 20, 8.0f); // a flame in the bright output
@@ -241,7 +242,7 @@ protected:
         glBindTexture(GL_TEXTURE_2D, bloom.pingPongTextureId(0));
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, blurred.data());
         glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
-        bloom.compose(0.8f);
+        bloom.compose(exposure);
         composed.assign(size * size * 4, 255);
         glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, composed.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -286,6 +287,22 @@ TEST_P(BloomPictureTest, DarkSceneStaysDarkEvenAfterABrightFrame) {
             ASSERT_EQ(composedAt(x, y), 0) << x << "," << y;
         }
     }
+}
+
+// The player's brightness is a factor on the composition's exposure: at its default the picture is
+// the designed one to the bit; a step up brightens a lit wall and the glow, and black stays black.
+TEST_P(BloomPictureTest, BrightnessDefaultKeepsThePictureAndAStepBrightensIt) {
+    Bloom bloom(size, size, *blurProgram, *composeProgram, 1, mask());
+    frame(bloom, true, look::composeExposure);
+    const std::vector<unsigned char> designed = composed;
+    frame(bloom, true, look::brightnessExposure(RendererSettings{}.brightness));
+    EXPECT_TRUE(composed == designed) << "the default brightness changed the picture";
+    frame(bloom, true, look::brightnessExposure(1.1f));
+    EXPECT_GT(composedAt(50, 50), designed[(50 * size + 50) * 4]);
+    EXPECT_GT(composedAt(23, 20), designed[(20 * size + 23) * 4]);
+    EXPECT_EQ(composedAt(62, 2), 0);
+    frame(bloom, true, look::brightnessExposure(0.9f));
+    EXPECT_LT(composedAt(50, 50), designed[(50 * size + 50) * 4]);
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeAndNearLight, BloomPictureTest, testing::Bool(),

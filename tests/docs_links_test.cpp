@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lines of a Markdown text outside fenced code blocks, with inline code spans blanked: what is
-// written as code is no link and no heading.
-std::vector<std::string> proseLines(const std::string& markdown) {
+// written as code is no link. A heading's anchor keeps the words of its code spans (blankCode false).
+std::vector<std::string> proseLines(const std::string& markdown, bool blankCode = true) {
     std::vector<std::string> lines;
     std::istringstream in(markdown);
     std::string line;
@@ -34,7 +34,7 @@ std::vector<std::string> proseLines(const std::string& markdown) {
         for (char& c : line) {
             if (c == '`') {
                 inCode = !inCode;
-            } else if (inCode) {
+            } else if (inCode && blankCode) {
                 c = ' ';
             }
         }
@@ -62,7 +62,7 @@ std::string anchorOf(const std::string& heading) {
 
 std::set<std::string> anchorsOf(const std::string& markdown) {
     std::set<std::string> anchors;
-    for (const auto& line : proseLines(markdown)) {
+    for (const auto& line : proseLines(markdown, false)) {
         const auto hashes = line.find_first_not_of('#');
         if (hashes != 0 && hashes != std::string::npos && line[hashes] == ' ') {
             anchors.insert(anchorOf(line.substr(hashes + 1)));

@@ -90,11 +90,13 @@ TEST(FrameClockTest, AtAFixedStepThePreviewWaitsThePlayersSeconds) {
 }
 
 // A still screen draws when it first shows and when something woke it; in between the loop waits,
-// never longer than ScreenIdle::longestWait nor past what is due next.
+// never longer than ScreenIdle::longestWait (padPollWait while a gamepad is connected, whose
+// presses post no event) nor past what is due next.
 TEST(ScreenIdleTest, AStillScreenDrawsOnlyWhenWokenAndTheLoopWaitsMeanwhile) {
     struct Frame {
         const char* what;
         bool wake; // something happened before the frame (input, resize, expose, focus)
+        bool pad;  // a gamepad is connected
         GameState shown;
         bool still;
         bool draws;
@@ -103,20 +105,27 @@ TEST(ScreenIdleTest, AStillScreenDrawsOnlyWhenWokenAndTheLoopWaitsMeanwhile) {
     };
     constexpr double never = std::numeric_limits<double>::infinity();
     constexpr double longest = ScreenIdle::longestWait;
+    constexpr double padPoll = ScreenIdle::padPollWait;
     const Frame frames[] = {
-        {"the title shows", false, GameState::Title, true, true, never, longest},
-        {"nothing happened", false, GameState::Title, true, false, never, longest},
-        {"the preview is due soon", false, GameState::Title, true, false, 0.04, 0.04},
-        {"the preview is due now", false, GameState::Title, true, false, 0.0, 0.0},
-        {"a key", true, GameState::Title, true, true, never, longest},
-        {"a run: every frame draws", false, GameState::Playing, false, true, never, 0.0},
-        {"", false, GameState::Playing, false, true, never, 0.0},
-        {"paused", false, GameState::Paused, true, true, never, longest},
-        {"still paused", false, GameState::Paused, true, false, never, longest},
-        {"the window was resized", true, GameState::Paused, true, true, never, longest},
-        {"the lost screen", false, GameState::Lost, true, true, never, longest},
-        {"a script at a fixed step: not still", false, GameState::Lost, false, true, never, 0.0},
-        {"", false, GameState::Lost, false, true, 5.0, 0.0},
+        {"the title shows", false, false, GameState::Title, true, true, never, longest},
+        {"nothing happened", false, false, GameState::Title, true, false, never, longest},
+        {"the preview is due soon", false, false, GameState::Title, true, false, 0.04, 0.04},
+        {"the preview is due now", false, false, GameState::Title, true, false, 0.0, 0.0},
+        {"a key", true, false, GameState::Title, true, true, never, longest},
+        {"a run: every frame draws", false, false, GameState::Playing, false, true, never, 0.0},
+        {"", false, false, GameState::Playing, false, true, never, 0.0},
+        {"paused", false, false, GameState::Paused, true, true, never, longest},
+        {"still paused", false, false, GameState::Paused, true, false, never, longest},
+        {"the window was resized", true, false, GameState::Paused, true, true, never, longest},
+        {"the lost screen", false, false, GameState::Lost, true, true, never, longest},
+        {"a script at a fixed step: not still", false, false, GameState::Lost, false, true, never, 0.0},
+        {"", false, false, GameState::Lost, false, true, 5.0, 0.0},
+        {"a pad connected: it is looked at often", false, true, GameState::Title, true, true, never, padPoll},
+        {"its state did not change", false, true, GameState::Title, true, false, never, padPoll},
+        {"the preview is due sooner", false, true, GameState::Title, true, false, 0.01, 0.01},
+        {"a pad press woke it", true, true, GameState::Title, true, true, never, padPoll},
+        {"a run", false, true, GameState::Playing, false, true, never, 0.0},
+        {"the pad is gone", false, false, GameState::Paused, true, true, never, longest},
     };
     ScreenIdle idle;
     for (const Frame& frame : frames) {
@@ -124,6 +133,7 @@ TEST(ScreenIdleTest, AStillScreenDrawsOnlyWhenWokenAndTheLoopWaitsMeanwhile) {
         if (frame.wake) {
             idle.wake();
         }
+        idle.setPadConnected(frame.pad);
         EXPECT_EQ(idle.beginFrame(frame.shown, frame.still), frame.draws);
         EXPECT_DOUBLE_EQ(idle.waitSeconds(frame.dueIn), frame.waits);
     }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -38,22 +39,44 @@ TEST_P(MalformedScriptTest, NamesTheFileLineAndProblem) {
 INSTANTIATE_TEST_SUITE_P(
     InputScript, MalformedScriptTest,
     ::testing::Values(
-        BadScript{"jump\n",
-                  "demo.txt:1: unknown command 'jump' (commands: wait frames press release tap mouse click)"},
+        BadScript{
+            "jump\n",
+            "demo.txt:1: unknown command 'jump' (commands: wait frames press release tap mouse click pad)"},
         BadScript{"# fine\n\npress Q\n",
                   "demo.txt:3: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)"},
         BadScript{"wait\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait -1\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait 1s\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait nan\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
-        BadScript{"wait 1e300\n",
-                  "demo.txt:1: 'wait 1e300' is longer than a script may wait: at most 604800 seconds (a week)"},
+        BadScript{
+            "wait 1e300\n",
+            "demo.txt:1: 'wait 1e300' is longer than a script may wait: at most 604800 seconds (a week)"},
         BadScript{"wait 604800.5\n", "demo.txt:1: 'wait 604800.5' is longer than a script may wait: at most "
                                      "604800 seconds (a week)"},
         BadScript{"frames 2.5\n", "demo.txt:1: 'frames' takes one whole number of frames, 0 or more"},
         BadScript{"mouse 10\n", "demo.txt:1: 'mouse' takes two numbers (pixels)"},
         BadScript{"click 1 2 3\n", "demo.txt:1: 'click' takes two numbers (pixels)"},
-        BadScript{"press W extra\n", "demo.txt:1: 'press' takes one key name"}));
+        BadScript{"press W extra\n", "demo.txt:1: 'press' takes one key name"},
+        BadScript{"pad\n",
+                  "demo.txt:1: unknown pad event '' (pad events: connect disconnect press release tap axis)"},
+        BadScript{
+            "pad plug\n",
+            "demo.txt:1: unknown pad event 'plug' (pad events: connect disconnect press release tap axis)"},
+        BadScript{"pad connect now\n", "demo.txt:1: 'pad connect' takes nothing more"},
+        BadScript{"pad press\n", "demo.txt:1: 'pad press' takes one gamepad button name"},
+        BadScript{
+            "pad tap Z\n",
+            "demo.txt:1: unknown gamepad button 'Z' (buttons: A B X Y LEFT_BUMPER RIGHT_BUMPER BACK START "
+            "GUIDE LEFT_THUMB RIGHT_THUMB DPAD_UP DPAD_RIGHT DPAD_DOWN DPAD_LEFT)"},
+        BadScript{"pad axis LEFT_Z 0\n",
+                  "demo.txt:1: unknown gamepad axis 'LEFT_Z' (axes: LEFT_X LEFT_Y RIGHT_X "
+                  "RIGHT_Y LEFT_TRIGGER RIGHT_TRIGGER)"},
+        BadScript{"pad axis LEFT_X 1.5\n",
+                  "demo.txt:1: 'pad axis' takes an axis name and a number from -1 to 1"},
+        BadScript{"pad axis LEFT_X nan\n",
+                  "demo.txt:1: 'pad axis' takes an axis name and a number from -1 to 1"},
+        BadScript{"pad axis LEFT_X\n",
+                  "demo.txt:1: 'pad axis' takes an axis name and a number from -1 to 1"}));
 
 // A demo plays in a run the game starts, in any window at any step: only waits, motion and the run's keys.
 TEST(InputScriptTest, ADemoHoldsOnlyWaitsMouseMotionAndTheRunsKeys) {
@@ -65,6 +88,7 @@ TEST(InputScriptTest, ADemoHoldsOnlyWaitsMouseMotionAndTheRunsKeys) {
          "demo.txt:1: a demo waits in seconds ('wait'), so that any frame step plays it the same"},
         {"# turn\nmouse 1 0\ntap ESCAPE\n", "demo.txt:3: a demo uses only the keys W A S D SPACE E"},
         {"press M\n", "demo.txt:1: a demo uses only the keys W A S D SPACE E"},
+        {"wait 1\npad connect\n", "demo.txt:2: a demo uses the keys and the mouse, not a gamepad"},
         {"press Q\n", "demo.txt:1: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)"},
     };
     for (const auto& [text, error] : cases) {
@@ -208,6 +232,21 @@ std::vector<std::string> replay(const std::string& script, int frameCount) {
             case ScriptAction::Kind::Click:
                 text << "c" << action.x << "," << action.y << " ";
                 break;
+            case ScriptAction::Kind::PadConnect:
+                text << "pad+ ";
+                break;
+            case ScriptAction::Kind::PadDisconnect:
+                text << "pad- ";
+                break;
+            case ScriptAction::Kind::PadDown:
+                text << "+" << gamepadButtonName(action.key) << " ";
+                break;
+            case ScriptAction::Kind::PadUp:
+                text << "-" << gamepadButtonName(action.key) << " ";
+                break;
+            case ScriptAction::Kind::PadAxis:
+                text << gamepadAxisName(action.key) << "=" << action.x << " ";
+                break;
             }
         }
         frames.push_back(text.str());
@@ -219,6 +258,44 @@ TEST(ScriptPlayerTest, EventsBetweenWaitsShareAFrameAndWaitsFollowTheClock) {
     const auto frames = replay("press W\nmouse 5 0\nwait 0.25\nrelease W\nframes 2\ntap E\n", 8);
     const std::vector<std::string> expected{"+W m5,0 ", "", "", "-W ", "", "+E ", "-E ", ""};
     EXPECT_EQ(frames, expected);
+}
+
+// The script's own gamepad: its events play on the frames as the keys' do, a tap lets go on the next
+// frame, and the pad's state follows them; going away leaves a pad at rest.
+TEST(ScriptPlayerTest, PadEventsPlayFrameByFrameIntoThePadsState) {
+    const std::string script = "pad connect\npad axis left_y -0.75\npad tap a\nframes 1\npad press DPAD_UP\n"
+                               "pad axis RIGHT_X 1\nwait 0.2\npad release dpad_up\npad disconnect\n";
+    EXPECT_TRUE(scriptUsesPad(parseInputScript(script, "x").events));
+    EXPECT_FALSE(scriptUsesPad(parseInputScript("press W\nwait 1\n", "x").events));
+    const auto frames = replay(script, 5);
+    const std::vector<std::string> expected{"pad+ LEFT_Y=-0.75 +A ", "-A +DPAD_UP RIGHT_X=1 ", "",
+                                            "-DPAD_UP pad- ", ""};
+    EXPECT_EQ(frames, expected);
+
+    ScriptPlayer player(parseInputScript(script, "x").events);
+    std::vector<ScriptAction> actions;
+    GamepadState pad;
+    const auto frame = [&](double now) {
+        player.advance(now, actions);
+        for (const ScriptAction& action : actions) {
+            applyPadAction(action, pad);
+        }
+    };
+    frame(0.0);
+    EXPECT_TRUE(pad.present);
+    EXPECT_NE(pad.name, nullptr);
+    EXPECT_EQ(pad.axes[GLFW_GAMEPAD_AXIS_LEFT_Y], -0.75f);
+    EXPECT_EQ(pad.buttons[GLFW_GAMEPAD_BUTTON_A], 1);
+    frame(0.1);
+    EXPECT_EQ(pad.buttons[GLFW_GAMEPAD_BUTTON_A], 0);
+    EXPECT_EQ(pad.buttons[GLFW_GAMEPAD_BUTTON_DPAD_UP], 1);
+    EXPECT_EQ(pad.axes[GLFW_GAMEPAD_AXIS_RIGHT_X], 1.0f);
+    frame(0.2);
+    frame(0.3);
+    EXPECT_FALSE(pad.present);
+    EXPECT_EQ(pad.buttons, GamepadState{}.buttons);
+    EXPECT_EQ(pad.axes, GamepadState{}.axes);
+    EXPECT_TRUE(player.finished());
 }
 
 // The frame loop may sleep until the script's next event, never past it, and never while a frame
@@ -275,6 +352,51 @@ TEST(ScriptRecorderTest, RecordingReplaysAsTheSameEvents) {
     EXPECT_EQ(result.events[3].kind, ScriptEvent::Kind::Mouse);
     EXPECT_DOUBLE_EQ(result.events[4].seconds, 1.5);
     EXPECT_EQ(result.events[5].kind, ScriptEvent::Kind::Release);
+    std::remove(path.c_str());
+}
+
+// A pad read frame by frame is written as its changes only, and played back gives the very states
+// read (the sticks' floats bit for bit), a pad that went away and came back included.
+TEST(ScriptRecorderTest, APadsStatesReplayExactly) {
+    const std::string path = ::testing::TempDir() + "recorded_pad.txt";
+    std::vector<GamepadState> states(7);
+    states[1].present = true;
+    states[1].axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = -0.1234567f;
+    states[2] = states[1];
+    states[2].buttons[GLFW_GAMEPAD_BUTTON_A] = 1;
+    states[2].axes[GLFW_GAMEPAD_AXIS_RIGHT_X] = 1.0f / 3.0f;
+    states[3] = states[2]; // nothing changed: nothing written
+    states[4] = states[3];
+    states[4].buttons[GLFW_GAMEPAD_BUTTON_A] = 0;
+    states[4].buttons[GLFW_GAMEPAD_BUTTON_START] = 1;
+    // states[5]: gone
+    states[6].present = true;
+    states[6].axes[GLFW_GAMEPAD_AXIS_LEFT_X] = 0.5f;
+    {
+        ScriptRecorder recorder;
+        ASSERT_TRUE(recorder.open(path));
+        for (std::size_t frame = 0; frame < states.size(); ++frame) {
+            recorder.pad(frame * 0.1, states[frame]);
+        }
+    }
+    const std::string text = readWholeFile(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14) << text;
+    const ScriptParseResult parsed = loadInputScript(path);
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ScriptPlayer player(parsed.events);
+    std::vector<ScriptAction> actions;
+    GamepadState pad;
+    // A recording begins with its first event: the frame the pad appeared in.
+    for (std::size_t frame = 1; frame < states.size(); ++frame) {
+        SCOPED_TRACE(frame);
+        player.advance(frame * 0.1, actions);
+        for (const ScriptAction& action : actions) {
+            applyPadAction(action, pad);
+        }
+        EXPECT_EQ(pad.present, states[frame].present);
+        EXPECT_EQ(pad.buttons, states[frame].buttons);
+        EXPECT_EQ(pad.axes, states[frame].axes);
+    }
     std::remove(path.c_str());
 }
 

@@ -2,6 +2,7 @@
 // render scale, turns the mouse down, moves jump to another key and turns the shake off, plays, quits
 // and starts again to find it all kept in their own files, while the shipped settings stay as they were.
 
+#include "app/options_screen.h"
 #include "support/display_input_lock.h"
 #include "support/game_sandbox.h"
 #include "support/process.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,32 +60,140 @@ void keys(const std::string& window, const std::vector<std::string>& names) {
     }
 }
 
-TEST(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
-    ASSERT_TRUE(hasXDisplay());
-    std::string missing;
-    if (!commandsInstalled({"xdotool"}, missing)) {
-        GTEST_SKIP() << missing << " is not installed";
-    }
-    const DisplayInputLock inputLock;
-    const std::string shippedBefore = shippedSettings();
-    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/tobolt-pellix/";
-    fs::remove_all(config);
+void keys(const std::string& window, const std::string& name, std::size_t times) {
+    keys(window, std::vector<std::string>(times, name));
+}
 
-    GameSandbox game(640, 400, "attract_idle_seconds = 0\n");
-    game.linkAllAssets();
+// "800x450" as the X server has the window.
+std::string windowGeometry(const std::string& window) {
+    const ProcessResult result = runProcess({"/usr/bin/xdotool", "getwindowgeometry", window}, "", 30s);
+    const std::size_t at = result.output.find("Geometry: ");
+    return at == std::string::npos ? result.output
+                                   : result.output.substr(at + 10, result.output.find('\n', at) - at - 10);
+}
+
+std::string displayGeometry() {
+    const ProcessResult result = runProcess({"/usr/bin/xdotool", "getdisplaygeometry"}, "", 30s);
+    std::string size = result.output.substr(0, result.output.find('\n'));
+    std::replace(size.begin(), size.end(), ' ', 'x');
+    return size;
+}
+
+// The window size row changes the window at once and puts it back after ten seconds without Keep;
+// with Keep it stays and is kept. Full screen waits for its Keep the same way; vsync and the text size
+// apply at once. The next start opens full screen with all of it read from the player's file.
+// A game in a 640 x 400 window with no player settings yet; the shipped ones are checked unchanged at
+// the end.
+class OptionsScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(hasXDisplay());
+        std::string missing;
+        if (!commandsInstalled({"xdotool"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
+        }
+        inputLock = std::make_unique<DisplayInputLock>();
+        shippedBefore = shippedSettings();
+        fs::remove_all(config);
+        game.linkAllAssets();
+    }
+
+    void TearDown() override {
+        if (!shippedBefore.empty()) {
+            EXPECT_EQ(shippedSettings(), shippedBefore) << "the shipped settings were written";
+        }
+    }
+
+    static testing::AssertionResult titleShown(ChildProcess& process, const std::string& window) {
+        if (window.empty() || !process.waitForOutput("Picture:", 120s)) {
+            return testing::AssertionFailure() << process.outputSoFar();
+        }
+        std::this_thread::sleep_for(1s);
+        return testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<DisplayInputLock> inputLock;
+    std::string shippedBefore;
+    const std::string config = std::string(std::getenv("XDG_CONFIG_HOME")) + "/tobolt-pellix/";
+    GameSandbox game{640, 400, "attract_idle_seconds = 0\n"};
+};
+
+TEST_F(OptionsScreen, WindowChangesWaitForKeepAndTheRowsAreKeptForTheNextStart) {
     {
         auto process = game.start({});
         const std::string window = windowOf(*process);
-        ASSERT_FALSE(window.empty()) << process->outputSoFar();
-        ASSERT_TRUE(process->waitForOutput("Picture:", 120s)) << process->outputSoFar();
+        ASSERT_TRUE(titleShown(*process, window));
+        keys(window, {"Down", "Down", "Return"}); // Options
+        keys(window, "Down", WindowSizeRow);
+        keys(window, {"Right"});
+        const auto changed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(process->waitForOutput("Window: 800 x 450, kept only if confirmed", 20s))
+            << process->outputSoFar();
         std::this_thread::sleep_for(1s);
+        EXPECT_EQ(windowGeometry(window), "800x450");
+        // No answer: back after ten seconds of the wall clock.
+        ASSERT_TRUE(process->waitForOutput("Window: 640 x 400.", 30s)) << process->outputSoFar();
+        EXPECT_GE(std::chrono::steady_clock::now() - changed, 9s);
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(windowGeometry(window), "640x400");
+        EXPECT_EQ(process->outputSoFar().find("Kept width"), std::string::npos) << process->outputSoFar();
+
+        // Again, and Keep (the arrows move from Revert to Keep).
+        keys(window, {"Right", "Left", "Return"});
+        ASSERT_TRUE(process->waitForOutput("Kept height = 450.", 20s)) << process->outputSoFar();
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(windowGeometry(window), "800x450");
+
+        keys(window, {"Up", "Return", "Left", "Return"}); // full screen, kept
+        ASSERT_TRUE(process->waitForOutput("Kept fullscreen = true.", 20s)) << process->outputSoFar();
+        std::this_thread::sleep_for(1s);
+        EXPECT_EQ(windowGeometry(window), displayGeometry());
+        keys(window, "Down", VsyncRow - FullscreenRow);
+        keys(window, {"Return"});
+        ASSERT_TRUE(process->waitForOutput("Kept vsync = false.", 20s)) << process->outputSoFar();
+        keys(window, "Down", TextSizeRow - VsyncRow);
+        keys(window, {"Right"});
+        ASSERT_TRUE(process->waitForOutput("Kept text_scale = 1.25.", 20s)) << process->outputSoFar();
+        keys(window, {"Escape", "Escape"}); // back to the title, and quit
+        const ProcessResult result = process->finish(60s);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+    }
+    const std::string settings = readWholeFile(config + "window_pellix.ini");
+    for (const char* line :
+         {"width = 800", "height = 450", "fullscreen = true", "vsync = false", "text_scale = 1.25"}) {
+        EXPECT_NE(settings.find(line), std::string::npos) << line << "\n" << settings;
+    }
+    {
+        auto process = game.start({});
+        const std::string window = windowOf(*process);
+        ASSERT_TRUE(titleShown(*process, window));
+        EXPECT_EQ(windowGeometry(window), displayGeometry()) << "full screen again";
+        keys(window, {"Escape"});
+        const ProcessResult result = process->finish(60s);
+        EXPECT_NE(result.output.find("Your settings from '" + config + "window_pellix.ini'"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+    }
+}
+
+TEST_F(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
+    {
+        auto process = game.start({});
+        const std::string window = windowOf(*process);
+        ASSERT_TRUE(titleShown(*process, window));
         // Title: Start, Quit, then Options.
         keys(window, {"Down", "Down", "Return"});
-        // Rows: quality, render scale, sensitivity, invert Y, field of view, the keys (jump is the
-        // fifth), ..., camera shake.
-        keys(window,
-             {"Down",   "Left", "Down", "Left", "Down", "Down", "Down", "Down", "Down",  "Down",  "Down",
-              "Return", "j",    "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Right", "Escape"});
+        // Render scale a step down, sensitivity a step down, jump (the fifth key) to J, shake off.
+        keys(window, "Down", RenderScaleRow);
+        keys(window, {"Left"});
+        keys(window, "Down", SensitivityRow - RenderScaleRow);
+        keys(window, {"Left"});
+        keys(window, "Down", FirstKeyRow + 4 - SensitivityRow);
+        keys(window, {"Return", "j"});
+        keys(window, "Down", ShakeRow - FirstKeyRow - 4);
+        keys(window, {"Right", "Right", "Escape"});
         // Back on the title: start a run with the mouse, as a player would.
         const ScreenClicks clicks = screenClicks(640, 400);
         xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(clicks.start.x)),
@@ -108,9 +218,7 @@ TEST(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
     {
         auto process = game.start({});
         const std::string window = windowOf(*process);
-        ASSERT_FALSE(window.empty()) << process->outputSoFar();
-        ASSERT_TRUE(process->waitForOutput("Picture:", 120s)) << process->outputSoFar();
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(titleShown(*process, window));
         keys(window, {"Escape"});
         const ProcessResult result = process->finish(60s);
         for (const char* file : {"renderer_standard.ini", "camera_front.ini", "controls_standard.ini"}) {
@@ -120,7 +228,6 @@ TEST(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
         }
         EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     }
-    EXPECT_EQ(shippedSettings(), shippedBefore) << "the shipped settings were written";
 }
 
 } // namespace

@@ -80,12 +80,22 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
           share + "/tobolt-pellix/settings/window_pellix.ini", share + "/tobolt-pellix/demos/escape.txt",
           share + "/tobolt-pellix/fonts/edo.ttf.copyright", share + "/applications/" + appId + ".desktop",
           metainfo, share + "/icons/hicolor/256x256/apps/" + appId + ".png",
-          share + "/icons/hicolor/16x16/apps/" + appId + ".png", share + "/man/man6/tobolt-pellix.6"}) {
+          share + "/icons/hicolor/16x16/apps/" + appId + ".png", share + "/man/man6/tobolt-pellix.6.gz",
+          share + "/doc/tobolt-pellix/changelog.gz"}) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
     }
     EXPECT_NE(readWholeFile(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
-    EXPECT_NE(readWholeFile(share + "/man/man6/tobolt-pellix.6").find("\"Tobolt Pellix " + version + "\""),
-              std::string::npos);
+    const ProcessResult manPage =
+        runProcess({"/usr/bin/env", "gzip", "-dc", share + "/man/man6/tobolt-pellix.6.gz"}, out);
+    EXPECT_NE(manPage.output.find("\"Tobolt Pellix " + version + "\""), std::string::npos);
+    const ProcessResult changelog =
+        runProcess({"/usr/bin/env", "gzip", "-dc", share + "/doc/tobolt-pellix/changelog.gz"}, out);
+    EXPECT_EQ(changelog.output.rfind("tobolt-pellix (" + version + ")", 0), 0u) << changelog.output;
+    // No debugging symbols in the packaged executable.
+    const ProcessResult sections =
+        runProcess({"/usr/bin/env", "readelf", "-S", root + "/usr/bin/tobolt-pellix"}, out);
+    ASSERT_EQ(sections.exitStatus, 0) << sections.errors;
+    EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
 
     // From a working folder that has nothing to do with the game or its sources.
     const std::string work = tree.makeDirectory("work");

@@ -753,6 +753,22 @@ TEST(CommandLine, HelpNamesEveryOptionAndEveryKeyWithItsDefault) {
     }
 }
 
+// The usage line names the program as the player started it: installed, it is not the build's "pellix".
+TEST(CommandLine, HelpUsageLineNamesTheProgramAsStarted) {
+    const struct {
+        const char* argv0;
+        const char* usage;
+    } cases[] = {
+        {"/usr/games/tobolt-pellix", "Usage: tobolt-pellix [options]\n"},
+        {"./build/bin/pellix", "Usage: pellix [options]\n"},
+        {"", "Usage: pellix [options]\n"},
+        {"odd\x1bname", "Usage: odd\\x1Bname [options]\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(helpText(c.argv0).rfind(c.usage, 0), 0u) << c.argv0;
+    }
+}
+
 // Within each block (the options, each settings file) every description starts in the same column.
 TEST(CommandLine, HelpDescriptionsStartInOneColumnPerBlock) {
     std::istringstream help(helpText());
