@@ -1,5 +1,7 @@
 #include "app/demo_input.h"
 
+#include "app/pointer.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cerrno>
@@ -99,7 +101,7 @@ void DemoInput::recordingMouseButtonHandler(GLFWwindow* window, int button, int 
     if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS &&
         input->pendingCount < input->pending.size()) {
         double x = 0.0, y = 0.0;
-        glfwGetCursorPos(window, &x, &y);
+        readPointer(window, x, y);
         input->pending[input->pendingCount++] = {true, 0, true, x, y};
     }
     if (input->mouseButtonHandler) {
@@ -157,16 +159,15 @@ void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& acti
             }
             break;
         case ScriptAction::Kind::Mouse: {
-            // While playing the cursor is captured and this moves GLFW's virtual cursor, which is
-            // what the camera reads (in window units, so a pixel turns the same in any window); on
-            // the screens it moves the real pointer.
+            // While playing the pointer is captured and unbounded; the camera reads it in window
+            // units, so a pixel turns the same in any window.
             double x = 0.0, y = 0.0;
-            glfwGetCursorPos(window, &x, &y);
-            glfwSetCursorPos(window, x + action.x, y + action.y);
+            readPointer(window, x, y);
+            placePointer(window, x + action.x, y + action.y);
             break;
         }
         case ScriptAction::Kind::Click:
-            glfwSetCursorPos(window, action.x, action.y);
+            placePointer(window, action.x, action.y);
             if (mouseButton) {
                 mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
                 mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);

@@ -13,6 +13,7 @@
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
 #include "app/player_settings.h"
+#include "app/pointer.h"
 #include "app/screen_idle.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
@@ -181,6 +182,8 @@ struct Game {
     // Won runs of the player, and where the last one placed (0: none yet, or not kept).
     BestEscapes bestEscapes;
     std::size_t lastEscapePlace = 0;
+    // --records named a file: a script's won run may be kept there (tests), never in the player's own.
+    bool scriptRecordsNamed = false;
     // --record_video; finished before the framework goes, while the context still exists.
     VideoRecording video;
     WindowPlace windowedPlace;
@@ -210,10 +213,11 @@ Game game;
 // The moments of a run worth a still, and the escape of a demo's run.
 void refreshBestLines();
 
-// A won run of the player's own hands is kept; a script's, a demo's or the preview's never.
+// A won run of the player's own hands is kept; a demo's or the preview's never, and a script's only
+// in a records file named on the command line, so tests can see a run kept without touching the player's.
 void recordEscape() {
     Game& g = game;
-    if (g.demoRun || g.demo.hasScript() || g.attract.playing()) {
+    if (g.demoRun || g.attract.playing() || (g.demo.hasScript() && !g.scriptRecordsNamed)) {
         return;
     }
     EscapeRecord run;
@@ -536,13 +540,14 @@ void saveStill(const std::string& name) {
 void beginDemoRun(GLFWwindow* window) {
     int width = 0, height = 0;
     glfwGetWindowSize(window, &width, &height);
-    glfwSetCursorPos(window, width / 2, height / 2);
+    placePointer(window, width / 2, height / 2);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     applyLook(game.world->player, LookSettings{});
     stepBeginEscape(*game.world, sessionState, LookSettings{});
 }
 
 void startAttractDemo(GLFWwindow* window) {
+    setPointerScripted(true);
     beginDemoRun(window);
     game.previewCursorKnown = false;
     game.view.demoBanner = true;
@@ -557,6 +562,7 @@ void stopAttractDemo(GLFWwindow* window) {
     inputState = InputState{};
     inputState.showMap = showMap;
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    setPointerScripted(game.demo.hasScript());
     game.view.demoBanner = false;
 }
 
@@ -576,7 +582,7 @@ bool optionsClick(GLFWwindow* window) {
         return false;
     }
     double x = 0.0, y = 0.0;
-    glfwGetCursorPos(window, &x, &y);
+    readPointer(window, x, y);
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
     x *= toPixels.x;
     y = windowHeight - y * toPixels.y;
@@ -684,7 +690,7 @@ void playingFrame(GLFWwindow* window) {
     PassTimer passes(sampleFrame);
 
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    glfwGetCursorPos(window, &inputState.cursorX, &inputState.cursorY);
+    readPointer(window, inputState.cursorX, inputState.cursorY);
     if (g.attract.playing()) {
         // The preview's motion is no player's: it stays out of a recording.
         g.demo.breakCursorChain();
@@ -815,7 +821,7 @@ void refreshBestLines() {
 void titleFrame(GLFWwindow* window, bool draw) {
     game.demo.breakCursorChain();
     double x = 0.0, y = 0.0;
-    glfwGetCursorPos(window, &x, &y);
+    readPointer(window, x, y);
     if (x != game.titleCursorX || y != game.titleCursorY) {
         game.attract.noteActivity();
         game.titleCursorX = x;
@@ -1158,12 +1164,14 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.view.headless = options.runHeadless;
     g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
+    g.scriptRecordsNamed = options.recordsGiven;
     refreshBestLines();
     if (options.fixedDtGiven) {
         g.clock = FrameClock::fixedStep(options.fixedDt, glfwGetTime);
     }
     if (g.demo.hasScript()) {
         g.clock.followScript();
+        setPointerScripted(true);
     }
     if (options.benchmark) {
         g.benchmark = std::make_unique<FrameBenchmark>();
@@ -1283,7 +1291,7 @@ void afterEventPolling(GLFWwindow* window) {
     serveGamepad(window);
     if (game.attract.playing()) {
         if (game.previewCursorKnown) {
-            glfwSetCursorPos(window, game.previewCursorX, game.previewCursorY);
+            placePointer(window, game.previewCursorX, game.previewCursorY);
         }
         // The preview's events go straight to the game, past the check that ends it.
         game.attract.advanceDemo(game.clock.now(), game.attractActions);

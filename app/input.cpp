@@ -1,6 +1,7 @@
 #include "app/input.h"
 
 #include "app/app_state.h"
+#include "app/pointer.h"
 #include "app/settings.h"
 #include "render/menu_screens.h"
 #include "render/renderer.h"
@@ -192,7 +193,7 @@ void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, 
 
 glm::dvec2 screenCursor(GLFWwindow* window) {
     double x = 0.0, y = 0.0;
-    glfwGetCursorPos(window, &x, &y);
+    readPointer(window, x, y);
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
     return {x * toPixels.x, windowHeight - y * toPixels.y};
 }
@@ -202,7 +203,7 @@ void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modif
         return;
     }
     double x = 0.0, y = 0.0;
-    glfwGetCursorPos(window, &x, &y);
+    readPointer(window, x, y);
     // The cursor comes in window units, the screens are laid out in framebuffer pixels: they differ
     // on HiDPI screens.
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);

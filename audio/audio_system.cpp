@@ -154,6 +154,8 @@ struct AudioSystem::Mixer {
     std::minstd_rand randomness{20261214U};
     bool hrtf = false;
 
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr; // set on a loopback device only
+
     // --log_sound: the lines and what they are stamped with.
     std::ostream* log = nullptr;
     LPALCGETINTEGER64VSOFT deviceClock = nullptr; // where the device keeps a clock of its mix
@@ -433,6 +435,58 @@ AudioSystem::AudioSystem() = default;
 AudioSystem::~AudioSystem() = default;
 
 bool AudioSystem::open(const AudioSettings& settings, bool muted) {
+    return start(settings, muted, 0);
+}
+
+bool AudioSystem::openLoopback(const AudioSettings& settings, int sampleRate) {
+    return start(settings, false, sampleRate);
+}
+
+bool AudioSystem::renderMix(float* stereo, int frames) {
+    if (!mixer || mixer->renderSamples == nullptr || frames < 0) {
+        return false;
+    }
+    mixer->renderSamples(mixer->device, stereo, frames);
+    return true;
+}
+
+namespace {
+
+// A loopback device and the attributes that make it mix two float channels at `rate`; null when
+// the library has no loopback or not that format.
+ALCdevice* openLoopbackDevice(int rate, std::array<ALCint, 9>& attributes, LPALCRENDERSAMPLESSOFT& render) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
+        return nullptr;
+    }
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* device = open != nullptr ? open(nullptr) : nullptr;
+    if (device == nullptr) {
+        return nullptr;
+    }
+    if (supported == nullptr || render == nullptr ||
+        supported(device, rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    attributes = {ALC_FORMAT_CHANNELS_SOFT,
+                  ALC_STEREO_SOFT,
+                  ALC_FORMAT_TYPE_SOFT,
+                  ALC_FLOAT_SOFT,
+                  ALC_FREQUENCY,
+                  rate,
+                  0,
+                  0,
+                  0};
+    return device;
+}
+
+} // namespace
+
+bool AudioSystem::start(const AudioSettings& settings, bool muted, int loopbackRate) {
     mixer.reset();
     if (muted) {
         std::cout << "Sound is off: --mute was given." << std::endl;
@@ -444,24 +498,29 @@ bool AudioSystem::open(const AudioSettings& settings, bool muted) {
     }
     quietSoundLibraries();
     auto opened = std::make_unique<Mixer>();
-    opened->device = alcOpenDevice(nullptr);
+    std::array<ALCint, 9> attributes{};
+    if (loopbackRate > 0) {
+        opened->device = openLoopbackDevice(loopbackRate, attributes, opened->renderSamples);
+    } else {
+        opened->device = alcOpenDevice(nullptr);
+    }
     if (opened->device == nullptr) {
         std::cout << "Sound is off: no sound device could be opened." << std::endl;
         return false;
     }
     // Head-related filters where the device has them: the torches then sound from above and behind.
-    ALCint attributes[] = {0, 0, 0};
+    ALCint* hrtfRequest = std::find(attributes.begin(), attributes.end(), 0); // the list's end
     if (alcIsExtensionPresent(opened->device, "ALC_SOFT_HRTF")) {
-        attributes[0] = ALC_HRTF_SOFT;
-        attributes[1] = ALC_TRUE;
+        hrtfRequest[0] = ALC_HRTF_SOFT;
+        hrtfRequest[1] = ALC_TRUE;
     }
-    opened->context = alcCreateContext(opened->device, attributes);
+    opened->context = alcCreateContext(opened->device, attributes.data());
     if (opened->context == nullptr || !alcMakeContextCurrent(opened->context)) {
         std::cout << "Sound is off: the sound device would not mix for us." << std::endl;
         return false;
     }
     ALCint hrtf = 0;
-    if (attributes[0] != 0) {
+    if (hrtfRequest[0] != 0) {
         alcGetIntegerv(opened->device, ALC_HRTF_SOFT, 1, &hrtf);
     }
     opened->hrtf = hrtf != 0;

@@ -33,6 +33,13 @@ public:
     // false, no device) writes one line saying why and returns false. A sound file that is missing
     // or broken gets one line naming it; that sound stays silent and the rest play.
     bool open(const AudioSettings& settings, bool muted);
+    // Like open, but on a loopback device that mixes only when renderMix asks (OpenAL Soft's
+    // ALC_SOFT_loopback): a test hears each frame's sounds exactly where its frames put them, however
+    // loaded the machine. The game keeps the default device.
+    bool openLoopback(const AudioSettings& settings, int sampleRate);
+    // Loopback only: mixes the next `frames` sample frames, two channels interleaved, into `stereo`.
+    // False (and nothing written) on any other device.
+    bool renderMix(float* stereo, int frames);
     bool isOpen() const { return mixer != nullptr; }
     // New volumes at once (the Options screen); `silent` mutes everything. Sounds already playing
     // follow at their next start or update.
@@ -60,6 +67,9 @@ public:
     void logCues(std::ostream* log);
 
 private:
+    // 0: the default device; otherwise a loopback device mixing at this rate.
+    bool start(const AudioSettings& settings, bool muted, int loopbackRate);
+
     struct Mixer;
     // Null while sound is off.
     std::unique_ptr<Mixer> mixer;

@@ -1,6 +1,8 @@
-// The sound module end to end: scripted frames drive it while OpenAL Soft's wave writer records the
-// mix into a file, and the recording is checked. OpenAL reads its configuration once per process, so
-// every run happens in a child process that picks its driver before anything opens.
+// The sound module end to end: scripted frames drive it and the mix is checked. Most runs open it on
+// a loopback device and render the mix frame by frame, so each frame's sounds land exactly where the
+// script put them however loaded the machine; a few use OpenAL Soft's wave writer, the device a game
+// opens. OpenAL reads its configuration once per process, so every run happens in a child process
+// that picks its driver before anything opens.
 #include "audio/audio_system.h"
 #include "audio/sound_files.h"
 #include "counting/allocation_count.h"
@@ -55,14 +57,32 @@ double mixedSeconds() {
 // Where the first script began in the mix (seconds the device had mixed by then), -1 without a device.
 double scriptOrigin = -1.0;
 
-// Plays frames at the game's pace, so the recording's time is the script's time: each frame waits
-// for the mix to reach it (the wall clock only without a device), so a mixer running behind on a
-// loaded machine still hears every frame where the script put it. Script time 0 is where the script
-// began in the mix: loading the sounds on a loaded machine can take a second of it.
+// On a loopback device: the rate it mixes at, and the mix rendered so far (the channels averaged).
+constexpr int loopbackRate = 48000;
+bool onLoopback = false;
+std::vector<float> loopbackMix;
+
+// Mixes `seconds` more of the loopback device's sound into loopbackMix.
+void renderLoopback(AudioSystem& audio, double seconds) {
+    static std::vector<float> stereo;
+    const int frames = static_cast<int>(std::lround(seconds * loopbackRate));
+    stereo.resize(2 * static_cast<std::size_t>(frames));
+    if (!audio.renderMix(stereo.data(), frames)) {
+        return;
+    }
+    for (int i = 0; i < frames; ++i)
+        loopbackMix.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]));
+}
+
+// Plays frames at the game's pace, so the recording's time is the script's time. On a loopback device
+// each frame renders its own stretch of the mix. On the wave writer each frame waits for the mix to
+// reach it (the wall clock only without a device), so a mixer running behind on a loaded machine
+// still hears every frame where the script put it; script time 0 is where the script began in the
+// mix, as loading the sounds on a loaded machine can take a second of it.
 class Script {
 public:
     explicit Script(AudioSystem& audio) : audio(audio), start(recordingStart) {
-        if (scriptOrigin < 0.0) {
+        if (scriptOrigin < 0.0 && !onLoopback) {
             scriptOrigin = mixedSeconds();
         }
         frame.screen = AudioScreen::Playing;
@@ -84,6 +104,10 @@ public:
                     frame.bobPhase -= 6.2831855f;
             }
             ++played;
+            if (onLoopback) {
+                renderLoopback(audio, frameSeconds);
+                continue;
+            }
             const double due = scriptOrigin + played * frameSeconds;
             if (mixedSeconds() < 0.0) {
                 std::this_thread::sleep_until(start + std::chrono::duration<double>(played * frameSeconds));
@@ -134,40 +158,65 @@ struct Recording {
     }
 };
 
+// In place of a driver: the module opens a loopback device and the script renders the mix.
+constexpr const char* loopback = "loopback";
+
 struct Run {
     AudioSettings settings;
     bool muted = false;
-    const char* driver = "wave"; // OpenAL's driver list; a name it does not know means no device
+    // OpenAL's driver list (a name it does not know means no device), or `loopback`.
+    const char* driver = loopback;
     std::function<void(AudioSystem&)> body;
 };
 
 Recording record(const Run& run) {
     TempTree tree;
     const std::string wav = tree.path("mix.wav");
+    const std::string rendered = tree.path("mix.f32");
     const std::string ended = tree.path("ended.txt");
-    const std::string config = tree.write("alsoft.conf", "[general]\ndrivers = " + std::string(run.driver) +
-                                                             "\n[wave]\nfile = " + wav + "\n");
+    onLoopback = std::strcmp(run.driver, loopback) == 0;
+    const std::string driver = onLoopback ? "null" : run.driver;
+    const std::string config =
+        tree.write("alsoft.conf", "[general]\ndrivers = " + driver + "\n[wave]\nfile = " + wav + "\n");
     ChildProcess child([&] {
         setenv("ALSOFT_CONF", config.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", run.driver, 1);
+        setenv("ALSOFT_DRIVERS", driver.c_str(), 1);
         AudioSystem audio;
         recordingStart = Clock::now();
-        audio.open(run.settings, run.muted);
+        if (onLoopback && !run.muted) {
+            audio.openLoopback(run.settings, loopbackRate);
+        } else {
+            audio.open(run.settings, run.muted);
+        }
         openMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - recordingStart).count();
         run.body(audio);
-        // The writer stops with the device: the file's length, counted back from now, says when it began.
+        if (onLoopback && audio.isOpen()) {
+            std::ofstream(rendered, std::ios::binary)
+                .write(reinterpret_cast<const char*>(loopbackMix.data()),
+                       static_cast<std::streamsize>(loopbackMix.size() * sizeof(float)));
+        }
         const double end = std::chrono::duration<double>(Clock::now() - recordingStart).count();
         std::ofstream(ended) << end << ' ' << scriptOrigin << '\n';
     });
     Recording recording;
     recording.process = child.finish(60s);
-    std::string error;
-    recording.recorded = readSoundData(wav, recording.sound, error);
-    double end = 0.0, origin = -1.0;
-    if (recording.recorded && (std::ifstream(ended) >> end >> origin)) {
-        const double length = static_cast<double>(recording.sound.mono.size()) / recording.sound.sampleRate;
-        // Paced by the mix, script time t lies at origin + t in the recording.
-        recording.lateStart = origin >= 0.0 ? -origin : std::max(0.0, end - length);
+    if (onLoopback) {
+        // Rendered frame by frame from the script's start: script time is recording time.
+        std::ifstream in(rendered, std::ios::binary);
+        recording.recorded = in.is_open();
+        recording.sound.sampleRate = loopbackRate;
+        recording.sound.channels = 1;
+        for (float sample = 0.0f; in.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+            recording.sound.mono.push_back(sample);
+    } else if (std::string error; (recording.recorded = readSoundData(wav, recording.sound, error))) {
+        // The writer stops with the device: the file's length, counted back from the end, says
+        // when it began. Paced by the mix, script time t lies at origin + t in the recording.
+        double end = 0.0, origin = -1.0;
+        if (std::ifstream(ended) >> end >> origin) {
+            const double length =
+                static_cast<double>(recording.sound.mono.size()) / recording.sound.sampleRate;
+            recording.lateStart = origin >= 0.0 ? -origin : std::max(0.0, end - length);
+        }
     }
     recording.lows = lowBand(recording.sound.mono, recording.sound.sampleRate, 150.0);
     recording.highs = highBand(recording.sound.mono, recording.sound.sampleRate, 1000.0);
@@ -175,7 +224,7 @@ Recording record(const Run& run) {
 }
 
 TEST(AudioSystem, ATremorRumblesWithinAFewFramesOfTheShake) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     Script script(audio);
                                     script.until(1.0);
                                     script.frame.tremorStarted = true;
@@ -190,7 +239,7 @@ TEST(AudioSystem, ATremorRumblesWithinAFewFramesOfTheShake) {
 }
 
 TEST(AudioSystem, FootstepsWhileWalkingAndNoneWhileStanding) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     Script script(audio);
                                     script.until(1.5);
                                     script.frame.moving = true;
@@ -206,7 +255,7 @@ TEST(AudioSystem, FootstepsWhileWalkingAndNoneWhileStanding) {
 }
 
 TEST(AudioSystem, TheHeartbeatStartsTenSecondsBeforeTheEndAndQuickens) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     Script script(audio);
                                     script.frame.timeLeft = 10.5f;
                                     script.until(4.5);
@@ -222,7 +271,7 @@ TEST(AudioSystem, TheHeartbeatStartsTenSecondsBeforeTheEndAndQuickens) {
 }
 
 TEST(AudioSystem, AKeyChimesWhenItIsTaken) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     Script script(audio);
                                     script.frame.lanternPosition = glm::vec3(0.2f, -0.4f, -0.5f);
                                     script.until(1.0);
@@ -236,7 +285,7 @@ TEST(AudioSystem, AKeyChimesWhenItIsTaken) {
 }
 
 TEST(AudioSystem, ATorchCracklesLouderNearThanFarAndNotBeyondHearing) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     // More torches than sources, all far, and one near the path.
                                     std::vector<glm::vec3> torches = {{0.0f, 0.0f, -1.5f}};
                                     for (int i = 0; i < 40; ++i)
@@ -258,7 +307,7 @@ TEST(AudioSystem, ATorchCracklesLouderNearThanFarAndNotBeyondHearing) {
 }
 
 TEST(AudioSystem, PausingHoldsTheSoundAndResumingBringsItBack) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     audio.setTorches({{0.0f, 0.0f, -1.0f}});
                                     Script script(audio);
                                     script.until(0.8);
@@ -277,7 +326,7 @@ TEST(AudioSystem, PausingHoldsTheSoundAndResumingBringsItBack) {
 }
 
 TEST(AudioSystem, TheTitleHasItsCaveAndTheLostScreenCollapsesIntoSilence) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     Script script(audio);
                                     script.frame.screen = AudioScreen::Title;
                                     script.until(1.0);
@@ -292,7 +341,7 @@ TEST(AudioSystem, TheTitleHasItsCaveAndTheLostScreenCollapsesIntoSilence) {
 }
 
 TEST(AudioSystem, TheDoorKnocksThenUnlocksAndCreaksAndTheWonScreenStings) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     Script script(audio);
                                     script.until(0.5);
                                     script.frame.doorKnock = true;
@@ -362,7 +411,7 @@ TEST(AudioSystem, SwitchedOffItSaysWhyOnceAndStaysSilent) {
 
 // Run on its own by the next test, from a copy of this program in a project tree of its own.
 TEST(AudioSystem, PlaysEveryEventWithTheSoundsItFinds) {
-    const Recording r = record({{}, false, "wave", [](AudioSystem& audio) {
+    const Recording r = record({{}, false, loopback, [](AudioSystem& audio) {
                                     audio.setTorches({{0.0f, 0.0f, -1.0f}});
                                     Script script(audio);
                                     script.frame.tremorStarted = script.frame.keyTaken = true;

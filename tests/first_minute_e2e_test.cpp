@@ -26,13 +26,6 @@ std::vector<std::string> messageLines(const std::string& output) {
     return said;
 }
 
-std::vector<RouteWaypoint> levelRoute() {
-    std::vector<RouteWaypoint> route;
-    std::string error;
-    EXPECT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
-    return route;
-}
-
 class FirstMinute : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(hasXDisplay()); }

@@ -33,22 +33,6 @@ std::string lastLine(const std::string& text) {
     return lines.empty() ? std::string() : lines.back();
 }
 
-std::vector<RouteWaypoint> levelRoute() {
-    std::vector<RouteWaypoint> route;
-    std::string error;
-    EXPECT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
-    return route;
-}
-
-// The route of the shipped level, walked at `secondsPerFrame` per frame.
-RouteWalk levelWalk(double secondsPerFrame) {
-    RouteWalk walk;
-    walk.secondsPerFrame = secondsPerFrame;
-    walk.targets = levelTargets(projectAssetPath("meshes/cave_system_with_door.dae"));
-    EXPECT_EQ(walk.targets.size(), 3u) << "the door and both keys";
-    return walk;
-}
-
 // The play time in a summary line, or -1.
 double summaryPlayTime(const std::string& summary) {
     const std::string marker = "play time ";
@@ -279,21 +263,45 @@ TEST_F(GameEndToEnd, WaitingOnAfterStartLosesOnceWhenTheTimeRunsOut) {
     EXPECT_TRUE(endsWith(summary, "states Title > Playing > Lost")) << summary;
 }
 
+// A scripted escape: won, back to the title, quit. Kept only in a records file named for it, in its
+// place among the runs there; without one, the player's own records are never touched.
 TEST_F(GameEndToEnd, WalkingTheRouteWinsThenMenuLeadsToTheTitleAndQuitEnds) {
     GameSandbox game(128, 80);
     game.linkAllAssets();
     const std::string script =
         game.tree.write("win.txt", escapeDemo(game.width, game.height, levelRoute(), levelWalk(0.25)));
-    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25"});
-    ASSERT_TRUE(result.exited) << result.output << result.errors;
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(countLines(result.output, timeUpLine), 0);
-    const std::string summary = lastLine(result.output);
-    EXPECT_EQ(summary.rfind("Script finished: state Quit, play time ", 0), 0u) << summary;
-    EXPECT_NE(summary.find(" s, keys 2/2, "), std::string::npos) << summary;
-    EXPECT_TRUE(endsWith(summary, "states Title > Playing > Won > Title > Quit")) << summary;
-    EXPECT_GT(summaryPlayTime(summary), 60.0) << summary;
-    EXPECT_LT(summaryPlayTime(summary), 120.0) << summary;
+    const std::string records = game.tree.write("records.txt", "150.000 2026-12-01T10:00:00Z full\n");
+    const std::string playersRecords =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/tobolt-pellix/best_escapes.txt";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "--records named" : "no --records");
+        std::vector<std::string> arguments = {"--input_script", script, "--fixed_dt", "0.25"};
+        if (named) {
+            arguments.insert(arguments.end(), {"--records", records});
+        }
+        const ProcessResult result = game.run(arguments);
+        ASSERT_TRUE(result.exited) << result.output << result.errors;
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(countLines(result.output, timeUpLine), 0);
+        const std::string summary = lastLine(result.output);
+        EXPECT_EQ(summary.rfind("Script finished: state Quit, play time ", 0), 0u) << summary;
+        EXPECT_NE(summary.find(" s, keys 2/2, "), std::string::npos) << summary;
+        EXPECT_TRUE(endsWith(summary, "states Title > Playing > Won > Title > Quit")) << summary;
+        EXPECT_GT(summaryPlayTime(summary), 60.0) << summary;
+        EXPECT_LT(summaryPlayTime(summary), 120.0) << summary;
+        EXPECT_EQ(hasLineStartingWith(result.output, "New best! "), named) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(playersRecords));
+    }
+    // The escape went in first, before the slower run that was there.
+    std::vector<std::string> kept;
+    for (const std::string& line : splitLines(readWholeFile(records))) {
+        if (!line.empty() && line[0] != ';') {
+            kept.push_back(line);
+        }
+    }
+    ASSERT_EQ(kept.size(), 2u) << readWholeFile(records);
+    EXPECT_LT(std::stod(kept[0]), 120.0) << kept[0];
+    EXPECT_EQ(kept[1], "150.000 2026-12-01T10:00:00Z full");
 }
 
 TEST_F(GameEndToEnd, RecordedInputReplaysToTheSameEnd) {

@@ -172,7 +172,8 @@ TEST_F(GamepadInTheGame, ARecordingOfThePadReplaysTheSameRun) {
                  {"XDG_CONFIG_HOME=" + game.tree.path("config"), "XDG_DATA_HOME=" + game.tree.path("data")});
     ASSERT_EQ(replay.exitStatus, 0) << replay.output << replay.errors;
     const RunSummary replayed = summaryOf(replay);
-    EXPECT_GT(horizontal(summaryOf(play("still", std::string(startWithPad))), played), 1.0f) << played.line;
+    // The player starts above (0, 0) and falls straight down.
+    EXPECT_GT(std::hypot(played.x, played.z), 1.0f) << "the pad walked: " << played.line;
     EXPECT_FLOAT_EQ(replayed.x, played.x) << replayed.line << "\n" << played.line;
     EXPECT_FLOAT_EQ(replayed.z, played.z);
     EXPECT_EQ(replayed.states, played.states);

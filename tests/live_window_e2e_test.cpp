@@ -9,6 +9,7 @@
 #include "support/process.h"
 #include "support/route_script.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,15 +168,65 @@ TEST_F(LiveWindow, ClickingTheMiddleOfQuitAt1280x720Quits) {
     const std::string window = windowOf(*process);
     ASSERT_FALSE(window.empty()) << process->outputSoFar();
     const WindowPoint quit = screenClicks(1280, 720).quit;
-    // The first clicks may come before the game listens; it has to end by the click alone.
+    // The first clicks may come before the game listens; it has to end by the click alone. Its window
+    // may close between two clicks while the game is still ending (a sanitizer build checks for
+    // leaks then), so a click that finds no window is no failure: the game's status says it all.
     for (int attempt = 0; attempt < 30 && !process->hasEnded(); ++attempt) {
-        xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(quit.x)),
-                 std::to_string(static_cast<int>(quit.y)), "click", "1"});
+        runProcess({"/usr/bin/xdotool", "mousemove", "--window", window,
+                    std::to_string(static_cast<int>(quit.x)), std::to_string(static_cast<int>(quit.y)),
+                    "click", "1"},
+                   "", 30s);
         process->waitFor(1s);
     }
     const ProcessResult result = process->finish(5s);
     ASSERT_TRUE(result.exited) << "still running: the click did not quit\n" << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// The window system ignores a pointer placed on a window without input focus: a script's clicks
+// and turns once did nothing there, and the shipped demo walked into a wall when another window
+// opened in front of it. A script plays the same with its window in front and behind.
+TEST_F(LiveWindow, AScriptClicksAndTurnsTheSameWithoutInputFocus) {
+    GameSandbox game(160, 100, "max_fps = 8\n");
+    game.linkAllAssets();
+    // Eight frames a second at 0.125 s each: the click comes at least four seconds after the game
+    // is up, long after another window took the focus.
+    const std::string script =
+        game.tree.write("turn.txt", "wait 4\n" + clickLine(screenClicks(160, 100).start) +
+                                        "wait 1\nmouse 300 0\nwait 0.25\npress W\nwait 1.5\nrelease W\n");
+    auto play = [&](bool inFront) {
+        auto process = game.start({"--input_script", script, "--fixed_dt", "0.125", "--mute"});
+        const std::string window = windowOf(*process);
+        EXPECT_FALSE(window.empty()) << process->outputSoFar();
+        GLFWwindow* thief = nullptr;
+        if (!inFront) {
+            // A window of our own opened over the game's takes the focus.
+            thief = glfwCreateWindow(64, 64, "focus", nullptr, nullptr);
+            EXPECT_NE(thief, nullptr);
+            if (thief != nullptr) {
+                glfwFocusWindow(thief);
+                glfwPollEvents();
+            }
+            const ProcessResult focus = runProcess({"/usr/bin/xdotool", "getwindowfocus"}, "", 30s);
+            EXPECT_NE(splitLines(focus.output).front(), window) << "the game kept the focus";
+        }
+        const ProcessResult result = process->finish(120s);
+        if (thief != nullptr) {
+            glfwDestroyWindow(thief);
+            glfwPollEvents();
+        }
+        return result;
+    };
+    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    const ProcessResult front = play(true);
+    const ProcessResult behind = play(false);
+    glfwTerminate();
+    ASSERT_EQ(front.exitStatus, 0) << front.output << front.errors;
+    ASSERT_EQ(behind.exitStatus, 0) << behind.output << behind.errors;
+    const std::string summary = splitLines(front.output).back();
+    EXPECT_NE(summary.find("states Title > Playing"), std::string::npos) << summary;
+    EXPECT_EQ(splitLines(behind.output).back(), summary);
 }
 
 // At four frames a second every event of a 30 ms tap arrives between two frames.

@@ -7,6 +7,7 @@
 
 #include "support/game_sandbox.h"
 #include "support/process.h"
+#include "support/route_script.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +162,64 @@ TEST(SavingKilled, TheRealGameKilledWhileSavingSettingsLeavesTheOldOrTheNewFile)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
     EXPECT_FALSE(anyBrokenFile(folder));
+}
+
+// The records of best escapes are written the same way when a run is won: a scripted escape, kept in a
+// records file named for it, is killed right after the first, third and fourth change of its folder
+// (the temporary file made, closed, renamed). The file holds the runs before, or those and the new one
+// in its place, and the next start reads it without a word.
+TEST(SavingKilled, TheRealGameKilledWhileRecordingAnEscapeLeavesTheOldOrTheNewRecords) {
+    ASSERT_TRUE(hasXDisplay());
+    GameSandbox game(128, 80, "attract_idle_seconds = 0\n");
+    game.linkAllAssets();
+    const std::string folder = game.tree.makeDirectory("records");
+    const std::string records = folder + "/best_escapes.txt";
+    const std::string before = "150.000 2026-12-01T10:00:00Z full\n";
+    const std::string script =
+        game.tree.write("win.txt", escapeDemo(game.width, game.height, levelRoute(), levelWalk(0.25)));
+    const std::vector<std::string> arguments{game.game, "--input_script", script,      "--fixed_dt",
+                                             "0.25",    "--mute",         "--records", records};
+    const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + game.tree.path("config"),
+                                               "XDG_DATA_HOME=" + game.tree.path("data")};
+    const auto runs = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] != ';') {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    for (const int moment : {1, 3, 4}) {
+        SCOPED_TRACE("killed after change " + std::to_string(moment));
+        std::ofstream(records, std::ios::trunc) << before;
+        FileEvents events(folder);
+        ChildProcess process(arguments, game.gameFolder, environment);
+        EXPECT_TRUE(events.waitFor(moment)) << process.outputSoFar();
+        ::kill(process.pid(), SIGKILL);
+        const ProcessResult killed = process.finish(1min);
+        EXPECT_EQ(killed.signal, SIGKILL) << killed.output;
+        EXPECT_EQ(killed.output.find("ERROR"), std::string::npos) << killed.output;
+
+        const std::vector<std::string> left = runs(readWholeFile(records));
+        if (left.size() == 1) {
+            EXPECT_EQ(left[0] + "\n", before);
+        } else {
+            ASSERT_EQ(left.size(), 2u) << "a torn file:\n" << readWholeFile(records);
+            EXPECT_LT(std::stod(left[0]), 150.0) << left[0];
+            EXPECT_EQ(left[1] + "\n", before);
+        }
+        std::error_code ignored;
+        fs::remove(records + ".tmp", ignored);
+        ChildProcess reading({game.game, "--input_script", game.tree.write("read.txt", "frames 2\n"),
+                              "--mute", "--records", records},
+                             game.gameFolder, environment);
+        const ProcessResult result = reading.finish(std::chrono::minutes(3));
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+        EXPECT_FALSE(anyBrokenFile(folder));
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "support/route_script.h"
 
 #include "render/menu_screens.h"
+#include "support/game_sandbox.h"
 #include "support/screen_fonts.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -208,4 +210,19 @@ std::string shippedDemo(const std::vector<RouteWaypoint>& route, RouteWalk walk)
         "# Written from tests/data/route.txt by the end-to-end tests (walked in steps of %g s).\n",
         walk.secondsPerFrame);
     return header + routeScript(route, walk) + "wait 2\n";
+}
+
+std::vector<RouteWaypoint> levelRoute() {
+    std::vector<RouteWaypoint> route;
+    std::string error;
+    EXPECT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
+    return route;
+}
+
+RouteWalk levelWalk(double secondsPerFrame) {
+    RouteWalk walk;
+    walk.secondsPerFrame = secondsPerFrame;
+    walk.targets = levelTargets(projectAssetPath("meshes/cave_system_with_door.dae"));
+    EXPECT_EQ(walk.targets.size(), 3u) << "the door and both keys";
+    return walk;
 }

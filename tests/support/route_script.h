@@ -76,3 +76,8 @@ std::string shippedDemo(const std::vector<RouteWaypoint>& route, RouteWalk walk)
 // A whole escape as a demo: Start, the walk with both keys and the door, then Menu on the won screen
 // and Quit on the title screen, for a window of the given size.
 std::string escapeDemo(int width, int height, const std::vector<RouteWaypoint>& route, const RouteWalk& walk);
+
+// The route of the shipped level (tests/data/route.txt); a test fails when it cannot be read.
+std::vector<RouteWaypoint> levelRoute();
+// That route walked at `secondsPerFrame` per frame, to the shipped level's keys and door.
+RouteWalk levelWalk(double secondsPerFrame);
