@@ -390,6 +390,10 @@ void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camer
     glDisable(GL_CULL_FACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
+    // Whole faces even in the wireframe view: a box drawn as lines would hide what it holds.
+    GLint polygonMode[2] = {GL_FILL, GL_FILL};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     boxProgram->use();
     boxProgram->setUniform("viewProjMatrix", camera.getViewProjection());
     glBindVertexArray(boxArray);
@@ -408,6 +412,7 @@ void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camer
     glBindVertexArray(0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
     if (culling) {
         glEnable(GL_CULL_FACE);
     }
