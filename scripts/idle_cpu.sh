@@ -56,26 +56,9 @@ height="${BASH_REMATCH[2]}"
 start_click="$("$clicks_tool" "$width" "$height" | awk '$1 == "start" { print $2, $3, $4 }')"
 ticks_per_second="$(getconf CLK_TCK)"
 
-# A project tree of its own, as scripts/soak.sh builds it: the game three levels down so its fixed
-# "../../../assets" paths work, the asset folders linked in, a small window and no preview.
-tree="$(mktemp -d /tmp/pellix_idle.XXXXXX)"
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-        kill -KILL "$game_pid" 2>/dev/null || true
-    fi
-    rm -rf "$tree"
-}
-trap cleanup EXIT
-touch "$tree/CMakeLists.txt"
-mkdir -p "$tree/build/idle/bin" "$tree/assets/settings"
-cp "$game" "$tree/build/idle/bin/pellix"
-for folder in shaders fonts meshes textures sounds demos; do
-    if [ -e "$root/assets/$folder" ]; then
-        ln -s "$root/assets/$folder" "$tree/assets/$folder"
-    fi
-done
-cp "$root/assets/settings/camera_front.ini" "$root/assets/settings/renderer_standard.ini" "$tree/assets/settings/"
+# A project tree of its own (scripts/game_tree.sh), a small window and no preview.
+source "$root/scripts/game_tree.sh"
+make_game_tree idle "$game" camera_front.ini renderer_standard.ini
 printf '[window]\nwidth = %d\nheight = %d\nattract_idle_seconds = 0\n' "$width" "$height" \
     >"$tree/assets/settings/window_pellix.ini"
 

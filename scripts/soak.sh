@@ -37,26 +37,11 @@ out="$build_dir/soak"
 rm -rf "$out"
 mkdir -p "$out"
 
-# A project tree of its own: the root marker, the game three levels down so its fixed
-# "../../../assets" paths work, the project's asset folders linked in, and a tiny window.
-tree="$(mktemp -d /tmp/pellix_soak.XXXXXX)"
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-        kill -KILL "$game_pid" 2>/dev/null || true
-    fi
-    rm -rf "$tree"
-}
-trap cleanup EXIT
-touch "$tree/CMakeLists.txt"
-mkdir -p "$tree/build/soak/bin" "$tree/assets/settings" "$tree/home"
-cp "$build_dir/bin/pellix" "$tree/build/soak/bin/"
-for folder in shaders fonts meshes textures sounds demos; do
-    ln -s "$root/assets/$folder" "$tree/assets/$folder"
-done
-for file in camera_front.ini renderer_standard.ini controls_standard.ini audio_standard.ini; do
-    cp "$root/assets/settings/$file" "$tree/assets/settings/"
-done
+# A project tree of its own (scripts/game_tree.sh) with a tiny window and the player's folders inside.
+source "$root/scripts/game_tree.sh"
+make_game_tree soak "$build_dir/bin/pellix" camera_front.ini renderer_standard.ini controls_standard.ini \
+    audio_standard.ini
+mkdir -p "$tree/home"
 # The preview starts after a second on the title, so every cycle's wait there plays the demo.
 printf '[window]\nwidth = %d\nheight = %d\nattract_idle_seconds = 1\n' "$width" "$height" \
     >"$tree/assets/settings/window_pellix.ini"
