@@ -16,17 +16,11 @@ namespace {
 struct ProgramStages {
     std::string vertex, fragment;
 };
-const ProgramStages gamePrograms[] = {{"texture_alt", "texture_alt"},
-                                      {"color", "color"},
-                                      {"text", "text"},
-                                      {"procedural", "procedural"},
-                                      {"normal", "normal"},
-                                      {"particles", "particles"},
-                                      {"hudMap", "hudMap"},
-                                      {"bloom", "bloom"},
-                                      {"blur", "blur"},
-                                      {"blur", "blur_mask"},
-                                      {"bloom_final", "bloom_final"}};
+const ProgramStages gamePrograms[] = {
+    {"texture_alt", "texture_alt"}, {"color", "color"},    {"text", "text"},
+    {"procedural", "procedural"},   {"normal", "normal"},  {"particles", "particles"},
+    {"hudMap", "hudMap"},           {"bloom", "bloom"},    {"blur", "blur"},
+    {"blur", "blur_mask"},          {"blur", "blur_wide"}, {"bloom_final", "bloom_final"}};
 
 std::string shaderPath(const std::string& name, const char* stage) {
     return "assets/shaders/" + name + stage;
