@@ -130,6 +130,7 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
         scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
         // The flat-colour program has nothing else to draw: it draws the boxes of the occlusion tests.
         scene->setOcclusionTesting(fast ? programs.color.get() : nullptr);
+        scene->setFlameCulling(fast);
     }
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
