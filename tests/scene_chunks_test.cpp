@@ -457,6 +457,16 @@ TEST_F(ChunkedPicture, LighterChunksMeetTheirNeighboursWithoutACrack) {
 // Chunks hidden behind nearer rock are tested by their boxes and skipped. Walking the escape (so each
 // view starts from what the one before showed), the picture is the one with every chunk in view
 // drawn, to the last bit, while most chunks in view are never drawn.
+// Counts a view, and a differing one when its two pictures differ in any bit.
+void noteView(const std::vector<float> (&pictures)[2], const glm::vec3& eye, float yaw, std::size_t& views,
+              std::size_t& differingViews) {
+    ++views;
+    const bool same =
+        std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
+    differingViews += same ? 0 : 1;
+    EXPECT_TRUE(same) << "seen from (" << eye.x << ", " << eye.y << ", " << eye.z << "), yaw " << yaw;
+}
+
 TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture) {
     Bloom bloom(width, height, *blur, *compose);
     SceneRenderer everyChunk(world, rock, entrance, *particles);
@@ -477,12 +487,7 @@ TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture
                 pictures[scene == &testing] = readScene(bloom);
                 (scene == &testing ? drawn : inView) += scene->chunksDrawn();
             }
-            ++views;
-            const bool same =
-                std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
-            differingViews += same ? 0 : 1;
-            EXPECT_TRUE(same) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
-                              << "), yaw " << yaw;
+            noteView(pictures, eyes[e], yaw, views, differingViews);
         }
     }
     EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
@@ -539,12 +544,7 @@ TEST_F(ChunkedPicture, FlamesOutOfViewAreSkippedWithoutChangingThePicture) {
             const std::size_t seen = culling.flameRenderer().flamesInView();
             inView += seen;
             partlyLit += seen > 1 && seen < flames ? 1 : 0;
-            ++views;
-            const bool same =
-                std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
-            differingViews += same ? 0 : 1;
-            EXPECT_TRUE(same) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
-                              << "), yaw " << yaw;
+            noteView(pictures, eyes[e], yaw, views, differingViews);
         }
     }
     EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
