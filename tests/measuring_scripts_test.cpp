@@ -1,6 +1,7 @@
-// scripts/frame_speed.sh against two stand-in games that print known benchmark figures: the runs
+// The measuring scripts against stand-in games with known figures. scripts/frame_speed.sh: the runs
 // interleaved, the player's folders outside both trees, medians (not means) and their ratio, and a
 // base without the processor-time line compared by its wall figures, said so.
+// scripts/picture_distance.sh: the RMSE on the 0-255 scale between pictures of known colours.
 
 #include "support/process.h"
 
@@ -43,16 +44,40 @@ fi
 exit 1
 )SH";
 
+// A stand-in that saves the four stills as plain pictures of the colour its tree's `colours` file
+// gives the quality asked for ("full 808080 ..."); a quality without a colour saves nothing.
+const char* const standInStills = R"SH(#!/bin/bash
+tree="$(cd "$(dirname "$0")/../.." && pwd)"
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --stills) stills="$2" ;;
+    --init_renderer) renderer="$2" ;;
+    esac
+    shift
+done
+quality="$(awk '$1 == "quality" { print $3 }' "$renderer")"
+colour="$(awk -v q="$quality" '{ for (i = 1; i < NF; i += 2) if ($i == q) print $(i + 1) }' "$tree/colours")"
+[ -n "$colour" ] || exit 1
+ffmpeg -loglevel error -f lavfi -i "color=c=0x$colour:s=16x8,format=rgb24" -frames:v 1 "$stills/escape_1_start.png"
+for moment in escape_2_key1 escape_3_key2 escape_4_door; do
+    cp "$stills/escape_1_start.png" "$stills/$moment.png"
+done
+echo "Headless pictures: quality $quality, render scale 0.40 (512 x 288)."
+)SH";
+
+// A tree whose build/bin/pellix is `game`, with the files it reads.
 struct StandIn {
     TempTree tree;
-    StandIn(const std::string& name, const std::string& cpu, const std::string& wall) {
-        tree.write("name", name + "\n");
-        tree.write("cpu", cpu + "\n");
-        tree.write("wall", wall + "\n");
-        const std::string game = tree.write("build/bin/pellix", standInGame);
-        std::filesystem::permissions(game, std::filesystem::perms::owner_exec,
+    StandIn(const char* game, std::initializer_list<std::pair<const char*, std::string>> files) {
+        for (const auto& [name, content] : files) {
+            tree.write(name, content + "\n");
+        }
+        const std::string path = tree.write("build/bin/pellix", game);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
                                      std::filesystem::perm_options::add);
     }
+    StandIn(const std::string& name, const std::string& cpu, const std::string& wall)
+        : StandIn(standInGame, {{"name", name}, {"cpu", cpu}, {"wall", wall}}) {}
 };
 
 ProcessResult frameSpeed(const StandIn& base, const StandIn& current, const std::string& log) {
@@ -70,7 +95,7 @@ std::string lineStartingWith(const std::string& text, const std::string& start) 
         }
     }
     return "";
-} // namespace
+}
 
 TEST(FrameSpeedScript, InterleavesTheBuildsAndComparesMediansOfProcessorTime) {
     // Each build's median is its middle run, far from its mean: 110 and 50 ms, 220 and 100 ms wall.
@@ -132,6 +157,42 @@ TEST(FrameSpeedScript, ABaseWithoutProcessorTimeIsComparedByWallTimeAndAFailedRu
     const ProcessResult failed = frameSpeed(base, broken, logs.path("broken_runs"));
     EXPECT_EQ(failed.exitStatus, 1) << failed.output << failed.errors;
     EXPECT_NE(failed.errors.find("The run of " + broken.tree.root() + " at"), std::string::npos)
+        << failed.errors;
+}
+
+TEST(PictureDistanceScript, PrintsTheRmseOfEachMomentOnThe0To255Scale) {
+    std::string missing;
+    if (!commandsInstalled({"cc", "ffmpeg"}, missing)) {
+        GTEST_SKIP() << missing << " is not installed";
+    }
+    // Red 20 apart, green and blue equal: an RMSE over the three of sqrt(400 / 3) = 11.55 (a mean
+    // difference would say 6.67); all three 10 apart: 10.00.
+    const StandIn current(standInStills, {{"colours", "full 808080 fast 948080 auto 808080"}});
+    const StandIn base(standInStills, {{"colours", "full 808080 fast 8a8a8a"}});
+    const std::string script = std::string(PELLIX_SOURCE_DIR) + "/scripts/picture_distance.sh";
+    const ProcessResult result =
+        runProcess({"/bin/bash", script, "--base", base.tree.root(), current.tree.root()},
+                   current.tree.root(), std::chrono::seconds(120), {"DISPLAY=:99"});
+    ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::string header = lineStartingWith(result.output, "RMSE (0-255)");
+    EXPECT_EQ(header,
+              "RMSE (0-255)    | fast against full | auto against full | base fast against base full | "
+              "full against base full")
+        << result.output;
+    for (const char* moment : {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"}) {
+        const std::string row = lineStartingWith(result.output, moment);
+        EXPECT_EQ(row.substr(15), " |             11.55 |              0.00 |                       10.00 |"
+                                  "                   0.00")
+            << result.output;
+    }
+
+    // A run that saves no pictures ends the script, saying which.
+    const StandIn broken(standInStills, {{"colours", "full 808080"}});
+    const ProcessResult failed = runProcess({"/bin/bash", script, "--qualities", "fast", broken.tree.root()},
+                                            broken.tree.root(), std::chrono::seconds(120), {"DISPLAY=:99"});
+    EXPECT_EQ(failed.exitStatus, 1) << failed.output << failed.errors;
+    EXPECT_NE(failed.errors.find("The fast run of " + broken.tree.root() + " did not save its four pictures"),
+              std::string::npos)
         << failed.errors;
 }
 
