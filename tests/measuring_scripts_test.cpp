@@ -14,19 +14,24 @@
 
 namespace {
 
-// A stand-in for build/bin/pellix: logs what it was asked (tree, window width, target_fps, the demo's
-// game seconds, its settings folder) and prints the benchmark lines of its tree's `cpu` and `wall`
-// files, the Nth figure on its Nth run at a size; no `cpu` figures, no processor-time line.
-const char* const standInGame = R"SH(#!/bin/bash
+// What every stand-in game reads first: its tree and the files its options name.
+const std::string standInStart = R"SH(#!/bin/bash
 tree="$(cd "$(dirname "$0")/../.." && pwd)"
 while [ $# -gt 0 ]; do
     case "$1" in
     --init_window) window="$2" ;;
     --init_renderer) renderer="$2" ;;
     --demo) demo="$2" ;;
+    --stills) stills="$2" ;;
     esac
     shift
 done
+)SH";
+
+// A stand-in for build/bin/pellix: logs what it was asked (tree, window width, target_fps, the demo's
+// game seconds, its settings folder) and prints the benchmark lines of its tree's `cpu` and `wall`
+// files, the Nth figure on its Nth run at a size; no `cpu` figures, no processor-time line.
+const std::string standInGame = standInStart + R"SH(
 width="$(awk '$1 == "width" { print $3 }' "$window")"
 fps="$(awk '$1 == "target_fps" { print $3 }' "$renderer")"
 seconds="$(awk '$1 == "wait" { s += $2 } END { print s }' "$demo")"
@@ -46,15 +51,7 @@ exit 1
 
 // A stand-in that saves the four stills as plain pictures of the colour its tree's `colours` file
 // gives the quality asked for ("full 808080 ..."); a quality without a colour saves nothing.
-const char* const standInStills = R"SH(#!/bin/bash
-tree="$(cd "$(dirname "$0")/../.." && pwd)"
-while [ $# -gt 0 ]; do
-    case "$1" in
-    --stills) stills="$2" ;;
-    --init_renderer) renderer="$2" ;;
-    esac
-    shift
-done
+const std::string standInStills = standInStart + R"SH(
 quality="$(awk '$1 == "quality" { print $3 }' "$renderer")"
 colour="$(awk -v q="$quality" '{ for (i = 1; i < NF; i += 2) if ($i == q) print $(i + 1) }' "$tree/colours")"
 [ -n "$colour" ] || exit 1
@@ -68,7 +65,7 @@ echo "Headless pictures: quality $quality, render scale 0.40 (512 x 288)."
 // A tree whose build/bin/pellix is `game`, with the files it reads.
 struct StandIn {
     TempTree tree;
-    StandIn(const char* game, std::initializer_list<std::pair<const char*, std::string>> files) {
+    StandIn(const std::string& game, std::initializer_list<std::pair<const char*, std::string>> files) {
         for (const auto& [name, content] : files) {
             tree.write(name, content + "\n");
         }
