@@ -11,7 +11,8 @@
 # squared error) between each quality and full.
 # --base TREE: another source tree with its own build (e.g. the commit before a change) plays the
 # same escape with quality full and fast; the table then adds its fast against its full (the
-# distance before) and this tree's full against its full (0.00 while the full picture is the same).
+# distance before) and this tree's full against its full (0.00 when the two trees differ only in
+# the cheaper pictures; the pictures hold the HUD and the prompts, so any change there shows too).
 # --keep DIR: the pictures are kept in DIR (DIR/QUALITY/escape_N_*.png, DIR/base-QUALITY/...).
 # Takes several minutes (the full picture is the slow one). Without DISPLAY the runs get their own
 # virtual screen.
