@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # How fast this tree's game draws a frame against another build's, run beside it. Not part of the
 # test suite.
-#   scripts/frame_speed.sh [--runs N] [--sizes "WxH[@FPS] ..."] [--seconds S] BASE [CURRENT]
+#   scripts/frame_speed.sh [--runs N] [--sizes "WxH[@FPS] ..."] [--seconds S] [--quality Q] BASE [CURRENT]
 # BASE and CURRENT are roots of source trees, each with its own build (build/bin/pellix), so each
 # game reads its own shaders; CURRENT defaults to this tree. Both play the same cut of the shipped
 # escape (its first S game seconds, default 9: 36 playing frames) at --fixed_dt 0.25 --mute
-# --benchmark, quality auto. Each size is run N times (default 3) per build, the builds interleaved
-# (base, current, base, current, ...) and the sizes taken in turn, so a change in the machine's load
-# falls on both. A size is WIDTHxHEIGHT with target_fps 0 (a fixed scale), or WIDTHxHEIGHT@FPS with
-# target_fps FPS (the scale follows the frame rate). Default sizes:
+# --benchmark, quality Q (default auto; full or fast to compare those). Each size is run N times
+# (default 3) per build, the builds interleaved (base, current, base, current, ...) and the sizes
+# taken in turn, so a change in the machine's load falls on both. A size is WIDTHxHEIGHT with
+# target_fps 0 (a fixed scale), or WIDTHxHEIGHT@FPS with target_fps FPS (the scale follows the frame
+# rate). Default sizes:
 #   1280x720 800x450 1920x1181 1920x1181@30   (1920x1181: the default window on a 1920x1200 screen)
 # The figure to compare is the processor time per playing frame (user + system of the whole game,
 # the renderer's threads included): unlike the wall clock it hardly moves with other programs' load.
@@ -23,12 +24,13 @@ source "$root/scripts/measuring.sh"
 runs=3
 seconds=9
 sizes="1280x720 800x450 1920x1181 1920x1181@30"
-read_options "runs sizes seconds" "$@"
+quality=auto
+read_options "runs sizes seconds quality" "$@"
 base="${arguments[0]:-}"
 current="${arguments[1]:-$root}"
 if [ -z "$base" ] || [ ${#arguments[@]} -gt 2 ] || ! [[ "$runs" =~ ^[1-9][0-9]*$ ]] ||
-    ! [[ "$seconds" =~ ^[0-9]+(\.[0-9]+)?$ ]]; then
-    echo "usage: scripts/frame_speed.sh [--runs N] [--sizes \"WxH[@FPS] ...\"] [--seconds S] BASE [CURRENT]" >&2
+    ! [[ "$seconds" =~ ^[0-9]+(\.[0-9]+)?$ ]] || ! [[ "$quality" =~ ^(auto|fast|full)$ ]]; then
+    echo "usage: scripts/frame_speed.sh [--runs N] [--sizes \"WxH[@FPS] ...\"] [--seconds S] [--quality auto|fast|full] BASE [CURRENT]" >&2
     exit 2
 fi
 for size in $sizes; do
@@ -62,7 +64,7 @@ run_game() {
     folder="$(mktemp -d "$work/run.XXXXXX")"
     printf '[window]\nwidth = %d\nheight = %d\nvsync = false\nattract_idle_seconds = 0\n' \
         "$width" "$height" >"$folder/window.ini"
-    printf '[renderer]\nquality = auto\ntarget_fps = %d\n' "$fps" >"$folder/renderer.ini"
+    printf '[renderer]\nquality = %s\ntarget_fps = %d\n' "$quality" "$fps" >"$folder/renderer.ini"
     load="$(cut -d' ' -f1 /proc/loadavg)"
     run_tree_game "$tree" "$folder" --demo "$work/demo.txt" --fixed_dt 0.25 --mute --benchmark \
         --init_window "$folder/window.ini" --init_renderer "$folder/renderer.ini"
@@ -79,7 +81,7 @@ run_game() {
 
 echo "Base:    $base"
 echo "Current: $current"
-echo "Demo:    the first $seconds s of assets/demos/escape.txt, --fixed_dt 0.25, quality auto; $runs runs each, interleaved"
+echo "Demo:    the first $seconds s of assets/demos/escape.txt, --fixed_dt 0.25, quality $quality; $runs runs each, interleaved"
 for round in $(seq "$runs"); do
     for size in $sizes; do
         fps="${size#*@}"
