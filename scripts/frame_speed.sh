@@ -13,7 +13,8 @@
 #   1280x720 800x450 1920x1181 1920x1181@30   (1920x1181: the default window on a 1920x1200 screen)
 # The figure to compare is the processor time per playing frame (user + system of the whole game,
 # the renderer's threads included): unlike the wall clock it hardly moves with other programs' load.
-# A base that does not print it is compared by its wall figures, and the table says so.
+# A base that does not print it is compared by its wall figures, and the table says so. Below the
+# table: the median of each pass of --benchmark's passes line, per build and size.
 # Window and renderer settings, the player's folders (XDG_CONFIG_HOME, XDG_DATA_HOME) and the logs
 # live in a temporary folder; neither tree is written to. Without DISPLAY the runs get their own
 # virtual screen (1920x1200).
@@ -48,6 +49,7 @@ current="$(cd "$current" && pwd)"
 
 work="$(mktemp -d /tmp/pellix_frame_speed.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+: >"$work/passes"
 
 # The escape up to the wait that reaches S game seconds, that wait cut short.
 awk -v limit="$seconds" '
@@ -77,6 +79,16 @@ run_game() {
         /^Benchmark: quality/ { scale = $6 }
         END { printf "%s %s %s %s %s\n", label, cpu == "" ? "-" : cpu, wall, scale, load }' \
         "$folder/log" >>"$work/results"
+    # "LABEL PASS MS" for each pass of the passes line ("scene 60.27 ms, text 0.58 ms, ...; ...").
+    awk -v label="$label" '/passes, each finished on its own/ {
+            sub(/.*frames\): /, ""); sub(/;.*/, "")
+            n = split($0, part, ", ")
+            for (i = 1; i <= n; i++) {
+                k = split(part[i], word, " "); name = word[1]
+                for (j = 2; j < k - 1; j++) name = name "_" word[j]
+                print label, name, word[k - 1]
+            }
+        }' "$folder/log" >>"$work/passes"
 }
 
 echo "Base:    $base"
@@ -94,13 +106,14 @@ for round in $(seq "$runs"); do
 done
 
 # Medians of each column per build and size; the ratio is of the medians.
-echo
-awk -v sizes="$sizes" '
+median_awk='
     function median(values,    n, v, i, j, t) {
         n = split(values, v, " ")
         for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+    }'
+echo
+awk -v sizes="$sizes" "$median_awk"'
     {
         cpu[$1] = cpu[$1] " " $2; wall[$1] = wall[$1] " " $3; scale[$1] = $4
         if (!($1 in lo) || $5 + 0 < lo[$1]) lo[$1] = $5 + 0
@@ -130,3 +143,23 @@ awk -v sizes="$sizes" '
             print "* a build printed no processor time (it predates that line): this ratio is of the wall medians, " \
                 "which move with the load."
     }' "$work/results"
+
+# The passes on the wall clock (each finished on its own, so they move with the load), medians.
+awk -v sizes="$sizes" "$median_awk"'
+    {
+        key = $1 SUBSEP $2
+        if (!(key in ms)) order[$1] = order[$1] " " $2
+        ms[key] = ms[key] " " $3
+    }
+    END {
+        if (NR == 0) exit
+        print "\npasses, each finished on its own (ms, medians; wall clock, so they move with the load):"
+        n = split(sizes, list, " ")
+        for (i = 1; i <= n; i++) for (b = 1; b <= 2; b++) {
+            label = (b == 1 ? "base:" : "current:") list[i]
+            line = ""
+            k = split(order[label], name, " ")
+            for (j = 1; j <= k; j++) line = line sprintf("%s%s %.1f", j > 1 ? ", " : "", name[j], median(ms[label SUBSEP name[j]]))
+            printf "  %-14s %-5s %s\n", list[i], b == 1 ? "base" : "now", line
+        }
+    }' "$work/passes"

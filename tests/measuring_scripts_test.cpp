@@ -1,6 +1,6 @@
 // The measuring scripts against stand-in games with known figures. scripts/frame_speed.sh: the runs
-// interleaved, the player's folders outside both trees, medians (not means) and their ratio, and a
-// base without the processor-time line compared by its wall figures, said so.
+// interleaved, the player's folders outside both trees, medians (not means) and their ratio, the
+// passes' medians, and a base without the processor-time line compared by its wall figures, said so.
 // scripts/picture_distance.sh: the RMSE on the 0-255 scale between pictures of known colours.
 
 #include "support/process.h"
@@ -43,6 +43,7 @@ read -r -a wall <"$tree/wall"
 [ -n "${wall[run - 1]:-}" ] || exit 1
 echo "Benchmark: quality fast, render scale 0.40 (512 x 288)"
 echo "Benchmark: 33 playing frames, mean 1.00 ms, median ${wall[run - 1]} ms, p95 1.00 ms, worst 1.00 ms"
+echo "Benchmark: passes, each finished on its own (3 sample frames): scene ${wall[run - 1]} ms, blur 1.00 ms; the passes take 2.00 times the bloom passes alone"
 if [ ${#cpu[@]} -gt 0 ]; then
     echo "Benchmark: processor time (every thread of the game, the renderer's included) ${cpu[run - 1]} ms per playing frame over 36 frames"
 fi
@@ -113,6 +114,11 @@ TEST(FrameSpeedScript, InterleavesTheBuildsAndComparesMediansOfProcessorTime) {
     }
     EXPECT_EQ(result.output.find("wall medians"), std::string::npos) << "no fallback note:\n"
                                                                      << result.output;
+    // Below the table, each pass's median per build and size.
+    EXPECT_NE(result.output.find("  800x450@30     base  scene 220.0, blur 1.0\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("  800x450@30     now   scene 100.0, blur 1.0\n"), std::string::npos)
+        << result.output;
 
     // base, now, base, now, the sizes in turn, three rounds; all on the escape's first 9 s.
     std::vector<std::string> order;
