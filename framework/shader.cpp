@@ -5,6 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -51,6 +52,23 @@ bool readWholeFile(const std::string& path, std::string& text) {
     return complete;
 }
 
+// The defines go after the #version line, which must stay first; a #line directive then gives
+// the following lines their numbers in the file again.
+std::string withDefines(const std::string& source, const std::string& defines) {
+    const std::size_t version = source.find("#version");
+    if (version == std::string::npos) {
+        return defines + "#line 1\n" + source;
+    }
+    const std::size_t lineEnd = source.find('\n', version);
+    if (lineEnd == std::string::npos) {
+        return source + "\n" + defines;
+    }
+    const auto nextLine =
+        2 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(lineEnd), '\n');
+    return source.substr(0, lineEnd + 1) + defines + "#line " + std::to_string(nextLine) + "\n" +
+           source.substr(lineEnd + 1);
+}
+
 } // namespace
 
 const char* Shader::fallbackVertexText() {
@@ -61,7 +79,11 @@ const char* Shader::fallbackFragmentText() {
 }
 
 Shader::Shader(std::string vertexPath, std::string fragmentPath)
-    : vertexText(std::move(vertexPath)), fragmentText(std::move(fragmentPath)), builtFromMemory(false) {
+    : Shader(std::move(vertexPath), std::move(fragmentPath), std::string()) {}
+
+Shader::Shader(std::string vertexPath, std::string fragmentPath, std::string defines)
+    : vertexText(std::move(vertexPath)), fragmentText(std::move(fragmentPath)), builtFromMemory(false),
+      defines(std::move(defines)) {
     // The vertex stage is loaded and compiled before the fragment file is even looked for.
     GLuint vertexStage = compileStage(vertexText, GL_VERTEX_SHADER);
     GLuint fragmentStage = compileStage(fragmentText, GL_FRAGMENT_SHADER);
@@ -86,6 +108,11 @@ std::shared_ptr<Shader> Shader::create(const char* vertexPath, const char* fragm
     return std::make_shared<Shader>(vertexPath, fragmentPath);
 }
 
+std::shared_ptr<Shader> Shader::create(const char* vertexPath, const char* fragmentPath,
+                                       const char* defines) {
+    return std::make_shared<Shader>(vertexPath, fragmentPath, defines);
+}
+
 void Shader::use() const {
     glUseProgram(program);
 }
@@ -102,6 +129,9 @@ GLuint Shader::compileStage(const std::string& text, GLenum stageType) const {
         std::string foundPath = locateShaderFile(text);
         if (!readWholeFile(foundPath, source)) {
             fatalStop("Unable to load file[" + foundPath + "]!");
+        }
+        if (!defines.empty()) {
+            source = withDefines(source, defines);
         }
     }
 

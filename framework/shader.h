@@ -13,6 +13,9 @@ class Shader {
 public:
     // From two files under the asset tree, e.g. "assets/shaders/color.vert".
     Shader(std::string vertexPath, std::string fragmentPath);
+    // The same files with `defines` (e.g. "#define FAST_PICTURE\n") put after their #version line:
+    // one source, two programs. Line numbers in the driver's logs stay those of the files.
+    Shader(std::string vertexPath, std::string fragmentPath, std::string defines);
     // From the built-in fallback sources (framework start-up only).
     Shader();
     ~Shader();
@@ -21,6 +24,8 @@ public:
     Shader& operator=(const Shader&) = delete;
 
     static std::shared_ptr<Shader> create(const char* vertexPath, const char* fragmentPath);
+    static std::shared_ptr<Shader> create(const char* vertexPath, const char* fragmentPath,
+                                          const char* defines);
 
     // The built-in sources of the fallback program.
     static const char* fallbackVertexText();
@@ -65,6 +70,7 @@ private:
     std::string vertexText;
     std::string fragmentText;
     bool builtFromMemory = false;
+    std::string defines;
     std::unordered_map<std::string, GLint> uniformLocations;
     std::string lookupKey; // reused for literal names: keeps its capacity between calls
 };

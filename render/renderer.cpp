@@ -25,9 +25,14 @@
 
 namespace {
 
-std::shared_ptr<Shader> program(const char* name) {
+std::shared_ptr<Shader> program(const char* name, const std::string& defines = std::string()) {
     const std::string base = std::string("assets/shaders/") + name;
-    return Shader::create((base + ".vert").c_str(), (base + ".frag").c_str());
+    return Shader::create((base + ".vert").c_str(), (base + ".frag").c_str(), defines.c_str());
+}
+
+std::string driverRendererName() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "an unknown renderer";
 }
 
 } // namespace
@@ -50,18 +55,24 @@ void Renderer::createTexts(FT_Face standardFace, FT_Face titleFace) {
     texts.prompts = Text::create(standardFace);
 }
 
-void Renderer::createPrograms() {
+void Renderer::createPrograms(const RendererSettings& settings) {
+    quality = resolveQuality(settings.quality, driverRendererName());
     programs.textureAlt = program("texture_alt");
     programs.color = program("color");
     programs.text = program("text");
-    programs.procedural = program("procedural");
+    programs.procedural = program("procedural", proceduralDefines());
     programs.normal = program("normal");
     programs.particles = program("particles");
     programs.hudMap = program("hudMap");
     programs.bloom = program("bloom");
     programs.blur = program("blur");
     programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
+    programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     programs.bloomFinal = program("bloom_final");
+}
+
+std::string Renderer::proceduralDefines() const {
+    return quality == Quality::Fast ? "#define FAST_PICTURE\n" : "";
 }
 
 void Renderer::createTextures() {
@@ -91,42 +102,58 @@ void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight
     minimap =
         std::make_unique<Geometry>(minimapModelMatrix(windowWidth, windowHeight),
                                    createRectangleShape(minimapWidth, minimapHeight), materials.minimap);
-    scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles);
+    scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles,
+                                            [this](unsigned surfaces) { return rockMaterialFor(surfaces); });
+}
+
+std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
+    if ((surfaces & everySurface) == everySurface) {
+        return materials.rock;
+    }
+    std::shared_ptr<Material>& material = materials.rockBySurfaces[surfaces];
+    if (!material) {
+        const std::string defines = "#define SURFACES " + std::to_string(surfaces) + "\n";
+        std::shared_ptr<Shader>& shader = programs.proceduralBySurfaces[surfaces];
+        shader = program("procedural", proceduralDefines() + defines);
+        material = Material::create(shader, look::rockCoefficients, look::rockSpecularAlpha);
+    }
+    return material;
 }
 
 void Renderer::createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
                            const RendererSettings& settings) {
-    const auto* driverRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string rendererString = driverRenderer ? driverRenderer : "an unknown renderer";
+    const std::string rendererString = driverRendererName();
     camera = std::make_unique<Camera>(fov, static_cast<float>(windowWidth) / static_cast<float>(windowHeight),
                                       nearPlane, farPlane);
     screens = std::make_unique<MenuScreens>(texts.screenTitles, texts.start, texts.menu, texts.quit,
                                             standardMetrics, titleMetrics);
 
-    quality = resolveQuality(settings.quality, rendererString);
     scaleLimit = quality == Quality::Full ? 1.0f : settings.renderScale;
     allocatedScale = scaleLimit;
     dynamicScale = DynamicScale(scaleLimit, quality == Quality::Full ? 0 : settings.targetFps);
     // Sized once for the largest scene this quality draws; smaller ones use a corner of them.
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
-    // The fast picture also blurs at half its own size: the bloom is soft anyway. A graphics card
-    // blurs whole targets: reading the mask back would make the processor wait for it every frame.
     targetLimits = queryTargetLimits();
     const glm::ivec2 targets = targetSize(window.x, window.y);
-    bloom = std::make_unique<Bloom>(targets.x, targets.y, *programs.blur, *programs.bloomFinal,
-                                    quality == Quality::Fast ? 2 : 1,
-                                    isSoftwareRenderer(rendererString) ? programs.blurMask.get() : nullptr);
+    // The fast picture blurs at a quarter of its size each way in three passes (the bloom is soft
+    // anyway). The full one runs the ten passes, on a software renderer only near light; a graphics
+    // card blurs whole targets: reading the mask back would make the processor wait every frame.
+    const bool fast = quality == Quality::Fast;
+    bloom = std::make_unique<Bloom>(targets.x, targets.y, *programs.blur, *programs.bloomFinal, fast ? 4 : 1,
+                                    isSoftwareRenderer(rendererString) && !fast ? programs.blurMask.get()
+                                                                                : nullptr);
     viewWidth = window.x;
     viewHeight = window.y;
     fitViews(window.x, window.y);
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
+    bloom->setWideBlur(fast ? programs.blurWide.get() : nullptr);
     if (scene) {
         // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
-        const bool fast = quality == Quality::Fast;
         scene->setLevelBackFaceCulling(fast);
         scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
         // The flat-colour program has nothing else to draw: it draws the boxes of the occlusion tests.
         scene->setOcclusionTesting(fast ? programs.color.get() : nullptr);
+        scene->setFlameCulling(fast);
     }
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
@@ -206,6 +233,9 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     Stopwatch uniformWatch;
     camera->follow(world.player);
     setCameraUniforms(*programs.procedural, *camera, false, width, height, settings);
+    for (const auto& [surfaces, shader] : programs.proceduralBySurfaces) {
+        setCameraUniforms(*shader, *camera, false, width, height, settings);
+    }
     setCameraUniforms(*programs.particles, *camera, false, width, height, settings);
     setCameraUniforms(*programs.normal, *camera, false, width, height, settings);
     setCameraUniforms(*programs.hudMap, *camera, true, width, height, settings);

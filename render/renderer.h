@@ -15,6 +15,7 @@
 
 #include <array>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -69,12 +70,15 @@ struct Programs {
     std::shared_ptr<Shader> color;
     std::shared_ptr<Shader> text;
     std::shared_ptr<Shader> procedural;
+    // The procedural files built for fewer surfaces (a bit each), one per set a mesh has.
+    std::map<unsigned, std::shared_ptr<Shader>> proceduralBySurfaces;
     std::shared_ptr<Shader> normal;
     std::shared_ptr<Shader> particles;
     std::shared_ptr<Shader> hudMap;
     std::shared_ptr<Shader> bloom;
     std::shared_ptr<Shader> blur;
     std::shared_ptr<Shader> blurMask; // marks where the blur has light to spread
+    std::shared_ptr<Shader> blurWide; // the fast picture's blur: one wide Gaussian a pass
     std::shared_ptr<Shader> bloomFinal;
 };
 
@@ -93,7 +97,9 @@ struct Textures {
 };
 
 struct Materials {
-    std::shared_ptr<Material> rock;            // M1: the cave and the character, procedural
+    std::shared_ptr<Material> rock; // M1: the cave and the character, procedural
+    // M1 drawn by the program for a mesh's own surfaces.
+    std::map<unsigned, std::shared_ptr<Material>> rockBySurfaces;
     std::shared_ptr<TextureMaterial> entrance; // M2: brick with its normal map
     std::shared_ptr<TextureMaterial> minimap;  // M3: the cave map
 };
@@ -119,14 +125,19 @@ public:
 
     // The faces' pixel sizes are set here; the faces stay the caller's.
     void createTexts(FT_Face standardFace, FT_Face titleFace);
-    // Every program must build, also the three that draw nothing.
-    void createPrograms();
+    // Settles the picture quality (the driver's renderer decides for auto), then builds every
+    // program; all must build, also the three that draw nothing. The fast picture's rock and hand
+    // program is the procedural files built for it.
+    void createPrograms(const RendererSettings& settings);
     void createTextures();
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
-    // The view, the screens and the bloom targets, for the window as it is now. Settles the picture
-    // quality (the driver's renderer decides for auto) and says which in one line.
+    // The rock material drawn by a program built for these surfaces alone (a bit each): each set
+    // is built once, on first use; every surface is the rock material itself.
+    std::shared_ptr<Material> rockMaterialFor(unsigned surfaces);
+    // The view, the screens and the bloom targets, for the window as it is now, in the quality
+    // settled by createPrograms; says which in one line.
     void createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
                      const RendererSettings& settings);
 
@@ -180,6 +191,8 @@ public:
     Materials materials;
 
 private:
+    // What the procedural files are built with in this quality.
+    std::string proceduralDefines() const;
     // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
     void drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
                  PassTimer& passes);

@@ -8,6 +8,7 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -83,6 +84,32 @@ void uploadLights(Shader& shader, const std::vector<PointLight>& lights) {
     }
 }
 
+unsigned surfacesOf(const ModelMesh& mesh) {
+    // The program's bands: floor(u) clamped to rock (0) .. flame (6).
+    constexpr float lastBand = 6.0f;
+    constexpr float margin = 1e-3f;
+    unsigned surfaces = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        float low = std::numeric_limits<float>::max();
+        float high = -std::numeric_limits<float>::max();
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const std::uint32_t index = mesh.indices[t + corner];
+            if (index >= mesh.uvs.size()) {
+                return everySurface;
+            }
+            low = std::min(low, mesh.uvs[index].x);
+            high = std::max(high, mesh.uvs[index].x);
+        }
+        const auto band = [&](float u) {
+            return static_cast<int>(std::floor(std::clamp(u, 0.0f, lastBand)));
+        };
+        for (int b = band(low - margin); b <= band(high + margin); ++b) {
+            surfaces |= 1u << b;
+        }
+    }
+    return surfaces;
+}
+
 void useHandDepthRange() {
     glDepthRange(0.0, handDepthShare);
 }
@@ -144,7 +171,8 @@ void GpuMesh::drawRange(const glm::mat4& modelMatrix, std::uint32_t first, std::
 }
 
 SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockMaterial,
-                             std::shared_ptr<Material> entranceMaterial, Shader& particleProgram)
+                             std::shared_ptr<Material> entranceMaterial, Shader& particleProgram,
+                             const MaterialForSurfaces& rockMaterialFor)
     : flames(particleProgram, world.sceneEmitters.size()) {
     const std::pair<const Model*, const std::shared_ptr<Material>*> sources[] = {
         {&world.cave, &rockMaterial},
@@ -161,9 +189,16 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
         models[m].meshes.reserve(model.meshes.size());
         for (std::size_t k = 0; k < model.meshes.size(); ++k) {
             const ModelMesh& mesh = model.meshes[k];
+            const bool rock = sources[m].second == &rockMaterial;
+            const std::shared_ptr<Material> material =
+                rock && rockMaterialFor ? rockMaterialFor(surfacesOf(mesh)) : *sources[m].second;
+            if (material && std::find(lightingPrograms.begin(), lightingPrograms.end(),
+                                      &material->getShader()) == lightingPrograms.end()) {
+                lightingPrograms.push_back(&material->getShader());
+            }
             if (mesh.followsArm()) {
                 handMeshes.push_back({m, k, boundsOf(mesh)});
-                models[m].meshes.emplace_back(mesh, *sources[m].second);
+                models[m].meshes.emplace_back(mesh, material);
                 continue;
             }
             const ChunkedMesh chunked = splitIntoChunks(mesh, levelChunkSize);
@@ -188,23 +223,20 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
                 }
                 chunks.push_back(std::move(chunk));
             }
-            models[m].meshes.emplace_back(mesh, indices, *sources[m].second);
+            models[m].meshes.emplace_back(mesh, indices, material);
         }
     }
     visible.reserve(chunks.size());
-    lightingPrograms = {rockMaterial ? &rockMaterial->getShader() : nullptr,
-                        entranceMaterial ? &entranceMaterial->getShader() : nullptr};
 }
 
 void SceneRenderer::draw(const World& world, const Camera& camera) {
     // Every light goes to every lighting program; a chunk then names the ones that reach it.
     for (Shader* program : lightingPrograms) {
-        if (program) {
-            uploadLights(*program, world.sceneLights);
-            program->setUniform("useLightIndices", 0);
-        }
+        uploadLights(*program, world.sceneLights);
+        program->setUniform("useLightIndices", 0);
     }
-    flames.stream(world.sceneEmitters);
+    const Frustum frustum = frustumOf(camera.getViewProjection());
+    flames.stream(world.sceneEmitters, cullFlames ? &frustum : nullptr);
 
     useHandDepthRange();
     // The hand's meshes with the lights that reach them where the arm is this frame, in their order.
@@ -229,7 +261,6 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     }
 
     useCaveDepthRange();
-    const Frustum frustum = frustumOf(camera.getViewProjection());
     const glm::vec3 eye = camera.getPosition();
     visible.clear();
     for (std::size_t c = 0; c < chunks.size(); ++c) {
@@ -266,10 +297,8 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     useFullDepthRange();
     // Whoever draws with these programs next gets every light again.
     for (Shader* program : lightingPrograms) {
-        if (program) {
-            program->use();
-            program->setUniform("useLightIndices", 0);
-        }
+        program->use();
+        program->setUniform("useLightIndices", 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ const std::array<PointLightUniformNames, maxUploadedLights>& pointLightUniformNa
 
 // Uploads every light (as many as the program holds) and their full count to a lighting program.
 void uploadLights(Shader& shader, const std::vector<PointLight>& lights);
+
+// The surfaces of the procedural program a mesh shows, a bit each (bit k: the band floor(u) = k,
+// clamped to 0 .. 6 as the program clamps it). Every band a triangle's u passes through counts,
+// with a hair's margin for the interpolation's rounding.
+unsigned surfacesOf(const ModelMesh& mesh);
+constexpr unsigned everySurface = 0x7fu;
+// The material that draws meshes with these surfaces.
+using MaterialForSurfaces = std::function<std::shared_ptr<Material>(unsigned surfaces)>;
 
 // One level mesh on the GPU, with the material it is drawn with. Attribute locations: 0 position,
 // 1 normal, 2 texture coordinate, 3 tangent.
@@ -93,8 +102,11 @@ class SceneRenderer {
 public:
     // Uploads the world's models: the cave and the character with `rockMaterial`, the entrance with
     // `entranceMaterial`. The particles program must outlive the renderer.
+    // With `rockMaterialFor`, each mesh of the cave and the character is drawn with the material
+    // it gives for the mesh's surfaces instead.
     SceneRenderer(const World& world, std::shared_ptr<Material> rockMaterial,
-                  std::shared_ptr<Material> entranceMaterial, Shader& particleProgram);
+                  std::shared_ptr<Material> entranceMaterial, Shader& particleProgram,
+                  const MaterialForSurfaces& rockMaterialFor = {});
 
     // Into the bound framebuffer, seen by `camera`: the lights into each lighting program, the
     // meshes in the player's hand, the level (taken keys left out), the torches' flames and last the
@@ -123,6 +135,9 @@ public:
     // far, and drawn only when some of the box shows: rock behind rock costs nothing. The test is
     // in the same frame, so nothing ever appears late. Null (the default) draws every chunk in view.
     void setOcclusionTesting(Shader* boxProgram);
+    // Flames whose puffs all lie out of view are neither uploaded nor drawn; the picture stays the
+    // same to the bit. Off by default.
+    void setFlameCulling(bool on) { cullFlames = on; }
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -145,7 +160,7 @@ private:
 
     // Cave, entrance, character.
     std::array<UploadedModel, 3> models;
-    std::array<Shader*, 2> lightingPrograms{};
+    std::vector<Shader*> lightingPrograms; // each once
     std::vector<Chunk> chunks;
     // Lights that move (the lantern): tested against each chunk every frame.
     std::vector<int> movingLights;
@@ -160,6 +175,7 @@ private:
     std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;
     bool cullLevelBackFaces = false;
+    bool cullFlames = false;
     std::size_t drawnChunks = 0;
     std::size_t drawnTriangles = 0;
     // Occlusion testing: a unit cube, a query per chunk for its own draw (read the next frame)

@@ -90,6 +90,35 @@ TEST(LevelChunks, EveryTriangleOnceInItsCellInItsOwnOrderInsideTheBox) {
     ASSERT_EQ(whole.chunks.size(), 1u);
 }
 
+// The integer part of u picks a mesh's surface per pixel; a program built for the surfaces the
+// mesh has must cover every pixel of it.
+TEST(MeshSurfaces, EveryBandATriangleSpansCountsClampedAsTheProgramClampsIt) {
+    struct Case {
+        const char* name;
+        std::vector<float> us; // u of each corner, three a triangle
+        unsigned surfaces;
+    };
+    const Case cases[] = {
+        {"rock alone", {0.1f, 0.5f, 0.9f, 0.0f, 0.3f, 0.2f}, 0x01u},
+        {"a triangle of gold and one of cloth", {3.2f, 3.5f, 3.9f, 4.0f, 4.5f, 4.1f}, 0x18u},
+        {"a triangle across three bands shows the one between", {0.5f, 2.5f, 0.5f}, 0x07u},
+        {"below zero is rock, above six flame", {-3.0f, -0.5f, -1.0f, 9.0f, 7.5f, 6.2f}, 0x41u},
+        {"u just short of a band's end may round into the next", {1.2f, 1.9999f, 1.5f}, 0x06u},
+        {"no triangles", {}, 0x00u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelMesh mesh = triangles(std::vector<glm::vec3>(c.us.size(), glm::vec3(0.0f)));
+        for (float u : c.us) {
+            mesh.uvs.emplace_back(u, 0.5f);
+        }
+        EXPECT_EQ(surfacesOf(mesh), c.surfaces);
+    }
+    ModelMesh broken = triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    broken.uvs = {{3.5f, 0.0f}};
+    EXPECT_EQ(surfacesOf(broken), everySurface) << "an index past the texture coordinates";
+}
+
 TEST(LevelChunks, LightReachesABoxWithinItsReach) {
     const Box box{{0, 0, 0}, {2, 2, 2}};
     struct Case {
@@ -247,6 +276,21 @@ protected:
         for (Shader* program : {procedural.get(), normal.get(), particles.get()}) {
             setCameraUniforms(*program, camera, false, width, height, RendererSettings{});
         }
+        for (const auto& [surfaces, material] : rockBySurfaces) {
+            setCameraUniforms(material->getShader(), camera, false, width, height, RendererSettings{});
+        }
+    }
+
+    // The rock material with the procedural program built for these surfaces alone, as the game's.
+    std::shared_ptr<Material> rockFor(unsigned surfaces) {
+        std::shared_ptr<Material>& material = rockBySurfaces[surfaces];
+        if (!material) {
+            const std::string defines = "#define SURFACES " + std::to_string(surfaces) + "\n";
+            material = Material::create(Shader::create("assets/shaders/procedural.vert",
+                                                       "assets/shaders/procedural.frag", defines.c_str()),
+                                        look::rockCoefficients, look::rockSpecularAlpha);
+        }
+        return material;
     }
 
     std::vector<float> readScene(Bloom& bloom) {
@@ -290,6 +334,7 @@ protected:
     World world;
     std::shared_ptr<Shader> procedural, normal, particles, blur, compose;
     std::shared_ptr<Material> rock;
+    std::map<unsigned, std::shared_ptr<Material>> rockBySurfaces;
     std::shared_ptr<TextureMaterial> entrance;
     Camera camera{60.0f, static_cast<float>(width) / height, 0.1f, 100.0f};
     std::unique_ptr<FlameRenderer> wholeFlames;
@@ -301,6 +346,14 @@ TEST_F(ChunkedPicture, SameFloatsAsEverythingWholeWithEveryLight) {
     ASSERT_TRUE(readRoute(std::string(PELLIX_SOURCE_DIR) + "/tests/data/route.txt", route, error)) << error;
     Bloom bloom(width, height, *blur, *compose);
     SceneRenderer scene(world, rock, entrance, *particles);
+    // Each mesh drawn by the program built for its own surfaces (the other surfaces' code left
+    // out) must come out the same too.
+    testing::internal::CaptureStdout();
+    SceneRenderer bySurfaces(world, rock, entrance, *particles,
+                             [this](unsigned surfaces) { return rockFor(surfaces); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(rockBySurfaces.size(), 3u) << "rock, the keys, the torches, the arm: each its own build";
+    EXPECT_EQ(rockBySurfaces.count(1u), 1u) << "the rock alone";
     wholeFlames = std::make_unique<FlameRenderer>(*particles, world.sceneEmitters.size());
     world.cave.collectKey1();
 
@@ -317,14 +370,21 @@ TEST_F(ChunkedPicture, SameFloatsAsEverythingWholeWithEveryLight) {
         EXPECT_LT(scene.chunksDrawn(), 400u) << "chunks out of view are skipped";
 
         bloom.bindSceneTarget();
+        bySurfaces.draw(world, camera);
+        const std::vector<float> surfaceBuilds = readScene(bloom);
+
+        bloom.bindSceneTarget();
         drawWhole();
         const std::vector<float> whole = readScene(bloom);
 
         std::size_t differing = 0;
+        std::size_t differingBySurfaces = 0;
         for (std::size_t i = 0; i < whole.size(); ++i) {
             differing += std::memcmp(&whole[i], &chunked[i], sizeof(float)) != 0;
+            differingBySurfaces += std::memcmp(&whole[i], &surfaceBuilds[i], sizeof(float)) != 0;
         }
         EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(differingBySurfaces, 0u);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -457,6 +517,16 @@ TEST_F(ChunkedPicture, LighterChunksMeetTheirNeighboursWithoutACrack) {
 // Chunks hidden behind nearer rock are tested by their boxes and skipped. Walking the escape (so each
 // view starts from what the one before showed), the picture is the one with every chunk in view
 // drawn, to the last bit, while most chunks in view are never drawn.
+// Counts a view, and a differing one when its two pictures differ in any bit.
+void noteView(const std::vector<float> (&pictures)[2], const glm::vec3& eye, float yaw, std::size_t& views,
+              std::size_t& differingViews) {
+    ++views;
+    const bool same =
+        std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
+    differingViews += same ? 0 : 1;
+    EXPECT_TRUE(same) << "seen from (" << eye.x << ", " << eye.y << ", " << eye.z << "), yaw " << yaw;
+}
+
 TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture) {
     Bloom bloom(width, height, *blur, *compose);
     SceneRenderer everyChunk(world, rock, entrance, *particles);
@@ -477,12 +547,7 @@ TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture
                 pictures[scene == &testing] = readScene(bloom);
                 (scene == &testing ? drawn : inView) += scene->chunksDrawn();
             }
-            ++views;
-            const bool same =
-                std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
-            differingViews += same ? 0 : 1;
-            EXPECT_TRUE(same) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
-                              << "), yaw " << yaw;
+            noteView(pictures, eyes[e], yaw, views, differingViews);
         }
     }
     EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
@@ -510,6 +575,44 @@ float distanceToRock(const Model& cave, const glm::vec3& from, const glm::vec3& 
 // Standing 0.3 m from a wall, the arm and the lantern reach well into the rock. Drawn as the game
 // draws them they still show whole: every pixel the hand covers when drawn alone (its mask) holds
 // exactly the hand's colour in the full picture, the lantern's flame over it included.
+// Flames out of view are neither uploaded nor drawn, and the picture keeps every bit: flames at
+// the edges of the view, behind the eye and in the hand show exactly as when every flame is drawn.
+TEST_F(ChunkedPicture, FlamesOutOfViewAreSkippedWithoutChangingThePicture) {
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer everyFlame(world, rock, entrance, *particles);
+    SceneRenderer culling(world, rock, entrance, *particles);
+    culling.setFlameCulling(true);
+    for (int frame = 0; frame < 60; ++frame) {
+        updateEmitters(world, 1.0f / 60.0f);
+    }
+    const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
+    const std::size_t flames = world.sceneEmitters.size();
+    std::size_t views = 0, differingViews = 0, inView = 0, partlyLit = 0;
+    for (std::size_t e = 0; e < eyes.size(); e += 3) {
+        for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+            setPitch(world.player, e % 2 == 0 ? 0.0f : -25.0f);
+            look(eyes[e], yaw + 20.0f * static_cast<float>(e % 3));
+            placeArmLight(world);
+            std::vector<float> pictures[2];
+            for (SceneRenderer* scene : {&everyFlame, &culling}) {
+                bloom.bindSceneTarget();
+                scene->draw(world, camera);
+                pictures[scene == &culling] = readScene(bloom);
+            }
+            EXPECT_EQ(everyFlame.flameRenderer().flamesInView(), flames)
+                << "without culling every flame is drawn";
+            const std::size_t seen = culling.flameRenderer().flamesInView();
+            inView += seen;
+            partlyLit += seen > 1 && seen < flames ? 1 : 0;
+            noteView(pictures, eyes[e], yaw, views, differingViews);
+        }
+    }
+    EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
+    EXPECT_LT(inView, views * flames / 2) << "most flames lie out of view";
+    EXPECT_GT(partlyLit, views / 4) << "the lantern's flame and some torches are drawn";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ChunkedPicture, TheHandShowsWholeWithTheWallAFootAway) {
     std::vector<RouteWaypoint> route;
     std::string error;

@@ -367,6 +367,37 @@ TEST_P(ProceduralWall, EverySurfaceBandShadesAndOnlyFlameGlowsInTheDark) {
     }
 }
 
+// A mesh is drawn by the program built for its own surfaces: each surface must come out of such a
+// build exactly as out of the whole program, to the last bit of both outputs.
+TEST_P(ProceduralWall, ABuildForFewerSurfacesShadesItsOwnExactlyAsTheWholeProgram) {
+    const std::shared_ptr<Shader> whole = program;
+    for (int band = 0; band <= 6; ++band) {
+        SCOPED_TRACE("band " + std::to_string(band));
+        const float u = static_cast<float>(band) + 0.1f;
+        program = whole;
+        render({leftLamp, hotLamp}, 2, u);
+        const std::vector<glm::vec4> wholeScene = scene;
+        const std::vector<glm::vec4> wholeBright = bright;
+
+        const std::string files = "assets/shaders/procedural";
+        testing::internal::CaptureStdout();
+        for (const unsigned surfaces : {1u << band, (1u << band) | 0x21u}) {
+            program = Shader::create((files + ".vert").c_str(), (files + ".frag").c_str(),
+                                     ("#define SURFACES " + std::to_string(surfaces) + "\n").c_str());
+            render({leftLamp, hotLamp}, 2, u);
+            EXPECT_EQ(scene, wholeScene) << surfaces;
+            EXPECT_EQ(bright, wholeBright) << surfaces;
+        }
+        // A build without the band shades it plain.
+        program = Shader::create((files + ".vert").c_str(), (files + ".frag").c_str(),
+                                 ("#define SURFACES " + std::to_string(0x7f & ~(1u << band)) + "\n").c_str());
+        testing::internal::GetCapturedStdout();
+        render({leftLamp, hotLamp}, 2, u);
+        EXPECT_NE(scene, wholeScene);
+    }
+    program = whole;
+}
+
 INSTANTIATE_TEST_SUITE_P(Surfaces, ProceduralWall, testing::Values("procedural"));
 
 using NormalMappedWall = LitWall;

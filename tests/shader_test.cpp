@@ -9,24 +9,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Vertex and fragment stage names; most programs are a pair of one name.
+// Vertex and fragment stage names; most programs are a pair of one name. Some are also built
+// with defines: name and value.
 struct ProgramStages {
     std::string vertex, fragment;
+    std::vector<std::pair<std::string, std::string>> defines = {};
 };
-const ProgramStages gamePrograms[] = {{"texture_alt", "texture_alt"},
-                                      {"color", "color"},
-                                      {"text", "text"},
-                                      {"procedural", "procedural"},
-                                      {"normal", "normal"},
-                                      {"particles", "particles"},
-                                      {"hudMap", "hudMap"},
-                                      {"bloom", "bloom"},
-                                      {"blur", "blur"},
-                                      {"blur", "blur_mask"},
-                                      {"bloom_final", "bloom_final"}};
+const ProgramStages gamePrograms[] = {
+    {"texture_alt", "texture_alt"},
+    {"color", "color"},
+    {"text", "text"},
+    {"procedural", "procedural"},
+    // The fast picture's builds, for every surface and for rock alone.
+    {"procedural", "procedural", {{"FAST_PICTURE", "1"}}},
+    {"procedural", "procedural", {{"FAST_PICTURE", "1"}, {"SURFACES", "1"}}},
+    {"procedural", "procedural", {{"SURFACES", "116"}}},
+    {"normal", "normal"},
+    {"particles", "particles"},
+    {"hudMap", "hudMap"},
+    {"bloom", "bloom"},
+    {"blur", "blur"},
+    {"blur", "blur_mask"},
+    {"blur", "blur_wide"},
+    {"bloom_final", "bloom_final"}};
 
 std::string shaderPath(const std::string& name, const char* stage) {
     return "assets/shaders/" + name + stage;
@@ -35,11 +45,15 @@ std::string shaderPath(const std::string& name, const char* stage) {
 TEST(ShaderFiles, EveryGameProgramCompilesAndLinksOnTheDriver) {
     GlContext context;
     ASSERT_TRUE(context.ok());
-    for (const auto& [vertex, fragment] : gamePrograms) {
-        SCOPED_TRACE(fragment);
+    for (const auto& [vertex, fragment, defines] : gamePrograms) {
+        SCOPED_TRACE(fragment + " " + std::to_string(defines.size()));
+        std::string defineLines;
+        for (const auto& [name, value] : defines) {
+            defineLines += "#define " + name + " " + value + "\n";
+        }
         testing::internal::CaptureStdout();
         {
-            Shader shader(shaderPath(vertex, ".vert"), shaderPath(fragment, ".frag"));
+            Shader shader(shaderPath(vertex, ".vert"), shaderPath(fragment, ".frag"), defineLines);
             GLint linked = GL_FALSE;
             glGetProgramiv(shader.id(), GL_LINK_STATUS, &linked);
             EXPECT_EQ(linked, GL_TRUE);
@@ -53,11 +67,15 @@ TEST(ShaderFiles, EveryGameProgramCompilesAndLinksOnTheDriver) {
 
 // Other drivers are stricter than Mesa: the reference compiler must accept every pair, linked.
 TEST(ShaderFiles, EveryGameProgramPassesTheReferenceCompiler) {
-    for (const auto& [vertex, fragment] : gamePrograms) {
+    for (const auto& [vertex, fragment, defines] : gamePrograms) {
         std::string directory = std::string(PELLIX_SOURCE_DIR) + "/assets/shaders/";
-        ProcessResult result = runProcess(
-            {"/usr/bin/glslangValidator", "-l", directory + vertex + ".vert", directory + fragment + ".frag"},
-            "");
+        std::vector<std::string> arguments{"/usr/bin/glslangValidator", "-l"};
+        for (const auto& [name, value] : defines) {
+            arguments.push_back("-D" + name + "=" + value);
+        }
+        arguments.push_back(directory + vertex + ".vert");
+        arguments.push_back(directory + fragment + ".frag");
+        ProcessResult result = runProcess(arguments, "");
         EXPECT_TRUE(result.exited && result.exitStatus == 0) << fragment << ":\n"
                                                              << result.output << result.errors;
     }
@@ -172,6 +190,8 @@ struct FatalCase {
     const char* vertexPath;
     const char* fragmentPath;
     const char* expectedOutputStart; // the whole output must begin with this
+    const char* defines = "";
+    const char* logMentions = ""; // the driver's log holds this
 };
 
 const FatalCase fatalCases[] = {
@@ -187,6 +207,12 @@ const FatalCase fatalCases[] = {
     {"stages that do not link", "tests/data/shaders/plain.vert", "tests/data/shaders/link_mismatch.frag",
      "Read shader: tests/data/shaders/plain.vert\nRead shader: tests/data/shaders/link_mismatch.frag\n"
      "Failed to link shader program:\n"},
+    // Defines go in after the #version line; the log still names the file's own line 6.
+    {"fragment file with defines that does not compile", "tests/data/shaders/plain.vert",
+     "tests/data/shaders/broken.frag",
+     "Read shader: tests/data/shaders/plain.vert\nFailed to compile shader: "
+     "tests/data/shaders/broken.frag\n",
+     "#define FAST_PICTURE\n#define SURFACES 1\n", "0:6("},
 };
 
 TEST(ShaderFatalStops, EachFailureWritesItsLinesAndEndsWithStatusOne) {
@@ -197,7 +223,7 @@ TEST(ShaderFatalStops, EachFailureWritesItsLinesAndEndsWithStatusOne) {
             if (!context.ok()) {
                 std::_Exit(99);
             }
-            Shader shader(fatal.vertexPath, fatal.fragmentPath);
+            Shader shader(fatal.vertexPath, fatal.fragmentPath, fatal.defines);
             std::_Exit(0); // not reached when the stop works
         });
         ASSERT_TRUE(result.exited);
@@ -209,6 +235,7 @@ TEST(ShaderFatalStops, EachFailureWritesItsLinesAndEndsWithStatusOne) {
         if (std::strstr(fatal.expectedOutputStart, "Failed to") != nullptr) {
             EXPECT_FALSE(rest.empty());
             EXPECT_EQ(rest.back(), '\n');
+            EXPECT_NE(rest.find(fatal.logMentions), std::string::npos) << rest;
         } else {
             EXPECT_EQ(rest, "");
         }

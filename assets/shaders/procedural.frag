@@ -19,6 +19,17 @@ const int SURFACE_CLOTH = 4;
 const int SURFACE_SKIN = 5;
 const int SURFACE_FLAME = 6;
 
+// The surfaces this build of the program shades, a bit each (bit 0 rock ... bit 6 flame). A mesh
+// that has only some of them is drawn by a build for those alone: a software renderer runs every
+// branch that any pixel of a block takes, and most blocks of the cave would pay for the noise of
+// all seven surfaces. Pixels of a surface left out are shaded plain grey.
+#ifndef SURFACES
+#define SURFACES 127
+#endif
+bool shadesSurface(int surface) {
+    return ((SURFACES >> surface) & 1) != 0;
+}
+
 struct PointLight {
     vec3 color;
     vec3 position;
@@ -267,6 +278,18 @@ Surface flameSurface(vec3 p, vec3 n) {
     return s;
 }
 
+// Shades what a build leaves out: never drawn while a mesh is drawn by the build for its surfaces.
+Surface plainSurface(vec3 n) {
+    Surface s;
+    s.albedo = vec3(0.18);
+    s.normal = n;
+    s.specularColor = vec3(1.0);
+    s.shininess = specularAlpha;
+    s.specularStrength = 0.0;
+    s.wrap = 0.0;
+    s.emission = vec3(0.0);
+    return s;
+}
 
 vec3 shade(Surface s, vec3 p, vec3 viewDirection) {
     float ka = materialCoefficients.x;
@@ -339,20 +362,22 @@ void main() {
     vec3 p = worldPosition;
     vec2 pattern = vec2(fract(surfaceUv.x), surfaceUv.y);
     Surface s;
-    if (surface == SURFACE_WOOD) {
+    if (shadesSurface(SURFACE_WOOD) && surface == SURFACE_WOOD) {
         s = woodSurface(p, n, pattern);
-    } else if (surface == SURFACE_IRON) {
+    } else if (shadesSurface(SURFACE_IRON) && surface == SURFACE_IRON) {
         s = ironSurface(p, n);
-    } else if (surface == SURFACE_GOLD) {
+    } else if (shadesSurface(SURFACE_GOLD) && surface == SURFACE_GOLD) {
         s = goldSurface(p, n);
-    } else if (surface == SURFACE_CLOTH) {
+    } else if (shadesSurface(SURFACE_CLOTH) && surface == SURFACE_CLOTH) {
         s = clothSurface(p, n, pattern);
-    } else if (surface == SURFACE_SKIN) {
+    } else if (shadesSurface(SURFACE_SKIN) && surface == SURFACE_SKIN) {
         s = skinSurface(p, n);
-    } else if (surface == SURFACE_FLAME) {
+    } else if (shadesSurface(SURFACE_FLAME) && surface == SURFACE_FLAME) {
         s = flameSurface(p, n);
-    } else {
+    } else if (shadesSurface(SURFACE_ROCK)) {
         s = rockSurface(p, n, length(camera_world - p));
+    } else {
+        s = plainSurface(n);
     }
 
     vec3 color = shade(s, p, normalize(camera_world - p));
