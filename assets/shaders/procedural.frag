@@ -133,11 +133,8 @@ Surface rockSurface(vec3 p, vec3 n, float viewDistance) {
     // only shimmer, so the fine octaves fade out with distance, and the crumbs cost nothing there.
     vec4 broad = turnedNoise(TURN_A, p, 0.45, vec3(0.0));
     vec4 knob = turnedNoise(TURN_B, p, 1.7, vec3(17.0, 3.0, 9.0));
+    vec4 grit = turnedNoise(TURN_A, p, 6.5, vec3(5.0, 11.0, 2.0));
     float gritFade = 1.0 - smoothstep(9.0, 18.0, viewDistance);
-    vec4 grit = vec4(0.0);
-    if (gritFade > 0.0) {
-        grit = turnedNoise(TURN_A, p, 6.5, vec3(5.0, 11.0, 2.0));
-    }
     float crumbFade = 1.0 - smoothstep(2.5, 5.0, viewDistance);
     vec4 crumb = vec4(0.0);
     if (crumbFade > 0.0) {
