@@ -1,8 +1,10 @@
 #include "render/bloom.h"
 
 #include "framework/shader.h"
+#include "render/blur_kernel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -25,6 +27,13 @@ const float quadVertices[20] = {
     1.0f,  1.0f,  0.0f, 1.0f, 1.0f, //
     1.0f,  -1.0f, 0.0f, 1.0f, 0.0f, //
 };
+
+// The ten passes of blur.frag spread the light by a Gaussian of variance 3.43 texels² each: the
+// first one in the scene's texels (a quarter of that in half-size texels), then four each way in
+// half-size texels. As standard deviations in the scene's texels, each way:
+constexpr float tenPassVariance = 3.4277f;
+const float tenPassSpreadAcross = 2.0f * std::sqrt(4.25f * tenPassVariance);
+const float tenPassSpreadDown = 2.0f * std::sqrt(5.0f * tenPassVariance);
 
 } // namespace
 
@@ -219,6 +228,12 @@ void Bloom::blur() {
     firstPass = true;
     // The textured minimap leaves unit 1 active; the blur samples unit 0.
     glActiveTexture(GL_TEXTURE0);
+    if (wideBlurProgram) {
+        // Three cheap passes over a small target: a mask and its read-back would cost more.
+        blurCorners = 4;
+        runWidePasses();
+        return;
+    }
     const int regionCorners = maskProgram ? findLitRegions() : 4;
     blurCorners = regionCorners;
     blurProgram.use();
@@ -238,6 +253,62 @@ void Bloom::blur() {
             passObserver(passObserverContext);
         }
         drawPassArea(regionCorners);
+        horizontal = !horizontal;
+        firstPass = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    Shader::unuse();
+}
+
+void Bloom::runWidePasses() {
+    Shader& program = *wideBlurProgram;
+    program.use();
+    program.setUniform("image", 0);
+    // Blur pixel x holds the scene's texels divisor × x onwards: a scene whose size the divisor does
+    // not divide gets a last, partly covered pixel, so the composition finds the glow in place.
+    const int targetWidth = std::max(1, width / blurDivisor);
+    const int targetHeight = std::max(1, height / blurDivisor);
+    const int columns = std::min(targetWidth, (sceneWidth + blurDivisor - 1) / blurDivisor);
+    const int rows = std::min(targetHeight, (sceneHeight + blurDivisor - 1) / blurDivisor);
+    const GLint tapsLocation = program.getUniformLocation("taps[0]");
+    // In the blur's own texels; worked out again only when the blur's size changes.
+    if (wideTapsDivisor != blurDivisor) {
+        wideTapsDivisor = blurDivisor;
+        wideTaps[0] = gaussianTaps(tenPassSpreadAcross / static_cast<float>(blurDivisor));
+        wideTaps[1] = gaussianTaps(tenPassSpreadDown / static_cast<float>(blurDivisor));
+    }
+    glViewport(0, 0, columns, rows);
+    for (int pass = 0; pass < 3; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[horizontal ? 1 : 0]);
+        glBindTexture(GL_TEXTURE_2D, firstPass ? colourBuffers[1] : pingPongTextures[horizontal ? 0 : 1]);
+        // From the pixel to the texel it reads, and the last texel in use (nothing beyond it is
+        // this frame's).
+        if (pass == 0) {
+            program.setUniform("pixelToUv",
+                               glm::vec2(static_cast<float>(blurDivisor) / static_cast<float>(width),
+                                         static_cast<float>(blurDivisor) / static_cast<float>(height)));
+            program.setUniform("uvLimit", glm::vec2((sceneWidth - 0.5f) / static_cast<float>(width),
+                                                    (sceneHeight - 0.5f) / static_cast<float>(height)));
+        } else if (pass == 1) {
+            program.setUniform("pixelToUv", glm::vec2(1.0f / static_cast<float>(targetWidth),
+                                                      1.0f / static_cast<float>(targetHeight)));
+            program.setUniform("uvLimit", glm::vec2((columns - 0.5f) / static_cast<float>(targetWidth),
+                                                    (rows - 0.5f) / static_cast<float>(targetHeight)));
+        }
+        program.setUniform("downsample", pass == 0 ? 1 : 0);
+        if (pass > 0) {
+            const BlurTaps& taps = wideTaps[static_cast<std::size_t>(pass - 1)];
+            program.setUniform("direction", pass == 2 ? glm::vec2(0.0f, 1.0f) : glm::vec2(1.0f, 0.0f));
+            program.setUniform("centreWeight", taps.centre);
+            if (tapsLocation != -1) {
+                glUniform2fv(tapsLocation, BlurTaps::maxPairs, &taps.taps[0].x);
+            }
+        }
+        if (passObserver) {
+            passObserver(passObserverContext);
+        }
+        renderQuad();
         horizontal = !horizontal;
         firstPass = false;
     }

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "render/blur_kernel.h"
 #include "render/blur_regions.h"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ public:
     // every window pixel: the same picture within a rounding of the stretch, far cheaper when the
     // scene is drawn much smaller than a large window.
     void setComposeAtSceneSize(bool on) { composeAtSceneSize = on; }
+    // With a program (blur.vert with blur_wide.frag), the blur is three passes in place of ten: the
+    // bright image averaged down to the blur's size (a `blurDivisor` of 4), then one wide Gaussian
+    // each way, as wide as the ten passes together spread the light; over the whole blur target,
+    // without the mask. Null (the default) runs the ten passes.
+    void setWideBlur(Shader* program) { wideBlurProgram = program; }
     // The full-window quad, created on first use; leaves depth, blending and viewport alone.
     void renderQuad();
 
@@ -86,6 +92,7 @@ private:
     // The mask pass and its read-back; returns the corners of the rectangles to blur.
     int findLitRegions();
     void drawPassArea(int regionCorners);
+    void runWidePasses();
     int blurWidth() const { return std::max(1, sceneWidth / blurDivisor); }
     int blurHeight() const { return std::max(1, sceneHeight / blurDivisor); }
 
@@ -113,6 +120,9 @@ private:
     void* passObserverContext = nullptr;
 
     bool composeAtSceneSize = false;
+    Shader* wideBlurProgram = nullptr;
+    std::array<BlurTaps, 2> wideTaps{}; // across, down
+    int wideTapsDivisor = 0;
     GLuint composedFramebuffer = 0;
     GLuint composedTexture = 0;
 

@@ -3,6 +3,7 @@
 #include "framework/shader.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,12 +14,23 @@ constexpr float quadCorners[] = {
     0.04f,  0.04f,  0.0f,
 };
 
+// How far a puff reaches from its centre: a corner (0.04) at the birth scale (2.1), stretched up
+// (1.7), with a little to spare.
+constexpr float puffReach = 0.15f;
+
+void upload(GLuint buffer, std::size_t first, std::size_t count, std::size_t bytesEach, const void* data) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * bytesEach),
+                    static_cast<GLsizeiptr>(count * bytesEach),
+                    static_cast<const char*>(data) + first * bytesEach);
+}
+
 } // namespace
 
 FlameRenderer::FlameRenderer(Shader& program, std::size_t emitterCapacity)
     : program(program), capacity(emitterCapacity),
       gatheredPositions(emitterCapacity * ParticleEmitter::particleCount),
-      gatheredColors(emitterCapacity * ParticleEmitter::particleCount) {
+      gatheredColors(emitterCapacity * ParticleEmitter::particleCount), inView(emitterCapacity, 1) {
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
 
@@ -55,25 +67,40 @@ FlameRenderer::~FlameRenderer() {
     glDeleteVertexArrays(1, &vertexArray);
 }
 
-void FlameRenderer::stream(const std::vector<ParticleEmitter>& emitters) {
+void FlameRenderer::stream(const std::vector<ParticleEmitter>& emitters, const Frustum* view) {
     streamed = std::min(emitters.size(), capacity);
-    if (streamed == 0) {
-        return;
-    }
+    inViewCount = 0;
     std::size_t next = 0;
     for (std::size_t e = 0; e < streamed; ++e) {
+        Box puffs{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
         for (const Particle& particle : emitters[e].getParticles()) {
             gatheredPositions[next] = particle.position;
             gatheredColors[next] = particle.color;
+            puffs.min = glm::min(puffs.min, particle.position);
+            puffs.max = glm::max(puffs.max, particle.position);
             ++next;
         }
+        puffs.min -= glm::vec3(puffReach);
+        puffs.max += glm::vec3(puffReach);
+        inView[e] = !view || !isOutside(*view, puffs) ? 1 : 0;
+        inViewCount += inView[e];
     }
-    glBindBuffer(GL_ARRAY_BUFFER, positionBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(next * sizeof(glm::vec3)),
-                    gatheredPositions.data());
-    glBindBuffer(GL_ARRAY_BUFFER, colorBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(next * sizeof(glm::vec4)),
-                    gatheredColors.data());
+    // Each run of flames in view in one upload, at the flames' own places in the buffers.
+    constexpr std::size_t each = ParticleEmitter::particleCount;
+    for (std::size_t first = 0; first < streamed;) {
+        if (!inView[first]) {
+            ++first;
+            continue;
+        }
+        std::size_t end = first + 1;
+        while (end < streamed && inView[end]) {
+            ++end;
+        }
+        upload(positionBuffer, first * each, (end - first) * each, sizeof(glm::vec3),
+               gatheredPositions.data());
+        upload(colorBuffer, first * each, (end - first) * each, sizeof(glm::vec4), gatheredColors.data());
+        first = end;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -89,7 +116,7 @@ void FlameRenderer::drawStreamed(const std::vector<ParticleEmitter>& emitters, b
     // within a flame.
     glBindVertexArray(vertexArray);
     for (std::size_t e = 0; e < count; ++e) {
-        if (emitters[e].followsArmLight != carried) {
+        if (emitters[e].followsArmLight != carried || !inView[e]) {
             continue;
         }
         glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/level_chunks.h"
 #include "world/particles.h"
 
 #include <GL/glew.h>
@@ -22,8 +23,9 @@ public:
     FlameRenderer& operator=(const FlameRenderer&) = delete;
 
     // Streams the particles of every flame into the buffers, once a frame before they are drawn.
-    // Emitters beyond the capacity are left out.
-    void stream(const std::vector<ParticleEmitter>& emitters);
+    // Emitters beyond the capacity are left out. With a view, a flame whose puffs all lie outside
+    // it is neither uploaded nor drawn: the picture stays the same to the bit.
+    void stream(const std::vector<ParticleEmitter>& emitters, const Frustum* view = nullptr);
     // Draws the streamed flames that the player carries (or those that stay where they were lit).
     // Puffs glow over what is already drawn: premultiplied blending, depth tested but not written,
     // so they go after the surfaces they burn in front of. Leaves blending on (source alpha) and
@@ -31,6 +33,9 @@ public:
     void drawStreamed(const std::vector<ParticleEmitter>& emitters, bool carried);
     // Both in one: every flame.
     void draw(const std::vector<ParticleEmitter>& emitters);
+
+    // Flames the last stream found in view (all of them without a view).
+    std::size_t flamesInView() const { return inViewCount; }
 
     GLuint vertexArrayId() const { return vertexArray; }
     GLuint positionBufferId() const { return positionBuffer; }
@@ -47,6 +52,8 @@ private:
     // Staging for the per-frame upload, sized once so drawing never allocates.
     std::vector<glm::vec3> gatheredPositions;
     std::vector<glm::vec4> gatheredColors;
+    std::vector<unsigned char> inView; // per flame, from the last stream
+    std::size_t inViewCount = 0;
     static_assert(sizeof(glm::vec3) == 3 * sizeof(float) && sizeof(glm::vec4) == 4 * sizeof(float),
                   "the instance buffers are tightly packed floats");
 };

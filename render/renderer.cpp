@@ -66,6 +66,7 @@ void Renderer::createPrograms() {
     programs.bloom = program("bloom");
     programs.blur = program("blur");
     programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
+    programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     programs.bloomFinal = program("bloom_final");
 }
 
@@ -128,24 +129,27 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     dynamicScale = DynamicScale(scaleLimit, quality == Quality::Full ? 0 : settings.targetFps);
     // Sized once for the largest scene this quality draws; smaller ones use a corner of them.
     const glm::ivec2 window = validWindowSize(windowWidth, windowHeight);
-    // The fast picture also blurs at half its own size: the bloom is soft anyway. A graphics card
-    // blurs whole targets: reading the mask back would make the processor wait for it every frame.
     targetLimits = queryTargetLimits();
     const glm::ivec2 targets = targetSize(window.x, window.y);
-    bloom = std::make_unique<Bloom>(targets.x, targets.y, *programs.blur, *programs.bloomFinal,
-                                    quality == Quality::Fast ? 2 : 1,
-                                    isSoftwareRenderer(rendererString) ? programs.blurMask.get() : nullptr);
+    // The fast picture blurs at a quarter of its size each way in three passes (the bloom is soft
+    // anyway). The full one runs the ten passes, on a software renderer only near light; a graphics
+    // card blurs whole targets: reading the mask back would make the processor wait every frame.
+    const bool fast = quality == Quality::Fast;
+    bloom = std::make_unique<Bloom>(targets.x, targets.y, *programs.blur, *programs.bloomFinal, fast ? 4 : 1,
+                                    isSoftwareRenderer(rendererString) && !fast ? programs.blurMask.get()
+                                                                                : nullptr);
     viewWidth = window.x;
     viewHeight = window.y;
     fitViews(window.x, window.y);
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
+    bloom->setWideBlur(fast ? programs.blurWide.get() : nullptr);
     if (scene) {
         // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
-        const bool fast = quality == Quality::Fast;
         scene->setLevelBackFaceCulling(fast);
         scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
         // The flat-colour program has nothing else to draw: it draws the boxes of the occlusion tests.
         scene->setOcclusionTesting(fast ? programs.color.get() : nullptr);
+        scene->setFlameCulling(fast);
     }
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;

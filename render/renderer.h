@@ -78,6 +78,7 @@ struct Programs {
     std::shared_ptr<Shader> bloom;
     std::shared_ptr<Shader> blur;
     std::shared_ptr<Shader> blurMask; // marks where the blur has light to spread
+    std::shared_ptr<Shader> blurWide; // the fast picture's blur: one wide Gaussian a pass
     std::shared_ptr<Shader> bloomFinal;
 };
 

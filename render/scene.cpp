@@ -235,7 +235,8 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
         uploadLights(*program, world.sceneLights);
         program->setUniform("useLightIndices", 0);
     }
-    flames.stream(world.sceneEmitters);
+    const Frustum frustum = frustumOf(camera.getViewProjection());
+    flames.stream(world.sceneEmitters, cullFlames ? &frustum : nullptr);
 
     useHandDepthRange();
     // The hand's meshes with the lights that reach them where the arm is this frame, in their order.
@@ -260,7 +261,6 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     }
 
     useCaveDepthRange();
-    const Frustum frustum = frustumOf(camera.getViewProjection());
     const glm::vec3 eye = camera.getPosition();
     visible.clear();
     for (std::size_t c = 0; c < chunks.size(); ++c) {

@@ -135,6 +135,9 @@ public:
     // far, and drawn only when some of the box shows: rock behind rock costs nothing. The test is
     // in the same frame, so nothing ever appears late. Null (the default) draws every chunk in view.
     void setOcclusionTesting(Shader* boxProgram);
+    // Flames whose puffs all lie out of view are neither uploaded nor drawn; the picture stays the
+    // same to the bit. Off by default.
+    void setFlameCulling(bool on) { cullFlames = on; }
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -172,6 +175,7 @@ private:
     std::vector<std::pair<float, std::size_t>> visible;
     FlameRenderer flames;
     bool cullLevelBackFaces = false;
+    bool cullFlames = false;
     std::size_t drawnChunks = 0;
     std::size_t drawnTriangles = 0;
     // Occlusion testing: a unit cube, a query per chunk for its own draw (read the next frame)

@@ -399,6 +399,104 @@ TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The fast picture's three passes at a quarter of the scene's size spread the light as the ten
+// passes at half size do: the composed pictures of a few flames and sparks agree within a few
+// levels, and light beyond the corner of the targets the scene uses stays out.
+TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
+    const auto wideProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
+    const int width = 160, height = 96;
+    struct Case {
+        int sceneWidth, sceneHeight;
+    };
+    for (const Case c : {Case{160, 96}, Case{124, 70}}) {
+        SCOPED_TRACE(c.sceneWidth);
+        Bloom tenPasses(width, height, *blurProgram, *composeProgram, 2);
+        Bloom wide(width, height, *blurProgram, *composeProgram, 4);
+        wide.setWideBlur(wideProgram.get());
+        std::vector<float> bright(width * height * 4, 0.0f), plain(width * height * 4, 0.0f);
+        const auto light = [&](std::vector<float>& image, int x, int y, float value) {
+            float* texel = &image[(y * width + x) * 4];
+            texel[0] = value;
+            texel[1] = value * 0.6f;
+            texel[2] = value * 0.1f;
+            texel[3] = 1.0f;
+        };
+        for (int dy = -4; dy <= 4; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                light(bright, 40 + dx, 40 + dy, 4.0f - std::abs(dy) * 0.8f); // a flame
+                light(plain, 40 + dx, 40 + dy, 3.0f);
+            }
+        }
+        light(bright, 90, 25, 30.0f); // sparks
+        light(bright, 91, 60, 12.0f);
+        light(plain, 100, 20, 0.5f); // a lit wall, not blurred
+        // What a bigger scene left beyond this one's corner. The ten passes would pull it in: they
+        // get a clean corner, the wide passes the left-overs.
+        std::vector<float> leftOver = bright;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (x >= c.sceneWidth || y >= c.sceneHeight) {
+                    light(leftOver, x, y, 50.0f);
+                }
+            }
+        }
+        std::vector<unsigned char> pictures[2];
+        int index = 0;
+        for (Bloom* bloom : {&tenPasses, &wide}) {
+            bloom->setViewports(c.sceneWidth, c.sceneHeight, c.sceneWidth, c.sceneHeight);
+            for (int buffer = 0; buffer < 2; ++buffer) {
+                glBindTexture(GL_TEXTURE_2D, bloom->colourBufferId(buffer));
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT,
+                                buffer == 0      ? plain.data()
+                                : bloom == &wide ? leftOver.data()
+                                                 : bright.data());
+            }
+            bloom->bindWindowTarget();
+            bloom->blur();
+            GLuint output = 0, framebuffer = 0;
+            glGenTextures(1, &output);
+            glBindTexture(GL_TEXTURE_2D, output);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, c.sceneWidth, c.sceneHeight, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+            glViewport(0, 0, c.sceneWidth, c.sceneHeight);
+            bloom->compose(look::composeExposure);
+            pictures[index].assign(static_cast<size_t>(c.sceneWidth) * c.sceneHeight * 4, 0);
+            glReadPixels(0, 0, c.sceneWidth, c.sceneHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pictures[index].data());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &framebuffer);
+            glDeleteTextures(1, &output);
+            ++index;
+        }
+        int worst = 0;
+        double sum = 0.0;
+        int glowing = 0;
+        for (size_t at = 0; at < pictures[0].size(); ++at) {
+            if (at % 4 == 3) {
+                continue;
+            }
+            const int difference = std::abs(pictures[0][at] - pictures[1][at]);
+            worst = std::max(worst, difference);
+            sum += difference;
+            glowing += pictures[0][at] > 0 ? 1 : 0;
+        }
+        EXPECT_GT(glowing, static_cast<int>(pictures[0].size() / 8)) << "the flame lights a good part";
+        EXPECT_LE(worst, 8);
+        EXPECT_LT(sum / static_cast<double>(pictures[0].size() * 3 / 4), 0.75);
+        const auto at = [&](int picture, int x, int y) {
+            return pictures[picture][(y * c.sceneWidth + x) * 4];
+        };
+        // The glow above the flame reaches as far, and the top right corner stays dark.
+        EXPECT_GT(at(1, 40, 55), 0);
+        EXPECT_NEAR(at(1, 40, 55), at(0, 40, 55), 3);
+        EXPECT_EQ(at(1, c.sceneWidth - 1, c.sceneHeight - 1), 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(BloomTest, DestructionDeletesOnlyWhatTheBloomCreated) {
     // Objects of someone else, made before the Bloom: they must survive it.
     GLuint otherArray = 0, otherBuffer = 0;

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,6 +105,17 @@ std::vector<std::string> brokenLinks(const std::string& markdown, const fs::path
     return broken;
 }
 
+// The README and every Markdown file in docs/.
+std::vector<fs::path> readmeAndDocs(const fs::path& root) {
+    std::vector<fs::path> files = {root / "README.md"};
+    for (const auto& entry : fs::directory_iterator(root / "docs")) {
+        if (entry.path().extension() == ".md") {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
 struct LinkCase {
     const char* name;
     const char* markdown;
@@ -139,17 +151,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DocsLinks, EveryLinkOfTheReadmeAndDocsResolves) {
     const fs::path root = PELLIX_SOURCE_DIR;
-    std::vector<fs::path> files = {root / "README.md"};
-    for (const auto& entry : fs::directory_iterator(root / "docs")) {
-        if (entry.path().extension() == ".md") {
-            files.push_back(entry.path());
-        }
-    }
+    const std::vector<fs::path> files = readmeAndDocs(root);
     ASSERT_GT(files.size(), 1u) << "docs/ holds no Markdown file";
     for (const auto& file : files) {
         for (const auto& broken : brokenLinks(readWholeFile(file), file.parent_path())) {
             ADD_FAILURE() << file.lexically_relative(root).string() << ": " << broken;
         }
+    }
+}
+
+// The commands the README and docs show run scripts by name: a script renamed or removed must take
+// its mentions with it.
+TEST(DocsLinks, EveryScriptTheReadmeAndDocsNameExists) {
+    const fs::path root = PELLIX_SOURCE_DIR;
+    const std::vector<fs::path> files = readmeAndDocs(root);
+    const std::regex script(R"(scripts/[A-Za-z0-9_.-]+\.sh)");
+    std::set<std::string> named;
+    for (const auto& file : files) {
+        const std::string text = readWholeFile(file);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), script); it != std::sregex_iterator();
+             ++it) {
+            named.insert(it->str());
+            EXPECT_TRUE(fs::exists(root / it->str()))
+                << file.lexically_relative(root).string() << " names " << it->str() << ", which is not there";
+        }
+    }
+    for (const char* measuring :
+         {"scripts/frame_speed.sh", "scripts/picture_distance.sh", "scripts/idle_cpu.sh"}) {
+        EXPECT_TRUE(named.count(measuring))
+            << measuring << " takes the figures the docs show; say how to run it";
     }
 }
 

@@ -517,6 +517,16 @@ TEST_F(ChunkedPicture, LighterChunksMeetTheirNeighboursWithoutACrack) {
 // Chunks hidden behind nearer rock are tested by their boxes and skipped. Walking the escape (so each
 // view starts from what the one before showed), the picture is the one with every chunk in view
 // drawn, to the last bit, while most chunks in view are never drawn.
+// Counts a view, and a differing one when its two pictures differ in any bit.
+void noteView(const std::vector<float> (&pictures)[2], const glm::vec3& eye, float yaw, std::size_t& views,
+              std::size_t& differingViews) {
+    ++views;
+    const bool same =
+        std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
+    differingViews += same ? 0 : 1;
+    EXPECT_TRUE(same) << "seen from (" << eye.x << ", " << eye.y << ", " << eye.z << "), yaw " << yaw;
+}
+
 TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture) {
     Bloom bloom(width, height, *blur, *compose);
     SceneRenderer everyChunk(world, rock, entrance, *particles);
@@ -537,12 +547,7 @@ TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture
                 pictures[scene == &testing] = readScene(bloom);
                 (scene == &testing ? drawn : inView) += scene->chunksDrawn();
             }
-            ++views;
-            const bool same =
-                std::memcmp(pictures[0].data(), pictures[1].data(), pictures[0].size() * sizeof(float)) == 0;
-            differingViews += same ? 0 : 1;
-            EXPECT_TRUE(same) << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z
-                              << "), yaw " << yaw;
+            noteView(pictures, eyes[e], yaw, views, differingViews);
         }
     }
     EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
@@ -570,6 +575,44 @@ float distanceToRock(const Model& cave, const glm::vec3& from, const glm::vec3& 
 // Standing 0.3 m from a wall, the arm and the lantern reach well into the rock. Drawn as the game
 // draws them they still show whole: every pixel the hand covers when drawn alone (its mask) holds
 // exactly the hand's colour in the full picture, the lantern's flame over it included.
+// Flames out of view are neither uploaded nor drawn, and the picture keeps every bit: flames at
+// the edges of the view, behind the eye and in the hand show exactly as when every flame is drawn.
+TEST_F(ChunkedPicture, FlamesOutOfViewAreSkippedWithoutChangingThePicture) {
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer everyFlame(world, rock, entrance, *particles);
+    SceneRenderer culling(world, rock, entrance, *particles);
+    culling.setFlameCulling(true);
+    for (int frame = 0; frame < 60; ++frame) {
+        updateEmitters(world, 1.0f / 60.0f);
+    }
+    const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
+    const std::size_t flames = world.sceneEmitters.size();
+    std::size_t views = 0, differingViews = 0, inView = 0, partlyLit = 0;
+    for (std::size_t e = 0; e < eyes.size(); e += 3) {
+        for (const float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+            setPitch(world.player, e % 2 == 0 ? 0.0f : -25.0f);
+            look(eyes[e], yaw + 20.0f * static_cast<float>(e % 3));
+            placeArmLight(world);
+            std::vector<float> pictures[2];
+            for (SceneRenderer* scene : {&everyFlame, &culling}) {
+                bloom.bindSceneTarget();
+                scene->draw(world, camera);
+                pictures[scene == &culling] = readScene(bloom);
+            }
+            EXPECT_EQ(everyFlame.flameRenderer().flamesInView(), flames)
+                << "without culling every flame is drawn";
+            const std::size_t seen = culling.flameRenderer().flamesInView();
+            inView += seen;
+            partlyLit += seen > 1 && seen < flames ? 1 : 0;
+            noteView(pictures, eyes[e], yaw, views, differingViews);
+        }
+    }
+    EXPECT_EQ(differingViews, 0u) << "of " << views << " views";
+    EXPECT_LT(inView, views * flames / 2) << "most flames lie out of view";
+    EXPECT_GT(partlyLit, views / 4) << "the lantern's flame and some torches are drawn";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ChunkedPicture, TheHandShowsWholeWithTheWallAFootAway) {
     std::vector<RouteWaypoint> route;
     std::string error;

@@ -34,6 +34,7 @@ const ProgramStages gamePrograms[] = {
     {"bloom", "bloom"},
     {"blur", "blur"},
     {"blur", "blur_mask"},
+    {"blur", "blur_wide"},
     {"bloom_final", "bloom_final"}};
 
 std::string shaderPath(const std::string& name, const char* stage) {

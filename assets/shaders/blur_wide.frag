@@ -1,0 +1,45 @@
+#version 430 core
+// The fast picture's blur, in three passes in place of ten: the scene's bright image averaged
+// down to a quarter of its size each way, then one wide Gaussian each way at that size. The taps
+// come from the program: a centre fetch and pairs at ± offset, each pair one bilinear fetch
+// standing for two texels.
+
+const int MAX_PAIRS = 4;
+
+uniform sampler2D image;
+uniform vec2 pixelToUv;
+// The last texel centre in use, as a coordinate: a scene drawn smaller than its targets must not
+// pull in what lies beyond its corner.
+uniform vec2 uvLimit;
+// 1: average the 4 × 4 texels under the pixel (four bilinear fetches) and blur nothing.
+uniform int downsample;
+uniform vec2 direction; // (1, 0) or (0, 1)
+uniform float centreWeight;
+// Unused pairs have weight 0: a loop of fixed length runs far faster on a software renderer.
+uniform vec2 taps[MAX_PAIRS]; // offset in texels, weight of each side
+
+layout(location = 0) out vec4 color;
+
+void main() {
+    vec2 screenUv = gl_FragCoord.xy * pixelToUv;
+    vec2 texel = 1.0 / vec2(textureSize(image, 0));
+    if (downsample != 0) {
+        // Each fetch sits where four texels meet; the scene's last row and column stand in for
+        // what lies beyond them.
+        vec3 sum = textureLod(image, min(screenUv + vec2(-texel.x, -texel.y), uvLimit), 0.0).rgb;
+        sum += textureLod(image, min(screenUv + vec2(texel.x, -texel.y), uvLimit), 0.0).rgb;
+        sum += textureLod(image, min(screenUv + vec2(-texel.x, texel.y), uvLimit), 0.0).rgb;
+        sum += textureLod(image, min(screenUv + vec2(texel.x, texel.y), uvLimit), 0.0).rgb;
+        color = vec4(sum * 0.25, 1.0);
+        return;
+    }
+    vec2 step = direction * texel;
+    vec3 sum = textureLod(image, screenUv, 0.0).rgb * centreWeight;
+    for (int i = 0; i < MAX_PAIRS; ++i) {
+        vec2 offset = step * taps[i].x;
+        sum += (textureLod(image, min(screenUv + offset, uvLimit), 0.0).rgb +
+                textureLod(image, screenUv - offset, 0.0).rgb) *
+               taps[i].y;
+    }
+    color = vec4(sum, 1.0);
+}
