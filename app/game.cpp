@@ -1234,7 +1234,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     glfwSetWindowRefreshCallback(window, wakingRefreshCallback);
     applyRendererSettings(renderer);
 
-    g.renderer->createPrograms(renderer);
+    g.renderer->createPrograms();
     g.renderer->createTextures();
     g.renderer->createMaterials();
 

@@ -13,7 +13,7 @@ class Shader {
 public:
     // From two files under the asset tree, e.g. "assets/shaders/color.vert".
     Shader(std::string vertexPath, std::string fragmentPath);
-    // The same files with `defines` (e.g. "#define FAST_PICTURE\n") put after their #version line:
+    // The same files with `defines` (e.g. "#define SURFACES 1\n") put after their #version line:
     // one source, two programs. Line numbers in the driver's logs stay those of the files.
     Shader(std::string vertexPath, std::string fragmentPath, std::string defines);
     // From the built-in fallback sources (framework start-up only).

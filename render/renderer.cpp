@@ -55,12 +55,11 @@ void Renderer::createTexts(FT_Face standardFace, FT_Face titleFace) {
     texts.prompts = Text::create(standardFace);
 }
 
-void Renderer::createPrograms(const RendererSettings& settings) {
-    quality = resolveQuality(settings.quality, driverRendererName());
+void Renderer::createPrograms() {
     programs.textureAlt = program("texture_alt");
     programs.color = program("color");
     programs.text = program("text");
-    programs.procedural = program("procedural", proceduralDefines());
+    programs.procedural = program("procedural");
     programs.normal = program("normal");
     programs.particles = program("particles");
     programs.hudMap = program("hudMap");
@@ -69,10 +68,6 @@ void Renderer::createPrograms(const RendererSettings& settings) {
     programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
     programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     programs.bloomFinal = program("bloom_final");
-}
-
-std::string Renderer::proceduralDefines() const {
-    return quality == Quality::Fast ? "#define FAST_PICTURE\n" : "";
 }
 
 void Renderer::createTextures() {
@@ -114,7 +109,7 @@ std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
     if (!material) {
         const std::string defines = "#define SURFACES " + std::to_string(surfaces) + "\n";
         std::shared_ptr<Shader>& shader = programs.proceduralBySurfaces[surfaces];
-        shader = program("procedural", proceduralDefines() + defines);
+        shader = program("procedural", defines);
         material = Material::create(shader, look::rockCoefficients, look::rockSpecularAlpha);
     }
     return material;
@@ -123,6 +118,7 @@ std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
 void Renderer::createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
                            const RendererSettings& settings) {
     const std::string rendererString = driverRendererName();
+    quality = resolveQuality(settings.quality, rendererString);
     camera = std::make_unique<Camera>(fov, static_cast<float>(windowWidth) / static_cast<float>(windowHeight),
                                       nearPlane, farPlane);
     screens = std::make_unique<MenuScreens>(texts.screenTitles, texts.start, texts.menu, texts.quit,

@@ -125,10 +125,8 @@ public:
 
     // The faces' pixel sizes are set here; the faces stay the caller's.
     void createTexts(FT_Face standardFace, FT_Face titleFace);
-    // Settles the picture quality (the driver's renderer decides for auto), then builds every
-    // program; all must build, also the three that draw nothing. The fast picture's rock and hand
-    // program is the procedural files built for it.
-    void createPrograms(const RendererSettings& settings);
+    // Every program must build, also the three that draw nothing.
+    void createPrograms();
     void createTextures();
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
@@ -136,8 +134,8 @@ public:
     // The rock material drawn by a program built for these surfaces alone (a bit each): each set
     // is built once, on first use; every surface is the rock material itself.
     std::shared_ptr<Material> rockMaterialFor(unsigned surfaces);
-    // The view, the screens and the bloom targets, for the window as it is now, in the quality
-    // settled by createPrograms; says which in one line.
+    // The view, the screens and the bloom targets, for the window as it is now. Settles the picture
+    // quality (the driver's renderer decides for auto) and says which in one line.
     void createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
                      const RendererSettings& settings);
 
@@ -191,8 +189,6 @@ public:
     Materials materials;
 
 private:
-    // What the procedural files are built with in this quality.
-    std::string proceduralDefines() const;
     // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
     void drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
                  PassTimer& passes);

@@ -183,6 +183,16 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
             movingLights.push_back(static_cast<int>(i));
         }
     }
+    // Both materials' programs get the lights even when no mesh draws with them, as does every
+    // build for a mesh's surfaces.
+    const auto addLightingProgram = [this](const std::shared_ptr<Material>& material) {
+        if (material && std::find(lightingPrograms.begin(), lightingPrograms.end(), &material->getShader()) ==
+                            lightingPrograms.end()) {
+            lightingPrograms.push_back(&material->getShader());
+        }
+    };
+    addLightingProgram(rockMaterial);
+    addLightingProgram(entranceMaterial);
     for (std::size_t m = 0; m < models.size(); ++m) {
         const Model& model = *sources[m].first;
         models[m].model = &model;
@@ -192,10 +202,7 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
             const bool rock = sources[m].second == &rockMaterial;
             const std::shared_ptr<Material> material =
                 rock && rockMaterialFor ? rockMaterialFor(surfacesOf(mesh)) : *sources[m].second;
-            if (material && std::find(lightingPrograms.begin(), lightingPrograms.end(),
-                                      &material->getShader()) == lightingPrograms.end()) {
-                lightingPrograms.push_back(&material->getShader());
-            }
+            addLightingProgram(material);
             if (mesh.followsArm()) {
                 handMeshes.push_back({m, k, boundsOf(mesh)});
                 models[m].meshes.emplace_back(mesh, material);

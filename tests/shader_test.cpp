@@ -25,9 +25,8 @@ const ProgramStages gamePrograms[] = {
     {"color", "color"},
     {"text", "text"},
     {"procedural", "procedural"},
-    // The fast picture's builds, for every surface and for rock alone.
-    {"procedural", "procedural", {{"FAST_PICTURE", "1"}}},
-    {"procedural", "procedural", {{"FAST_PICTURE", "1"}, {"SURFACES", "1"}}},
+    // Builds for some surfaces alone, as level meshes are drawn: the rock; the arm's.
+    {"procedural", "procedural", {{"SURFACES", "1"}}},
     {"procedural", "procedural", {{"SURFACES", "116"}}},
     {"normal", "normal"},
     {"particles", "particles"},
@@ -212,7 +211,7 @@ const FatalCase fatalCases[] = {
      "tests/data/shaders/broken.frag",
      "Read shader: tests/data/shaders/plain.vert\nFailed to compile shader: "
      "tests/data/shaders/broken.frag\n",
-     "#define FAST_PICTURE\n#define SURFACES 1\n", "0:6("},
+     "#define SURFACES 1\n#define UNUSED 2\n", "0:6("},
 };
 
 TEST(ShaderFatalStops, EachFailureWritesItsLinesAndEndsWithStatusOne) {
