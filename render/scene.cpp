@@ -94,7 +94,8 @@ unsigned surfacesOf(const ModelMesh& mesh) {
         float high = -std::numeric_limits<float>::max();
         for (std::size_t corner = 0; corner < 3; ++corner) {
             const std::uint32_t index = mesh.indices[t + corner];
-            if (index >= mesh.uvs.size()) {
+            // A corner past the coordinates or without a number: the whole program, as before.
+            if (index >= mesh.uvs.size() || !std::isfinite(mesh.uvs[index].x)) {
                 return everySurface;
             }
             low = std::min(low, mesh.uvs[index].x);

@@ -105,6 +105,8 @@ TEST(MeshSurfaces, EveryBandATriangleSpansCountsClampedAsTheProgramClampsIt) {
         {"below zero is rock, above six flame", {-3.0f, -0.5f, -1.0f, 9.0f, 7.5f, 6.2f}, 0x41u},
         {"u just short of a band's end may round into the next", {1.2f, 1.9999f, 1.5f}, 0x06u},
         {"no triangles", {}, 0x00u},
+        {"a corner without a number draws with every surface", {0.5f, std::nanf(""), 0.5f}, everySurface},
+        {"nor with an endless one", {0.5f, INFINITY, 0.5f}, everySurface},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
