@@ -68,6 +68,7 @@ void Renderer::createPrograms() {
     programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
     programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     programs.bloomFinal = program("bloom_final");
+    programs.occlusionBox = program("occlusion_box");
 }
 
 void Renderer::createTextures() {
@@ -147,8 +148,7 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
         // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
         scene->setLevelBackFaceCulling(fast);
         scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
-        // The flat-colour program has nothing else to draw: it draws the boxes of the occlusion tests.
-        scene->setOcclusionTesting(fast ? programs.color.get() : nullptr);
+        scene->setOcclusionTesting(fast ? programs.occlusionBox.get() : nullptr);
         scene->setFlameCulling(fast);
     }
 

@@ -77,8 +77,9 @@ struct Programs {
     std::shared_ptr<Shader> hudMap;
     std::shared_ptr<Shader> bloom;
     std::shared_ptr<Shader> blur;
-    std::shared_ptr<Shader> blurMask; // marks where the blur has light to spread
-    std::shared_ptr<Shader> blurWide; // the fast picture's blur: one wide Gaussian a pass
+    std::shared_ptr<Shader> blurMask;     // marks where the blur has light to spread
+    std::shared_ptr<Shader> blurWide;     // the fast picture's blur: one wide Gaussian a pass
+    std::shared_ptr<Shader> occlusionBox; // the fast picture's test of rock hidden behind rock
     std::shared_ptr<Shader> bloomFinal;
 };
 

@@ -357,34 +357,49 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::setOcclusionTesting(Shader* program) {
     if (program && !boxProgram) {
-        // A unit cube, scaled onto each box; both sides of its faces count.
-        const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
-        const std::uint8_t faces[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 2, 6, 0, 6, 4,
-                                      1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6};
+        // Every chunk's box in world space, eight corners each; a frame's boxes are then one draw
+        // whose indices name the corners of the boxes it tests.
+        const glm::vec3 corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                     {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+        std::vector<glm::vec3> placed;
+        placed.reserve(chunks.size() * 8);
+        for (const Chunk& chunk : chunks) {
+            const Box& box = chunk.part.bounds;
+            for (const glm::vec3& corner : corners) {
+                placed.push_back(box.min + corner * (box.max - box.min));
+            }
+        }
         glGenVertexArrays(1, &boxArray);
         glBindVertexArray(boxArray);
-        glGenBuffers(2, boxBuffers.data());
+        glGenBuffers(static_cast<GLsizei>(boxBuffers.size()), boxBuffers.data());
         glBindBuffer(GL_ARRAY_BUFFER, boxBuffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(placed.size() * sizeof(glm::vec3)),
+                     placed.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boxBuffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof faces, faces, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(chunks.size() * boxIndexCount * sizeof(GLuint)), nullptr,
+                     GL_STREAM_DRAW);
         glBindVertexArray(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        // Which boxes showed: written by the box program, nothing showing to begin with.
+        boxesShowing.assign(chunks.size(), 0);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, boxBuffers[2]);
+        glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(boxesShowing.size() * sizeof(GLuint)),
+                     boxesShowing.data(), GL_DYNAMIC_READ);
+        glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
+        boxIndices.assign(chunks.size() * boxIndexCount, 0);
         drawQueries.assign(chunks.size(), 0);
-        boxQueries.assign(chunks.size(), 0);
         glGenQueries(static_cast<GLsizei>(chunks.size()), drawQueries.data());
-        glGenQueries(static_cast<GLsizei>(chunks.size()), boxQueries.data());
         // Until a chunk has been drawn once, it counts as showing.
         showed.assign(chunks.size(), 1);
         drawQueried.assign(chunks.size(), 0);
         untested.reserve(chunks.size());
     } else if (!program && boxProgram) {
         glDeleteQueries(static_cast<GLsizei>(drawQueries.size()), drawQueries.data());
-        glDeleteQueries(static_cast<GLsizei>(boxQueries.size()), boxQueries.data());
-        glDeleteBuffers(2, boxBuffers.data());
+        glDeleteBuffers(static_cast<GLsizei>(boxBuffers.size()), boxBuffers.data());
         glDeleteVertexArrays(1, &boxArray);
         boxArray = 0;
         boxBuffers = {};
@@ -431,21 +446,22 @@ void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camer
     GLint polygonMode[2] = {GL_FILL, GL_FILL};
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // All the boxes in one draw: a query for each box cost a software renderer more than it saved.
+    constexpr std::uint8_t faces[boxIndexCount] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 2, 6, 0, 6, 4,
+                                                   1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6};
+    std::size_t count = 0;
+    for (const auto& [distance, c] : untested) {
+        for (const std::uint8_t corner : faces) {
+            boxIndices[count++] = static_cast<GLuint>(8 * c + corner);
+        }
+    }
     boxProgram->use();
     boxProgram->setUniform("viewProjMatrix", camera.getViewProjection());
     glBindVertexArray(boxArray);
-    for (const auto& [distance, c] : untested) {
-        const Box& box = chunks[c].part.bounds;
-        glm::mat4 place(1.0f);
-        place[0][0] = box.max.x - box.min.x;
-        place[1][1] = box.max.y - box.min.y;
-        place[2][2] = box.max.z - box.min.z;
-        place[3] = glm::vec4(box.min, 1.0f);
-        boxProgram->setUniform("modelMatrix", place);
-        glBeginQuery(GL_ANY_SAMPLES_PASSED, boxQueries[c]);
-        glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
-        glEndQuery(GL_ANY_SAMPLES_PASSED);
-    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(GLuint)),
+                    boxIndices.data());
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, boxBuffers[2]);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -454,10 +470,16 @@ void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camer
         glEnable(GL_CULL_FACE);
     }
     // Waits for the drawing so far: a software renderer has no other work to overlap it with.
+    glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, boxBuffers[2]);
+    glGetBufferSubData(GL_SHADER_STORAGE_BUFFER, 0,
+                       static_cast<GLsizeiptr>(boxesShowing.size() * sizeof(GLuint)), boxesShowing.data());
+    // Cleared now the drawing is done, so the clear waits for nothing.
+    glClearBufferData(GL_SHADER_STORAGE_BUFFER, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
     for (const auto& [distance, c] : untested) {
-        GLuint any = 0;
-        glGetQueryObjectuiv(boxQueries[c], GL_QUERY_RESULT, &any);
-        if (any != 0) {
+        if (boxesShowing[c] != 0) {
             drawAndAsk(distance, c);
         }
     }

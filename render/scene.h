@@ -130,8 +130,9 @@ public:
     // Chunks whose box is further than these distances (metres) are drawn from their lighter
     // versions: half the triangles, then a quarter. Endless (the default) draws every chunk whole.
     void setLighterChunksBeyond(float half, float quarter) { lighterBeyond = {half, quarter}; }
-    // With a program (a position at location 0, modelMatrix and viewProjMatrix), chunks in view
-    // that showed nothing last frame are first tested by their boxes against the depth drawn so
+    // With a program (occlusion_box: positions at location 0, viewProjMatrix, and a storage
+    // buffer at binding 0 where a box's pixel that passes the depth test marks its box), chunks in
+    // view that showed nothing last frame are first tested by their boxes against the depth drawn so
     // far, and drawn only when some of the box shows: rock behind rock costs nothing. The test is
     // in the same frame, so nothing ever appears late. Null (the default) draws every chunk in view.
     void setOcclusionTesting(Shader* boxProgram);
@@ -178,14 +179,17 @@ private:
     bool cullFlames = false;
     std::size_t drawnChunks = 0;
     std::size_t drawnTriangles = 0;
-    // Occlusion testing: a unit cube, a query per chunk for its own draw (read the next frame)
-    // and one for its box (read at once), and whether each chunk showed when last drawn.
+    // Occlusion testing: every chunk's box (corners, this frame's indices, which boxes showed), a
+    // query per chunk for its own draw (read the next frame) and whether each chunk showed when
+    // last drawn.
     void drawTestingOcclusion(const World& world, const Camera& camera);
+    static constexpr std::size_t boxIndexCount = 36;
     Shader* boxProgram = nullptr;
     GLuint boxArray = 0;
-    std::array<GLuint, 2> boxBuffers{};
+    std::array<GLuint, 3> boxBuffers{};
+    std::vector<GLuint> boxIndices;
+    std::vector<GLuint> boxesShowing;
     std::vector<GLuint> drawQueries;
-    std::vector<GLuint> boxQueries;
     std::vector<unsigned char> showed;
     std::vector<unsigned char> drawQueried;
     std::vector<std::pair<float, std::size_t>> untested;

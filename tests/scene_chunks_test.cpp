@@ -534,7 +534,7 @@ TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture
     SceneRenderer everyChunk(world, rock, entrance, *particles);
     SceneRenderer testing(world, rock, entrance, *particles);
     const std::shared_ptr<Shader> boxes =
-        Shader::create("assets/shaders/color.vert", "assets/shaders/color.frag");
+        Shader::create("assets/shaders/occlusion_box.vert", "assets/shaders/occlusion_box.frag");
     testing.setOcclusionTesting(boxes.get());
     const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
     std::size_t views = 0, differingViews = 0, inView = 0, drawn = 0;

@@ -35,7 +35,8 @@ const ProgramStages gamePrograms[] = {
     {"blur", "blur"},
     {"blur", "blur_mask"},
     {"blur", "blur_wide"},
-    {"bloom_final", "bloom_final"}};
+    {"bloom_final", "bloom_final"},
+    {"occlusion_box", "occlusion_box"}};
 
 std::string shaderPath(const std::string& name, const char* stage) {
     return "assets/shaders/" + name + stage;
