@@ -19,6 +19,9 @@ void allocateTarget(GLuint texture, int width, int height) {
 }
 
 const GLenum sceneOutputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+// The fast picture's scene writes its colour alone: a second target costs a software renderer
+// about a twentieth of a frame, and the blur pulls the bright part out of the colour instead.
+const GLenum colourOutputOnly[2] = {GL_COLOR_ATTACHMENT0, GL_NONE};
 
 // x, y, z, u, v per corner, as a triangle strip.
 const float quadVertices[20] = {
@@ -169,8 +172,8 @@ void Bloom::setViewports(int newWindowWidth, int newWindowHeight, int newSceneWi
 void Bloom::bindSceneTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glViewport(0, 0, sceneWidth, sceneHeight);
+    glDrawBuffers(2, wideBlurProgram ? colourOutputOnly : sceneOutputs);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDrawBuffers(2, sceneOutputs);
 }
 
 void Bloom::bindWindowTarget() {
@@ -281,7 +284,8 @@ void Bloom::runWidePasses() {
     glViewport(0, 0, columns, rows);
     for (int pass = 0; pass < 3; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[horizontal ? 1 : 0]);
-        glBindTexture(GL_TEXTURE_2D, firstPass ? colourBuffers[1] : pingPongTextures[horizontal ? 0 : 1]);
+        // The first pass reads the scene's colour, the others the pass before.
+        glBindTexture(GL_TEXTURE_2D, firstPass ? colourBuffers[0] : pingPongTextures[horizontal ? 0 : 1]);
         // From the pixel to the texel it reads, and the last texel in use (nothing beyond it is
         // this frame's).
         if (pass == 0) {

@@ -53,9 +53,10 @@ public:
     // scene is drawn much smaller than a large window.
     void setComposeAtSceneSize(bool on) { composeAtSceneSize = on; }
     // With a program (blur.vert with blur_wide.frag), the blur is three passes in place of ten: the
-    // bright image averaged down to the blur's size (a `blurDivisor` of 4), then one wide Gaussian
-    // each way, as wide as the ten passes together spread the light; over the whole blur target,
-    // without the mask. Null (the default) runs the ten passes.
+    // bright part of the scene's colour averaged down to the blur's size (a `blurDivisor` of 4),
+    // then one wide Gaussian each way, as wide as the ten passes together spread the light; over
+    // the whole blur target, without the mask. The scene then writes its colour alone (the second
+    // target is left as it was). Null (the default) runs the ten passes on the bright image.
     void setWideBlur(Shader* program) { wideBlurProgram = program; }
     // The full-window quad, created on first use; leaves depth, blending and viewport alone.
     void renderQuad();

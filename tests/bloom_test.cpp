@@ -400,8 +400,10 @@ TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
 }
 
 // The fast picture's three passes at a quarter of the scene's size spread the light as the ten
-// passes at half size do: the composed pictures of a few flames and sparks agree within a few
-// levels, and light beyond the corner of the targets the scene uses stays out.
+// passes at half size do, though they take the bright part of the scene's colour themselves (of
+// 2 × 2 texels at a time, so a flame's rim glows a shade less): the composed pictures of a few
+// flames and sparks agree within a few levels, and light beyond the corner of the targets the
+// scene uses stays out.
 TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
     const auto wideProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     const int width = 160, height = 96;
@@ -413,7 +415,7 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
         Bloom tenPasses(width, height, *blurProgram, *composeProgram, 2);
         Bloom wide(width, height, *blurProgram, *composeProgram, 4);
         wide.setWideBlur(wideProgram.get());
-        std::vector<float> bright(width * height * 4, 0.0f), plain(width * height * 4, 0.0f);
+        std::vector<float> scene(width * height * 4, 0.0f);
         const auto light = [&](std::vector<float>& image, int x, int y, float value) {
             float* texel = &image[(y * width + x) * 4];
             texel[0] = value;
@@ -423,16 +425,26 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
         };
         for (int dy = -4; dy <= 4; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) {
-                light(bright, 40 + dx, 40 + dy, 4.0f - std::abs(dy) * 0.8f); // a flame
-                light(plain, 40 + dx, 40 + dy, 3.0f);
+                light(scene, 40 + dx, 40 + dy, 4.0f - std::abs(dy) * 0.8f); // a flame
             }
         }
-        light(bright, 90, 25, 30.0f); // sparks
-        light(bright, 91, 60, 12.0f);
-        light(plain, 100, 20, 0.5f); // a lit wall, not blurred
-        // What a bigger scene left beyond this one's corner. The ten passes would pull it in: they
-        // get a clean corner, the wide passes the left-overs.
-        std::vector<float> leftOver = bright;
+        light(scene, 90, 25, 30.0f); // sparks
+        light(scene, 91, 60, 12.0f);
+        light(scene, 100, 20, 0.5f); // a lit wall, not blurred
+        // The ten passes read the bright part the scene's shaders write beside the colour.
+        std::vector<float> bright = scene;
+        for (std::size_t at = 0; at < bright.size(); at += 4) {
+            const float luminance =
+                0.2126f * bright[at] + 0.7152f * bright[at + 1] + 0.0722f * bright[at + 2];
+            const float share = std::max(luminance - 1.0f, 0.0f) / std::max(luminance, 1e-4f);
+            for (int k = 0; k < 3; ++k) {
+                bright[at + k] *= share;
+            }
+        }
+        // The wide passes pull it out of the colour, where a bigger scene left light beyond this
+        // one's corner: the ten passes would pull it in, the wide ones get the left-overs. What
+        // lies in the unwritten bright target must not count at all.
+        std::vector<float> leftOver = scene, unwritten(width * height * 4, 50.0f);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 if (x >= c.sceneWidth || y >= c.sceneHeight) {
@@ -447,9 +459,8 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
             for (int buffer = 0; buffer < 2; ++buffer) {
                 glBindTexture(GL_TEXTURE_2D, bloom->colourBufferId(buffer));
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT,
-                                buffer == 0      ? plain.data()
-                                : bloom == &wide ? leftOver.data()
-                                                 : bright.data());
+                                bloom == &wide ? (buffer == 0 ? leftOver.data() : unwritten.data())
+                                               : (buffer == 0 ? scene.data() : bright.data()));
             }
             bloom->bindWindowTarget();
             bloom->blur();
@@ -484,8 +495,8 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
             glowing += pictures[0][at] > 0 ? 1 : 0;
         }
         EXPECT_GT(glowing, static_cast<int>(pictures[0].size() / 8)) << "the flame lights a good part";
-        EXPECT_LE(worst, 8);
-        EXPECT_LT(sum / static_cast<double>(pictures[0].size() * 3 / 4), 0.75);
+        EXPECT_LE(worst, 10);
+        EXPECT_LT(sum / static_cast<double>(pictures[0].size() * 3 / 4), 1.0);
         const auto at = [&](int picture, int x, int y) {
             return pictures[picture][(y * c.sceneWidth + x) * 4];
         };

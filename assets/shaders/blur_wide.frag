@@ -1,18 +1,22 @@
 #version 430 core
-// The fast picture's blur, in three passes in place of ten: the scene's bright image averaged
-// down to a quarter of its size each way, then one wide Gaussian each way at that size. The taps
-// come from the program: a centre fetch and pairs at ± offset, each pair one bilinear fetch
-// standing for two texels.
+// The fast picture's blur, in three passes in place of ten: the bright part of the scene's colour
+// averaged down to a quarter of its size each way, then one wide Gaussian each way at that size.
+// The taps come from the program: a centre fetch and pairs at ± offset, each pair one bilinear
+// fetch standing for two texels.
 
 const int MAX_PAIRS = 4;
+// What the scene's shaders count as bright: the share of a colour above this luminance.
+const float BRIGHT_THRESHOLD = 1.0;
 
 uniform sampler2D image;
 uniform vec2 pixelToUv;
 // The last texel centre in use, as a coordinate: a scene drawn smaller than its targets must not
 // pull in what lies beyond its corner.
 uniform vec2 uvLimit;
-// 1: average the 4 × 4 texels under the pixel (four bilinear fetches) and blur nothing.
+// 1: the image is the scene's colour: average the bright part of the 4 × 4 texels under the pixel
+// and blur nothing. Texels beyond the last the scene drew take its last row and column.
 uniform int downsample;
+uniform ivec2 lastSceneTexel;
 uniform vec2 direction; // (1, 0) or (0, 1)
 uniform float centreWeight;
 // Unused pairs have weight 0: a loop of fixed length runs far faster on a software renderer.
@@ -20,16 +24,21 @@ uniform vec2 taps[MAX_PAIRS]; // offset in texels, weight of each side
 
 layout(location = 0) out vec4 color;
 
+vec3 brightPart(vec3 c) {
+    float luminance = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    return c * (max(luminance - BRIGHT_THRESHOLD, 0.0) / max(luminance, 1e-4));
+}
+
 void main() {
     vec2 screenUv = gl_FragCoord.xy * pixelToUv;
     vec2 texel = 1.0 / vec2(textureSize(image, 0));
     if (downsample != 0) {
         // Each fetch sits where four texels meet; the scene's last row and column stand in for
-        // what lies beyond them.
-        vec3 sum = textureLod(image, min(screenUv + vec2(-texel.x, -texel.y), uvLimit), 0.0).rgb;
-        sum += textureLod(image, min(screenUv + vec2(texel.x, -texel.y), uvLimit), 0.0).rgb;
-        sum += textureLod(image, min(screenUv + vec2(-texel.x, texel.y), uvLimit), 0.0).rgb;
-        sum += textureLod(image, min(screenUv + vec2(texel.x, texel.y), uvLimit), 0.0).rgb;
+        // what lies beyond them. Each is cut to its bright part.
+        vec3 sum = brightPart(textureLod(image, min(screenUv + vec2(-texel.x, -texel.y), uvLimit), 0.0).rgb);
+        sum += brightPart(textureLod(image, min(screenUv + vec2(texel.x, -texel.y), uvLimit), 0.0).rgb);
+        sum += brightPart(textureLod(image, min(screenUv + vec2(-texel.x, texel.y), uvLimit), 0.0).rgb);
+        sum += brightPart(textureLod(image, min(screenUv + vec2(texel.x, texel.y), uvLimit), 0.0).rgb);
         color = vec4(sum * 0.25, 1.0);
         return;
     }
