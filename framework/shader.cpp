@@ -273,13 +273,6 @@ void Shader::setUniform(const char* name, const glm::vec2& value) {
     }
 }
 
-void Shader::setUniform(const char* name, const glm::ivec2& value) {
-    const GLint location = getUniformLocation(name);
-    if (location != -1) {
-        glUniform2i(location, value.x, value.y);
-    }
-}
-
 void Shader::setUniformArray(const char* firstElement, const int* values, int count) {
     const GLint location = getUniformLocation(firstElement);
     if (location != -1 && count > 0) {

@@ -53,7 +53,6 @@ public:
     void setUniform(const char* name, int value);
     void setUniform(const char* name, float value);
     void setUniform(const char* name, const glm::vec2& value);
-    void setUniform(const char* name, const glm::ivec2& value);
     // An int array from its first element: `count` values of "name[0]" onwards.
     void setUniformArray(const char* firstElement, const int* values, int count);
 

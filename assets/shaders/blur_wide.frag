@@ -14,9 +14,8 @@ uniform vec2 pixelToUv;
 // pull in what lies beyond its corner.
 uniform vec2 uvLimit;
 // 1: the image is the scene's colour: average the bright part of the 4 × 4 texels under the pixel
-// and blur nothing. Texels beyond the last the scene drew take its last row and column.
+// (four bilinear fetches, each cut to its bright part) and blur nothing.
 uniform int downsample;
-uniform ivec2 lastSceneTexel;
 uniform vec2 direction; // (1, 0) or (0, 1)
 uniform float centreWeight;
 // Unused pairs have weight 0: a loop of fixed length runs far faster on a software renderer.
