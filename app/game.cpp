@@ -887,7 +887,8 @@ void pausedFrame(GLFWwindow* window, bool draw) {
     hearScreen();
     if (draw) {
         const glm::dvec2 cursor = screenCursor(window);
-        game.renderer->drawPaused(windowWidth, windowHeight, cursor.x, cursor.y);
+        game.renderer->drawPaused(*game.world, rendererSettings, windowWidth, windowHeight, cursor.x,
+                                  cursor.y);
         if (game.options.isOpen()) {
             drawOptionsScreen(false);
         } else {

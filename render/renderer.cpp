@@ -212,6 +212,7 @@ void Renderer::resize(int windowWidth, int windowHeight) {
     setViewport(windowWidth, windowHeight);
     const glm::ivec2 targets = targetSize(windowWidth, windowHeight);
     bloom->resize(targets.x, targets.y);
+    heldPictureSize = {0, 0};
     fitViews(windowWidth, windowHeight);
     camera->setAspect(static_cast<float>(windowWidth) / static_cast<float>(windowHeight));
     minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));
@@ -225,24 +226,7 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     fitViews(width, height);
     // No clear of the window: the composition covers every pixel of it, and neither it nor the
     // prompts over it test depth.
-
-    Stopwatch uniformWatch;
-    camera->follow(world.player);
-    setCameraUniforms(*programs.procedural, *camera, false, width, height, settings);
-    for (const auto& [surfaces, shader] : programs.proceduralBySurfaces) {
-        setCameraUniforms(*shader, *camera, false, width, height, settings);
-    }
-    setCameraUniforms(*programs.particles, *camera, false, width, height, settings);
-    setCameraUniforms(*programs.normal, *camera, false, width, height, settings);
-    setCameraUniforms(*programs.hudMap, *camera, true, width, height, settings);
-    const double uniformMs = uniformWatch.milliseconds();
-
-    passes.begin();
-    bloom->bindSceneTarget();
-    // Wireframe, culling and the depth switch are the scene's alone; every pass after it is an overlay.
-    applySceneState(settings);
-    scene->draw(world, *camera);
-    passes.end(FramePass::Scene);
+    const double uniformMs = drawScene(world, width, height, settings, passes);
 
     noteRunMessages(session, step);
     if (view.headless) {
@@ -266,7 +250,30 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         passes.begin();
         drawPrompts(session, step, view);
         passes.end(FramePass::Text);
+        heldPictureSize = {bloom->getSceneWidth(), bloom->getSceneHeight()};
     }
+    return uniformMs;
+}
+
+double Renderer::drawScene(const World& world, int width, int height, const RendererSettings& settings,
+                           PassTimer& passes) {
+    Stopwatch uniformWatch;
+    camera->follow(world.player);
+    setCameraUniforms(*programs.procedural, *camera, false, width, height, settings);
+    for (const auto& [surfaces, shader] : programs.proceduralBySurfaces) {
+        setCameraUniforms(*shader, *camera, false, width, height, settings);
+    }
+    setCameraUniforms(*programs.particles, *camera, false, width, height, settings);
+    setCameraUniforms(*programs.normal, *camera, false, width, height, settings);
+    setCameraUniforms(*programs.hudMap, *camera, true, width, height, settings);
+    const double uniformMs = uniformWatch.milliseconds();
+
+    passes.begin();
+    bloom->bindSceneTarget();
+    // Wireframe, culling and the depth switch are the scene's alone; every pass after it is an overlay.
+    applySceneState(settings);
+    scene->draw(world, *camera);
+    passes.end(FramePass::Scene);
     return uniformMs;
 }
 
@@ -333,8 +340,19 @@ void Renderer::drawScreen(GameState state, int width, int height, double cursorX
                         cursorY);
 }
 
-void Renderer::drawPaused(int width, int height, double cursorX, double cursorY) {
+void Renderer::drawPaused(const World& world, const RendererSettings& settings, int width, int height,
+                          double cursorX, double cursorY) {
     fitViews(width, height);
+    const glm::ivec2 sceneSize(bloom->getSceneWidth(), bloom->getSceneHeight());
+    if (heldPictureSize != sceneSize) {
+        // The world stands still while paused, so drawing it again gives the last playing picture.
+        PassTimer untimed(false);
+        drawScene(world, width, height, settings, untimed);
+        const OverlayState overlay;
+        bloom->bindWindowTarget();
+        bloom->blur();
+        heldPictureSize = sceneSize;
+    }
     bloom->bindWindowTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     {

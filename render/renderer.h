@@ -156,8 +156,11 @@ public:
     // (bottom-up window pixels; negative for none) is highlighted.
     void drawScreen(GameState state, int windowWidth, int windowHeight, double cursorX = -1.0,
                     double cursorY = -1.0);
-    // The last playing picture composed again, dimmed, with the pause screen over it.
-    void drawPaused(int windowWidth, int windowHeight, double cursorX = -1.0, double cursorY = -1.0);
+    // The last playing picture composed again, dimmed, with the pause screen over it. When the targets
+    // no longer hold it at the scene's size (the window changed size, or the render scale in Options),
+    // the still world is drawn into them once again.
+    void drawPaused(const World& world, const RendererSettings& settings, int windowWidth, int windowHeight,
+                    double cursorX = -1.0, double cursorY = -1.0);
 
     // The player's text size (text_scale) and captions, for the screens and the HUD.
     void setTextOptions(float textScale, bool captions);
@@ -190,6 +193,10 @@ public:
     Materials materials;
 
 private:
+    // The scene as the camera sees it into the scene target, with the scene's own state; returns the
+    // milliseconds spent handing the view to the programs.
+    double drawScene(const World& world, int width, int height, const RendererSettings& settings,
+                     PassTimer& passes);
     // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
     void drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
                  PassTimer& passes);
@@ -211,6 +218,9 @@ private:
     float hudTextScale = defaultTextScale;
     float brightness = 1.0f;
     int viewWidth = 0; // the size the targets, the camera and the minimap were made for
+    // The scene's size in the targets when a playing frame was last drawn into them; none once they
+    // are made anew.
+    glm::ivec2 heldPictureSize{0, 0};
     int viewHeight = 0;
 
     std::unique_ptr<Geometry> minimap;

@@ -293,6 +293,46 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
     EXPECT_LT(difference.fractionDiffering, 0.08);
 }
 
+// The pause screen dims the last playing picture. A window that changes size while paused gets new
+// targets, which must show that picture again, not black: the same as pausing at that size.
+TEST_F(LiveWindow, APausedWindowMadeLargerStillShowsTheDimmedCave) {
+    const std::string pauseAfterWalk = "frames 38\ntap P\nframes 4\n";
+    GameSandbox game(320, 200, "max_fps = 8\n");
+    game.linkAllAssets();
+    const ProcessResult fresh =
+        game.run({"--input_script",
+                  game.tree.write("pause.txt", clickLine(screenClicks(320, 200).start) + pauseAfterWalk +
+                                                   "tap F12\nframes 2\n"),
+                  "--fixed_dt", "0.25"});
+    ASSERT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
+    const RgbImage expected = readScreenshot(game.gameFolder, 1);
+
+    GameSandbox small(160, 100, "max_fps = 8\n");
+    small.linkAllAssets();
+    const std::string stand =
+        clickLine(screenClicks(160, 100).start) + pauseAfterWalk + "tap F12\nwait 600\n";
+    auto process =
+        small.start({"--input_script", small.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    waitForScreenshots(*process, small.gameFolder, 1);
+    xdotool({"windowsize", "--sync", window, "320", "200"});
+    process->waitFor(1s);
+    sendKeyToWindowsOf(process->pid(), "F12");
+    waitForScreenshots(*process, small.gameFolder, 2);
+    ASSERT_EQ(::kill(process->pid(), SIGTERM), 0);
+    const ProcessResult result = process->finish(120s);
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.output << result.errors;
+    EXPECT_NE(result.output.find("Playing > Paused"), std::string::npos) << result.output;
+    const RgbImage resized = readScreenshot(small.gameFolder, 2);
+    ASSERT_EQ(resized.width, 320);
+    ASSERT_EQ(resized.height, 200);
+    // Only the flickering flames may tell the two apart.
+    const ImageDifference difference = compareImages(resized, expected, wholeImage(expected), 40);
+    EXPECT_LT(difference.meanAbsolute, 6.0);
+    EXPECT_LT(difference.fractionDiffering, 0.08);
+}
+
 // Windows one pixel wide or high, resized to while playing in the fast picture (whose blur is
 // half the scene's size): every target stays complete and the driver reports no error.
 TEST_F(LiveWindow, AWindowOfOnePixelDrawsWithoutAGlError) {
