@@ -87,6 +87,27 @@ protected:
         return image;
     }
 
+    // The first screenshot of a game in a window opened at 320 x 200 that plays `script` (which starts
+    // the run and presses F12 once), to hold a window made that size later against.
+    static RgbImage pictureOfAFreshWindow(const std::string& script) {
+        GameSandbox game(320, 200, "max_fps = 8\n");
+        game.linkAllAssets();
+        const ProcessResult fresh = game.run(
+            {"--input_script", game.tree.write("look.txt", clickLine(screenClicks(320, 200).start) + script),
+             "--fixed_dt", "0.25"});
+        EXPECT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
+        return readScreenshot(game.gameFolder, 1);
+    }
+
+    // Only the flickering flames may tell a resized window's picture from a fresh one's.
+    static void expectSamePictureButTheFlames(const RgbImage& resized, const RgbImage& fresh) {
+        ASSERT_EQ(resized.width, fresh.width);
+        ASSERT_EQ(resized.height, fresh.height);
+        const ImageDifference difference = compareImages(resized, fresh, wholeImage(fresh), 40);
+        EXPECT_LT(difference.meanAbsolute, 6.0);
+        EXPECT_LT(difference.fractionDiffering, 0.08);
+    }
+
     // Waits until the game folder holds `count` screenshots, or the process ended.
     static void waitForScreenshots(ChildProcess& process, const std::string& gameFolder, std::size_t count) {
         for (int wait = 0; wait < 300 && screenshotsIn(gameFolder).size() < count && !process.hasEnded();
@@ -258,14 +279,7 @@ TEST_F(LiveWindow, AThirtyMillisecondTapOfSpaceJumpsOnASlowFrame) {
 
 TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
     // The picture a window of 320 x 200 shows from the start.
-    GameSandbox game(320, 200, "max_fps = 8\n");
-    game.linkAllAssets();
-    const std::string start = clickLine(screenClicks(320, 200).start);
-    const ProcessResult fresh =
-        game.run({"--input_script", game.tree.write("look.txt", start + "frames 38\ntap F12\nframes 2\n"),
-                  "--fixed_dt", "0.25"});
-    ASSERT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
-    const RgbImage expected = readScreenshot(game.gameFolder, 1);
+    const RgbImage expected = pictureOfAFreshWindow("frames 38\ntap F12\nframes 2\n");
 
     // The same view in a window opened at 160 x 100 and made 320 x 200 while playing. The first
     // picture says the run has begun; the script takes the second at the same game time as above,
@@ -284,28 +298,14 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
     process->waitFor(1s);
     const ProcessResult result = finishByKey(*process, "Escape", 60s);
     ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
-    const RgbImage resized = readScreenshot(small.gameFolder, 2);
-    ASSERT_EQ(resized.width, 320);
-    ASSERT_EQ(resized.height, 200);
-    // Only the flickering flames may tell the two apart.
-    const ImageDifference difference = compareImages(resized, expected, wholeImage(expected), 40);
-    EXPECT_LT(difference.meanAbsolute, 6.0);
-    EXPECT_LT(difference.fractionDiffering, 0.08);
+    expectSamePictureButTheFlames(readScreenshot(small.gameFolder, 2), expected);
 }
 
 // The pause screen dims the last playing picture. A window that changes size while paused gets new
 // targets, which must show that picture again, not black: the same as pausing at that size.
 TEST_F(LiveWindow, APausedWindowMadeLargerStillShowsTheDimmedCave) {
     const std::string pauseAfterWalk = "frames 38\ntap P\nframes 4\n";
-    GameSandbox game(320, 200, "max_fps = 8\n");
-    game.linkAllAssets();
-    const ProcessResult fresh =
-        game.run({"--input_script",
-                  game.tree.write("pause.txt", clickLine(screenClicks(320, 200).start) + pauseAfterWalk +
-                                                   "tap F12\nframes 2\n"),
-                  "--fixed_dt", "0.25"});
-    ASSERT_EQ(fresh.exitStatus, 0) << fresh.output << fresh.errors;
-    const RgbImage expected = readScreenshot(game.gameFolder, 1);
+    const RgbImage expected = pictureOfAFreshWindow(pauseAfterWalk + "tap F12\nframes 2\n");
 
     GameSandbox small(160, 100, "max_fps = 8\n");
     small.linkAllAssets();
@@ -324,13 +324,7 @@ TEST_F(LiveWindow, APausedWindowMadeLargerStillShowsTheDimmedCave) {
     const ProcessResult result = process->finish(120s);
     EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.output << result.errors;
     EXPECT_NE(result.output.find("Playing > Paused"), std::string::npos) << result.output;
-    const RgbImage resized = readScreenshot(small.gameFolder, 2);
-    ASSERT_EQ(resized.width, 320);
-    ASSERT_EQ(resized.height, 200);
-    // Only the flickering flames may tell the two apart.
-    const ImageDifference difference = compareImages(resized, expected, wholeImage(expected), 40);
-    EXPECT_LT(difference.meanAbsolute, 6.0);
-    EXPECT_LT(difference.fractionDiffering, 0.08);
+    expectSamePictureButTheFlames(readScreenshot(small.gameFolder, 2), expected);
 }
 
 // Windows one pixel wide or high, resized to while playing in the fast picture (whose blur is
