@@ -35,6 +35,9 @@ public:
     // then is swallowed too, so the key that ends the demo does nothing else.
     bool passKey(int key, int action);
     bool passClick();
+    // A stick or the d-pad of the pad moved: it ends the demo as a click does (a pad, unlike the mouse,
+    // is not nudged by accident), and on the title it starts the idle time again.
+    void passStick() { passClick(); }
     // Anything else the player did on the title screen (the pointer moved).
     void noteActivity() { activity = true; }
 

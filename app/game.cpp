@@ -496,12 +496,15 @@ void serveGamepad(GLFWwindow* window) {
         inputState.lookUpDegrees += frame.lookUp;
     }
     serveMenuMove(frame.menu);
-    // A still screen redraws only when the pad did something it shows.
+    // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
+    // the title's preview as its buttons do (they arrive as keys).
     if (frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected) {
         g.idle.wake();
-        g.attract.noteActivity();
-    } else if (frame.walkX != 0.0f || frame.walkY != 0.0f || frame.lookRight != 0.0f ||
-               frame.lookUp != 0.0f) {
+    }
+    if (frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
+        frame.lookRight != 0.0f || frame.lookUp != 0.0f) {
+        g.attract.passStick();
+    } else if (frame.keyCount > 0 || frame.connected || frame.disconnected) {
         g.attract.noteActivity();
     }
 }

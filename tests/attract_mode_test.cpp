@@ -24,7 +24,7 @@ std::vector<ScriptEvent> demoEvents(const std::string& text) {
 struct Frame {
     double now;
     GameState state;   // the state the frame begins in
-    const char* input; // "" or what the player does before the frame: "key", "click", "move"
+    const char* input; // "" or what the player does before the frame: "key", "click", "move", "stick"
     Command expected;
 };
 
@@ -47,6 +47,8 @@ TEST_P(AttractTimeline, CommandsFollowTheIdleTimeAndThePlayer) {
             attract.passClick();
         } else if (input == "move") {
             attract.noteActivity();
+        } else if (input == "stick") {
+            attract.passStick();
         }
         EXPECT_EQ(attract.update(frame.now, frame.state), frame.expected);
     }
@@ -63,14 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    {30.9, title, "", Command::None},
                                    {31, title, "", Command::StartDemo},
                                    {32, playing, "", Command::None}}},
-                      AttractCase{"KeysClicksAndPointerMotionRestartTheIdleTime",
+                      AttractCase{"KeysClicksPointerAndStickMotionRestartTheIdleTime",
                                   5,
                                   {{0, title, "", Command::None},
                                    {4, title, "key", Command::None},
                                    {8, title, "click", Command::None},
                                    {12, title, "move", Command::None},
-                                   {16.9, title, "", Command::None},
-                                   {17, title, "", Command::StartDemo}}},
+                                   {16, title, "stick", Command::None},
+                                   {20.9, title, "", Command::None},
+                                   {21, title, "", Command::StartDemo}}},
                       AttractCase{"CountsOnlyOnTheTitleScreen",
                                   5,
                                   {{0, playing, "", Command::None},
@@ -90,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{0, title, "", Command::None},
                                    {1, title, "", Command::StartDemo},
                                    {2, playing, "click", Command::StopDemo}}},
+                      AttractCase{"AStickOfThePadEndsIt",
+                                  1,
+                                  {{0, title, "", Command::None},
+                                   {1, title, "", Command::StartDemo},
+                                   {2, playing, "stick", Command::StopDemo}}},
                       AttractCase{"ARunThatLeftPlayEndsIt",
                                   1,
                                   {{0, title, "", Command::None},

@@ -433,20 +433,26 @@ TEST_F(GameEndToEnd, ADemoEndsWithItsRunHoweverLongItWaits) {
     EXPECT_EQ(countLines(result.output, timeUpLine), 1);
 }
 
-// Left alone on the title screen the game plays its demo; a key or a click of the player ends it
-// without starting a run, and that key does nothing else (Escape would close the game).
+// Left alone on the title screen the game plays its demo; a key, a click or a gamepad's stick of the
+// player ends it without starting a run, and that key does nothing else (Escape would close the game).
 TEST_F(GameEndToEnd, TheTitlePlaysItsDemoWhenLeftAloneAndAKeyOrClickEndsIt) {
     GameSandbox game(128, 80, "attract_idle_seconds = 1\n");
     game.linkAllAssets();
     const ScreenClicks clicks = screenClicks(game.width, game.height);
-    const std::pair<const char*, std::string> endings[] = {
-        {"key", "tap ESCAPE\n"},
-        {"click on Start", clickLine(clicks.start)},
+    struct Ending {
+        const char* name;
+        std::string before; // at the start, before the title has waited its idle time
+        std::string during; // while the demo plays
     };
-    for (const auto& [name, ending] : endings) {
+    const Ending endings[] = {
+        {"key", "", "tap ESCAPE\n"},
+        {"click on Start", "", clickLine(clicks.start)},
+        {"a stick of the pad", "pad connect\n", "pad axis LEFT_Y -0.8\nwait 0.25\npad axis LEFT_Y 0\n"},
+    };
+    for (const auto& [name, before, ending] : endings) {
         SCOPED_TRACE(name);
         // The ending comes in the demo; the script ends before the idle time has passed again.
-        const std::string script = game.tree.write("idle.txt", "wait 4\n" + ending + "wait 0.5\n");
+        const std::string script = game.tree.write("idle.txt", before + "wait 4\n" + ending + "wait 0.5\n");
         const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
         ASSERT_EQ(result.exitStatus, 0) << result.output << result.errors;
         const std::string summary = lastLine(result.output);
