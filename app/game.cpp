@@ -498,13 +498,16 @@ void serveGamepad(GLFWwindow* window) {
     serveMenuMove(frame.menu);
     // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
     // the title's preview as its buttons do (they arrive as keys).
-    if (frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected) {
+    const bool shown =
+        frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
+    const bool moved = frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
+                       frame.lookRight != 0.0f || frame.lookUp != 0.0f;
+    if (shown) {
         g.idle.wake();
     }
-    if (frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
-        frame.lookRight != 0.0f || frame.lookUp != 0.0f) {
+    if (moved) {
         g.attract.passStick();
-    } else if (frame.keyCount > 0 || frame.connected || frame.disconnected) {
+    } else if (shown) {
         g.attract.noteActivity();
     }
 }

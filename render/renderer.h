@@ -218,10 +218,10 @@ private:
     float hudTextScale = defaultTextScale;
     float brightness = 1.0f;
     int viewWidth = 0; // the size the targets, the camera and the minimap were made for
+    int viewHeight = 0;
     // The scene's size in the targets when a playing frame was last drawn into them; none once they
     // are made anew.
     glm::ivec2 heldPictureSize{0, 0};
-    int viewHeight = 0;
 
     std::unique_ptr<Geometry> minimap;
     std::unique_ptr<SceneRenderer> scene;

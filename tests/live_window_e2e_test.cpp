@@ -99,6 +99,23 @@ protected:
         return readScreenshot(game.gameFolder, 1);
     }
 
+    // A game in `small`, a window opened at 160 x 100, playing `script` after its start click; once the
+    // script's first F12 picture is there, the window is made 320 x 200. Null when it never showed.
+    std::unique_ptr<ChildProcess> startThenEnlarge(const GameSandbox& small, const std::string& script) {
+        auto process =
+            small.start({"--input_script",
+                         small.tree.write("stand.txt", clickLine(screenClicks(160, 100).start) + script),
+                         "--fixed_dt", "0.25"});
+        const std::string window = windowOf(*process);
+        if (window.empty()) {
+            ADD_FAILURE() << "no window: " << process->outputSoFar();
+            return nullptr;
+        }
+        waitForScreenshots(*process, small.gameFolder, 1);
+        xdotool({"windowsize", "--sync", window, "320", "200"});
+        return process;
+    }
+
     // Only the flickering flames may tell a resized window's picture from a fresh one's.
     static void expectSamePictureButTheFlames(const RgbImage& resized, const RgbImage& fresh) {
         ASSERT_EQ(resized.width, fresh.width);
@@ -286,14 +303,8 @@ TEST_F(LiveWindow, AResizedWindowIsFilledByTheScene) {
     // once the run's opening hint has faded in both.
     GameSandbox small(160, 100, "max_fps = 8\n");
     small.linkAllAssets();
-    const std::string stand =
-        clickLine(screenClicks(160, 100).start) + "frames 2\ntap F12\nframes 36\ntap F12\nwait 600\n";
-    auto process =
-        small.start({"--input_script", small.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
-    const std::string window = windowOf(*process);
-    ASSERT_FALSE(window.empty()) << process->outputSoFar();
-    waitForScreenshots(*process, small.gameFolder, 1);
-    xdotool({"windowsize", "--sync", window, "320", "200"});
+    auto process = startThenEnlarge(small, "frames 2\ntap F12\nframes 36\ntap F12\nwait 600\n");
+    ASSERT_TRUE(process);
     waitForScreenshots(*process, small.gameFolder, 2);
     process->waitFor(1s);
     const ProcessResult result = finishByKey(*process, "Escape", 60s);
@@ -309,14 +320,8 @@ TEST_F(LiveWindow, APausedWindowMadeLargerStillShowsTheDimmedCave) {
 
     GameSandbox small(160, 100, "max_fps = 8\n");
     small.linkAllAssets();
-    const std::string stand =
-        clickLine(screenClicks(160, 100).start) + pauseAfterWalk + "tap F12\nwait 600\n";
-    auto process =
-        small.start({"--input_script", small.tree.write("stand.txt", stand), "--fixed_dt", "0.25"});
-    const std::string window = windowOf(*process);
-    ASSERT_FALSE(window.empty()) << process->outputSoFar();
-    waitForScreenshots(*process, small.gameFolder, 1);
-    xdotool({"windowsize", "--sync", window, "320", "200"});
+    auto process = startThenEnlarge(small, pauseAfterWalk + "tap F12\nwait 600\n");
+    ASSERT_TRUE(process);
     process->waitFor(1s);
     sendKeyToWindowsOf(process->pid(), "F12");
     waitForScreenshots(*process, small.gameFolder, 2);
