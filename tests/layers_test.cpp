@@ -1,4 +1,4 @@
-// The code's layers: framework (files, GL wrappers) <- world (the simulation) <- render (draws the
+// The code's layers: framework (files, GL wrappers) <- world (the simulation) <- level (the cave generator) <- render (draws the
 // world) <- app (window, loop, settings). An include that runs back up a layer fails here, as does a
 // window, GL or font header in the simulation.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ std::vector<std::string> includesOf(const std::filesystem::path& file) {
 }
 
 std::vector<std::string> violations(const Layer& layer) {
-    static const std::set<std::string> projectFolders = {"app", "audio", "framework", "render", "world"};
+    static const std::set<std::string> projectFolders = {"app", "audio", "framework", "level", "render", "world"};
     std::vector<std::string> found;
     const std::filesystem::path root = std::filesystem::path(PELLIX_SOURCE_DIR) / layer.folder;
     if (!std::filesystem::exists(root)) {
@@ -75,10 +75,11 @@ TEST(Layers, NoIncludeRunsBackUp) {
     const Layer layers[] = {
         {"framework", {"framework"}, {}},
         {"world", {"world"}, noWindowGlOrFonts},
-        {"render", {"framework", "world", "render"}, {}},
+        {"level", {"framework", "world", "level"}, noWindowGlOrFonts},
+        {"render", {"framework", "world", "level", "render"}, {}},
         {"audio", {"framework", "world", "audio"}, {"<GL/", "<GLFW/", "<ft2build.h>"}},
-        {"app", {"framework", "world", "render", "audio", "app"}, {}},
-        {"tools", {"framework", "world", "render", "audio"}, {}},
+        {"app", {"framework", "world", "level", "render", "audio", "app"}, {}},
+        {"tools", {"framework", "world", "level", "render", "audio"}, {}},
     };
     for (const Layer& layer : layers) {
         EXPECT_EQ(violations(layer), std::vector<std::string>{}) << layer.folder;
