@@ -1,0 +1,10 @@
+#pragma once
+
+#include "level/route_replay.h"
+
+#include <string>
+
+// The replayed input of a proven route as a demo file: waits in game seconds, the run's keys and
+// the mouse's turns only, so `pellix --demo` plays the escape at any frame step. `title` becomes the
+// first comment line.
+std::string routeDemoText(const RouteTimeline& timeline, const std::string& title);

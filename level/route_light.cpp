@@ -1,0 +1,74 @@
+#include "level/route_light.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using Interval = std::pair<float, float>;
+
+// The part of the segment a + t (b - a), t in [0, 1], within `radius` of `light`, or an empty one.
+Interval litPart(const glm::vec3& a, const glm::vec3& b, const glm::vec3& light, float radius) {
+    const glm::vec3 d = b - a, f = a - light;
+    const float dd = glm::dot(d, d);
+    const float c = glm::dot(f, f) - radius * radius;
+    if (dd <= 0.0f) {
+        return c <= 0.0f ? Interval{0.0f, 1.0f} : Interval{1.0f, 0.0f};
+    }
+    const float half = glm::dot(f, d);
+    const float discriminant = half * half - dd * c;
+    if (discriminant < 0.0f) {
+        return {1.0f, 0.0f};
+    }
+    const float root = std::sqrt(discriminant);
+    return {std::max(0.0f, (-half - root) / dd), std::min(1.0f, (-half + root) / dd)};
+}
+
+} // namespace
+
+DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std::vector<glm::vec3>& lights,
+                               float litWithin) {
+    DarkStretch best, current;
+    bool inDark = false;
+    float along = 0.0f;
+    const auto extend = [&](float start, const glm::vec3& from, float end, const glm::vec3& to) {
+        if (!inDark) {
+            current = DarkStretch{0.0f, start, from, from};
+            inDark = true;
+        }
+        current.length = end - current.startsAt;
+        current.to = to;
+        if (current.length > best.length) {
+            best = current;
+        }
+    };
+    for (std::size_t i = 1; i < route.size(); ++i) {
+        const glm::vec3 a = route[i - 1].floor, b = route[i].floor;
+        const float length = glm::length(b - a);
+        std::vector<Interval> lit;
+        for (const glm::vec3& light : lights) {
+            const Interval part = litPart(a, b, light, litWithin);
+            if (part.first <= part.second) {
+                lit.push_back(part);
+            }
+        }
+        std::sort(lit.begin(), lit.end());
+        float t = 0.0f;
+        for (const Interval& part : lit) {
+            if (part.first > t) {
+                extend(along + t * length, a + (b - a) * t, along + part.first * length,
+                       a + (b - a) * part.first);
+            }
+            if (part.second >= t) {
+                inDark = false;
+                t = std::max(t, part.second);
+            }
+        }
+        if (t < 1.0f) {
+            extend(along + t * length, a + (b - a) * t, along + length, b);
+        }
+        along += length;
+    }
+    return best;
+}

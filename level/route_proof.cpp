@@ -1,0 +1,81 @@
+#include "level/route_proof.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings) {
+    ProofResult result;
+    auto clock = std::chrono::steady_clock::now();
+    VoxelFloor grid;
+    std::string error;
+    const bool built = buildVoxelFloor(problem.positions, problem.indices, settings.grid, grid, error);
+    result.timings.voxeliseMs = millisecondsSince(clock);
+    if (!built) {
+        result.reason = error;
+        return result;
+    }
+
+    clock = std::chrono::steady_clock::now();
+    // The capsule spawns a little above the floor; its feet come down onto the floor below.
+    const glm::vec3 feet =
+        problem.spawn - glm::vec3(0.0f, tuning::playerRadius + tuning::playerHalfHeight, 0.0f);
+    const std::int32_t start = grid.findSpan(feet, 3.0f, 1.0f);
+    RouteSearchResult search = searchRoute(grid, start, problem, settings.search);
+    result.timings.searchMs = millisecondsSince(clock);
+    if (!search.found) {
+        result.reason = search.reason;
+        return result;
+    }
+    result.route = std::move(search.waypoints);
+    result.routeLength = search.length;
+
+    clock = std::chrono::steady_clock::now();
+    ReplayResult replay = replayRoute(problem, result.route);
+    result.timings.replayMs = millisecondsSince(clock);
+    result.timeline = std::move(replay.timeline);
+    result.routeSeconds = replay.seconds;
+    if (!replay.won) {
+        result.reason = replay.reason;
+        return result;
+    }
+    if (replay.seconds < settings.minRouteSeconds || replay.seconds > settings.maxRouteSeconds) {
+        char text[128];
+        std::snprintf(text, sizeof text, "the escape takes %.1f s, outside %.0f to %.0f s", replay.seconds,
+                      static_cast<double>(settings.minRouteSeconds),
+                      static_cast<double>(settings.maxRouteSeconds));
+        result.reason = text;
+        return result;
+    }
+    result.proven = true;
+    return result;
+}
+
+ProvenCandidate
+proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem& problem)>& build,
+                    std::uint32_t maxAttempts, const ProofSettings& settings) {
+    ProvenCandidate candidate;
+    for (std::uint32_t attempt = 0; attempt < maxAttempts; ++attempt) {
+        RouteProblem problem;
+        candidate.attempt = attempt;
+        if (!build(attempt, problem)) {
+            candidate.rejected.push_back("attempt " + std::to_string(attempt) + ": no level was built");
+            continue;
+        }
+        candidate.proof = proveLevel(problem, settings);
+        if (candidate.proof.proven) {
+            candidate.proven = true;
+            return candidate;
+        }
+        candidate.rejected.push_back("attempt " + std::to_string(attempt) + ": " + candidate.proof.reason);
+    }
+    candidate.attempt = maxAttempts;
+    return candidate;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "level/route_problem.h"
+#include "level/route_replay.h"
+#include "level/route_search.h"
+#include "level/voxel_floor.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ProofSettings {
+    VoxelFloorSettings grid;
+    RouteSearchSettings search;
+    // The proven escape's game time must lie in this band: long enough to be a cave worth exploring,
+    // short enough to leave a newcomer room to look around in the 180 s.
+    float minRouteSeconds = 60.0f;
+    float maxRouteSeconds = 110.0f;
+};
+
+// Milliseconds of processor each stage took.
+struct ProofTimings {
+    double voxeliseMs = 0.0;
+    double searchMs = 0.0;
+    double replayMs = 0.0;
+    double totalMs() const { return voxeliseMs + searchMs + replayMs; }
+};
+
+struct ProofResult {
+    bool proven = false;
+    std::string reason; // why not: "no path from the start to key 1", "replay stuck at ..."
+    std::vector<RouteCorner> route;
+    float routeLength = 0.0f;  // metres
+    RouteTimeline timeline;    // the replayed input, the certificate
+    double routeSeconds = 0.0; // game seconds from the start to the open door
+    ProofTimings timings;
+};
+
+// A level is proven when its floor holds a way start -> key -> key -> door and that way, walked
+// through the game's own step, wins with both keys inside the time band.
+ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings = {});
+
+struct ProvenCandidate {
+    bool proven = false;
+    std::uint32_t attempt = 0; // the attempt that passed, or the number made when none did
+    ProofResult proof;
+    std::vector<std::string> rejected; // "attempt N: reason" for each candidate that failed
+};
+
+// Builds candidates one after another (attempt 0, 1, ...) until one is proven, at most
+// `maxAttempts` of them; `build` fills the problem for an attempt and returns false when it cannot
+// make one. The first proven attempt is returned, so the same builder always gives the same answer.
+ProvenCandidate
+proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem& problem)>& build,
+                    std::uint32_t maxAttempts, const ProofSettings& settings = {});

@@ -1,0 +1,246 @@
+#include "level/route_replay.h"
+
+#include "world/angles.h"
+#include "world/frame_steps.h"
+#include "world/world.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int framesPerDecision = 3;   // 0.05 s at 1/60: a whole frame at a step of 1/20 s
+constexpr double settleSeconds = 0.5;  // the capsule drops onto the floor before walking
+constexpr float arrivedMetres = 0.35f; // a waypoint this close is reached
+constexpr float passedMetres = 1.0f;   // ... and one walked past within this, too
+constexpr float turnInPlaceDegrees = 45.0f;
+constexpr float turnDeadbandDegrees = 1.0f; // smaller errors are left for the next look
+constexpr double nudgeAfterSeconds = 1.0;   // little progress: try a jump
+constexpr double stuckAfterSeconds = 4.0;   // no progress at all: the route cannot be walked
+constexpr float progressMetres = 0.3f;
+constexpr double stopWaitSeconds = 2.0;
+
+float horizontalDistance(const glm::vec3& a, const glm::vec3& b) {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+const char* stopLabel(RouteStop stop) {
+    switch (stop) {
+    case RouteStop::Key1:
+        return "key 1";
+    case RouteStop::Key2:
+        return "key 2";
+    default:
+        return "the door";
+    }
+}
+
+bool stopDone(RouteStop stop, const SessionState& session) {
+    switch (stop) {
+    case RouteStop::Key1:
+        return session.key1Collected;
+    case RouteStop::Key2:
+        return session.key2Collected;
+    case RouteStop::Door:
+        return session.gameState == GameState::Won;
+    default:
+        return true;
+    }
+}
+
+// The first stop at or after `index`.
+RouteStop nextStop(const std::vector<RouteCorner>& route, std::size_t index) {
+    for (; index < route.size(); ++index) {
+        if (route[index].kind != RouteStop::Walk) {
+            return route[index].kind;
+        }
+    }
+    return RouteStop::Door;
+}
+
+std::string placeText(const glm::vec3& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return text;
+}
+
+} // namespace
+
+RouteRun::RouteRun(const RouteProblem& problem, float stepSeconds)
+    : world(std::make_unique<World>()), stepSeconds(stepSeconds) {
+    if (!world->physics.addStaticMesh(problem.positions, problem.indices)) {
+        failure = "the level's triangles cannot be a collider";
+        return;
+    }
+    world->playerBody =
+        world->physics.createPlayer(problem.spawn, glm::angleAxis(tuning::playerUpright, glm::vec3(0, 0, 1)),
+                                    tuning::playerRadius, tuning::playerHalfHeight);
+    Model& cave = world->cave;
+    cave.doorPosition = problem.door;
+    cave.key1Position = problem.key1;
+    cave.key2Position = problem.key2;
+    cave.hasDoor = cave.hasKey1 = cave.hasKey2 = true;
+    // The run starts as Start starts one, at this level's spawn and facing.
+    LookSettings look;
+    look.yaw = problem.spawnYaw;
+    WorldReset reset = beginEscape(state, look);
+    reset.playerStart = problem.spawn;
+    resetWorld(reset, world->cave, world->playerBody, world->player);
+    applyLook(world->player, look);
+}
+
+RouteRun::~RouteRun() = default;
+
+glm::vec3 RouteRun::bodyPosition() const {
+    return world->playerBody.getPosition();
+}
+
+float RouteRun::yaw() const {
+    return world->player.yaw;
+}
+
+void RouteRun::step(const RouteInputStep& in) {
+    if (!failure.empty()) {
+        return;
+    }
+    // As the key callbacks do: holding a key holds its flag, letting Space go arms the next jump.
+    input.moveForward = in.forward;
+    input.moveBackward = in.backward;
+    input.moveLeft = in.left;
+    input.moveRight = in.right;
+    if (input.jumpHeld && !in.jump) {
+        input.jumpUsed = false;
+    }
+    input.jumpHeld = in.jump;
+    input.interactHeld = in.interact;
+    cursorX += in.turnPixels;
+    input.cursorX = cursorX;
+    ++frames;
+    stepPlaying(*world, state, input, timing, static_cast<double>(frames) * stepSeconds, log);
+    endFrameInput(input);
+}
+
+ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
+                         float timeLimit) {
+    ReplayResult result;
+    RouteRun run(problem);
+    if (!run.error().empty()) {
+        result.reason = run.error();
+        return result;
+    }
+    if (route.size() < 2) {
+        result.reason = "the route has no way to walk";
+        return result;
+    }
+    RouteTimeline& timeline = result.timeline;
+    const float degreesPerPixel = timeline.degreesPerPixel;
+    // The capsule's centre stands this high over the floor the route is drawn on.
+    const float standing = tuning::playerRadius + tuning::playerHalfHeight;
+
+    std::size_t next = 1;
+    bool interactedLastTime = false;
+    double arrivedAt = -1.0;
+    glm::vec3 progressMark = run.bodyPosition();
+    double progressTime = 0.0;
+    bool nudged = false;
+
+    while (run.session().gameState == GameState::Playing && run.seconds() < timeLimit) {
+        RouteInputStep decision;
+        const glm::vec3 body = run.bodyPosition();
+        const glm::vec3 feet = body - glm::vec3(0.0f, standing, 0.0f);
+        const SessionState& session = run.session();
+        const double now = run.seconds();
+
+        if (now >= settleSeconds) {
+            // Walk past reached turns, and past stops whose object is already taken.
+            while (next < route.size()) {
+                const RouteCorner& target = route[next];
+                const float distance = horizontalDistance(feet, target.floor);
+                const glm::vec3 incoming = target.floor - route[next - 1].floor;
+                const bool passed = glm::dot(glm::vec2(feet.x - target.floor.x, feet.z - target.floor.z),
+                                             glm::vec2(incoming.x, incoming.z)) > 0.0f;
+                const bool reached = distance < arrivedMetres || (passed && distance < passedMetres);
+                if (!reached || (target.kind != RouteStop::Walk && !stopDone(target.kind, session))) {
+                    break;
+                }
+                ++next;
+                arrivedAt = -1.0;
+            }
+            const std::size_t aim = next < route.size() ? next : route.size() - 1;
+            const RouteCorner& target = route[aim];
+            const bool waiting =
+                next >= route.size() ||
+                (target.kind != RouteStop::Walk && horizontalDistance(feet, target.floor) < arrivedMetres);
+            if (waiting) {
+                if (arrivedAt < 0.0) {
+                    arrivedAt = now;
+                } else if (now - arrivedAt > stopWaitSeconds) {
+                    result.reason =
+                        "replay at " + placeText(feet) + " could not reach " + stopLabel(target.kind);
+                    break;
+                }
+            }
+
+            const bool wantsE = (session.nearKey1 && !session.key1Collected) ||
+                                (session.nearKey2 && !session.key2Collected) ||
+                                (session.keyCount >= 2 && session.nearDoor);
+            decision.interact = wantsE && !interactedLastTime;
+            interactedLastTime = decision.interact;
+
+            const float desired = std::atan2(target.floor.z - feet.z, target.floor.x - feet.x) * 57.29578f;
+            const float turn = wrapDegrees(desired - run.yaw());
+            if (!waiting && std::fabs(turn) > turnDeadbandDegrees) {
+                decision.turnPixels = static_cast<std::int32_t>(std::lround(turn / degreesPerPixel));
+            }
+            decision.forward = !waiting && std::fabs(turn) < turnInPlaceDegrees;
+
+            if (waiting || horizontalDistance(body, progressMark) > progressMetres) {
+                progressMark = body;
+                progressTime = now;
+                nudged = false;
+            } else if (now - progressTime > stuckAfterSeconds) {
+                result.reason = "replay stuck at " + placeText(feet) + " on the way to " +
+                                stopLabel(nextStop(route, next));
+                break;
+            } else if (!nudged && now - progressTime > nudgeAfterSeconds) {
+                decision.jump = true;
+                nudged = true;
+            }
+        }
+
+        for (int frame = 0; frame < framesPerDecision; ++frame) {
+            RouteInputStep held = decision;
+            if (frame > 0) {
+                held.turnPixels = 0;
+            }
+            timeline.steps.push_back(held);
+            run.step(held);
+            if (run.session().gameState != GameState::Playing) {
+                break;
+            }
+        }
+    }
+    result.end = run.bodyPosition() - glm::vec3(0.0f, standing, 0.0f);
+    result.seconds = run.seconds();
+    result.won = run.session().gameState == GameState::Won && run.session().keyCount == 2;
+    if (!result.won && result.reason.empty()) {
+        result.reason = run.session().gameState == GameState::Lost || run.seconds() >= timeLimit
+                            ? "replay ran out of time at " + placeText(result.end)
+                            : "replay ended without escaping at " + placeText(result.end);
+    }
+    return result;
+}
+
+SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& timeline) {
+    RouteRun run(problem, timeline.stepSeconds);
+    for (const RouteInputStep& step : timeline.steps) {
+        if (run.session().gameState != GameState::Playing) {
+            break;
+        }
+        run.step(step);
+    }
+    return run.session();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "level/route_problem.h"
+#include "world/frame_timing.h"
+#include "world/input_state.h"
+#include "world/session.h"
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct World;
+
+// What the player does in one frame of a replayed route.
+struct RouteInputStep {
+    bool forward = false;
+    bool backward = false;
+    bool left = false;
+    bool right = false;
+    bool jump = false;
+    bool interact = false;
+    std::int32_t turnPixels = 0; // cursor motion to the right this frame
+};
+
+// A route as input, frame by frame at the physics step: what a demo of the escape plays.
+struct RouteTimeline {
+    float stepSeconds = tuning::physicsStep;
+    float degreesPerPixel = tuning::defaultSensitivity;
+    std::vector<RouteInputStep> steps;
+
+    double seconds() const { return static_cast<double>(steps.size()) * stepSeconds; }
+};
+
+// One escape through the game's own playing step: the level's triangles on Bullet, the player's
+// capsule at the start, the door and key rules, the clock and the tremors. Frames of stepSeconds each.
+class RouteRun {
+public:
+    explicit RouteRun(const RouteProblem& problem, float stepSeconds = tuning::physicsStep);
+    ~RouteRun();
+    RouteRun(const RouteRun&) = delete;
+    RouteRun& operator=(const RouteRun&) = delete;
+
+    // Empty unless the level could not be put on the physics.
+    const std::string& error() const { return failure; }
+    void step(const RouteInputStep& input);
+
+    const SessionState& session() const { return state; }
+    glm::vec3 bodyPosition() const;
+    float yaw() const;
+    double seconds() const { return static_cast<double>(frames) * stepSeconds; }
+
+private:
+    std::unique_ptr<World> world;
+    SessionState state;
+    InputState input;
+    FrameTiming timing;
+    float stepSeconds;
+    std::int64_t frames = 0;
+    double cursorX = 0.0;
+    std::ostringstream log;
+    std::string failure;
+};
+
+struct ReplayResult {
+    bool won = false;
+    std::string reason; // why not, when not won
+    RouteTimeline timeline;
+    double seconds = 0.0; // game seconds to the door
+    glm::vec3 end{0.0f};  // where the capsule stood when the replay ended
+};
+
+// Walks the route through the game's step, steering by the mouse as a player would, taking each key
+// and opening the door with E as soon as the game's reach rules allow. Input changes only every
+// 0.05 s (three frames), so the timeline plays the same at a frame step of 1/60 or 1/20 s.
+ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
+                         float timeLimit = tuning::sessionTimeLimit);
+
+// Plays a timeline as it stands through a fresh run; the session as it ended.
+SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& timeline);
