@@ -39,7 +39,7 @@ std::string routeDemoText(const RouteTimeline& timeline, const std::string& titl
         }
         if (i > lastEvent) {
             std::snprintf(line, sizeof line, "wait %.9f\n",
-                          static_cast<double>(i - lastEvent) * static_cast<double>(timeline.stepSeconds));
+                          static_cast<double>(i - lastEvent) * timeline.stepSeconds);
             text += line;
         }
         text += events;
@@ -49,8 +49,7 @@ std::string routeDemoText(const RouteTimeline& timeline, const std::string& titl
     // The last frames run out before the door's frame ends the demo.
     if (timeline.steps.size() > lastEvent) {
         std::snprintf(line, sizeof line, "wait %.9f\n",
-                      static_cast<double>(timeline.steps.size() - lastEvent) *
-                          static_cast<double>(timeline.stepSeconds));
+                      static_cast<double>(timeline.steps.size() - lastEvent) * timeline.stepSeconds);
         text += line;
     }
     for (const KeyFlag& key : keyFlags) {

@@ -69,7 +69,7 @@ std::string placeText(const glm::vec3& p) {
 
 } // namespace
 
-RouteRun::RouteRun(const RouteProblem& problem, float stepSeconds)
+RouteRun::RouteRun(const RouteProblem& problem, double stepSeconds)
     : world(std::make_unique<World>()), stepSeconds(stepSeconds) {
     if (!world->physics.addStaticMesh(problem.positions, problem.indices)) {
         failure = "the level's triangles cannot be a collider";
@@ -102,6 +102,10 @@ float RouteRun::yaw() const {
     return world->player.yaw;
 }
 
+glm::vec3 RouteRun::reachPoint() const {
+    return interactionPoint(world->player);
+}
+
 void RouteRun::step(const RouteInputStep& in) {
     if (!failure.empty()) {
         return;
@@ -124,7 +128,7 @@ void RouteRun::step(const RouteInputStep& in) {
 }
 
 ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
-                         float timeLimit) {
+                         float pressWithin, float timeLimit) {
     ReplayResult result;
     RouteRun run(problem);
     if (!run.error().empty()) {
@@ -184,9 +188,13 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
                 }
             }
 
-            const bool wantsE = (session.nearKey1 && !session.key1Collected) ||
-                                (session.nearKey2 && !session.key2Collected) ||
-                                (session.keyCount >= 2 && session.nearDoor);
+            const glm::vec3 eye = run.reachPoint();
+            const auto within = [&](const glm::vec3& object) {
+                return glm::length(eye - object) <= pressWithin;
+            };
+            const bool wantsE = (!session.key1Collected && within(problem.key1)) ||
+                                (!session.key2Collected && within(problem.key2)) ||
+                                (session.keyCount >= 2 && within(problem.door));
             decision.interact = wantsE && !interactedLastTime;
             interactedLastTime = decision.interact;
 

@@ -26,7 +26,7 @@ struct RouteInputStep {
 
 // A route as input, frame by frame at the physics step: what a demo of the escape plays.
 struct RouteTimeline {
-    float stepSeconds = tuning::physicsStep;
+    double stepSeconds = 1.0 / 60.0;
     float degreesPerPixel = tuning::defaultSensitivity;
     std::vector<RouteInputStep> steps;
 
@@ -37,7 +37,7 @@ struct RouteTimeline {
 // capsule at the start, the door and key rules, the clock and the tremors. Frames of stepSeconds each.
 class RouteRun {
 public:
-    explicit RouteRun(const RouteProblem& problem, float stepSeconds = tuning::physicsStep);
+    explicit RouteRun(const RouteProblem& problem, double stepSeconds = 1.0 / 60.0);
     ~RouteRun();
     RouteRun(const RouteRun&) = delete;
     RouteRun& operator=(const RouteRun&) = delete;
@@ -49,6 +49,8 @@ public:
     const SessionState& session() const { return state; }
     glm::vec3 bodyPosition() const;
     float yaw() const;
+    // Where the game's reach tests measure from.
+    glm::vec3 reachPoint() const;
     double seconds() const { return static_cast<double>(frames) * stepSeconds; }
 
 private:
@@ -56,7 +58,7 @@ private:
     SessionState state;
     InputState input;
     FrameTiming timing;
-    float stepSeconds;
+    double stepSeconds;
     std::int64_t frames = 0;
     double cursorX = 0.0;
     std::ostringstream log;
@@ -74,8 +76,10 @@ struct ReplayResult {
 // Walks the route through the game's step, steering by the mouse as a player would, taking each key
 // and opening the door with E as soon as the game's reach rules allow. Input changes only every
 // 0.05 s (three frames), so the timeline plays the same at a frame step of 1/60 or 1/20 s.
+// E is pressed once the eye is within `pressWithin` of a key it lacks (or of the door with both keys),
+// well inside the game's reach, so a run that strays a little still takes it.
 ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
-                         float timeLimit = tuning::sessionTimeLimit);
+                         float pressWithin = 4.75f, float timeLimit = tuning::sessionTimeLimit);
 
 // Plays a timeline as it stands through a fresh run; the session as it ended.
 SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& timeline);

@@ -1,0 +1,19 @@
+#include "support/shipped_cave.h"
+
+#include "world/model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+const RouteProblem& shippedCaveProblem() {
+    static const RouteProblem problem = [] {
+        const std::string root = PELLIX_SOURCE_DIR;
+        Model cave, entrance;
+        std::string error;
+        EXPECT_TRUE(cave.load(root + "/assets/meshes/cave_system_with_door.dae", error)) << error;
+        EXPECT_TRUE(entrance.load(root + "/assets/meshes/entrance_1.dae", error)) << error;
+        return routeProblemFromModels({&cave, &entrance}, cave, tuning::playerSpawn, 0.0f);
+    }();
+    return problem;
+}
