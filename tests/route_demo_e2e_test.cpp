@@ -24,18 +24,14 @@ TEST(RouteDemoEndToEnd, ShippedCavesProvenRouteEscapesInTheGame) {
     const std::string demo = game.tree.path("route.txt");
     game.tree.write("route.txt",
                     routeDemoText(proof.timeline, "Tobolt Pellix: the proven escape of the shipped cave."));
-        game.tree.write("../kept.txt", ""), std::system((std::string("cp ") + demo + " " + keep).c_str());
     // The proof walked at 1/60 s; its input changes only every 1/20 s, so the coarser step plays it too.
-    for (const char* step : {"0.05"}) {
-        SCOPED_TRACE(step);
-        const ProcessResult result = game.run({"--demo", demo, "--fixed_dt", step, "--mute"});
-        ASSERT_TRUE(result.exited) << result.output << result.errors;
-        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
-        const auto lines = splitLines(result.output);
-        ASSERT_GE(lines.size(), 2u) << result.output;
-        EXPECT_TRUE(endsWith(lines[lines.size() - 2], "states Playing > Won")) << result.output;
-        EXPECT_TRUE(endsWith(lines.back(), " s with 2 keys.")) << lines.back();
-    }
+    const ProcessResult result = game.run({"--demo", demo, "--fixed_dt", "0.05", "--mute"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const auto lines = splitLines(result.output);
+    ASSERT_GE(lines.size(), 2u) << result.output;
+    EXPECT_TRUE(endsWith(lines[lines.size() - 2], "states Playing > Won")) << result.output;
+    EXPECT_TRUE(endsWith(lines.back(), " s with 2 keys.")) << lines.back();
 }
 
 } // namespace
