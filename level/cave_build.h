@@ -2,9 +2,9 @@
 
 #include "world/tuning.h"
 
-#include "cave_field.h"
-#include "cave_layout.h"
-#include "scene.h"
+#include "level/cave_field.h"
+#include "level/cave_layout.h"
+#include "level/scene_file.h"
 
 #include <glm/glm.hpp>
 
