@@ -1,10 +1,10 @@
 #include "generate.h"
 
-#include "cave_build.h"
+#include "level/cave_build.h"
 #include "collada_export.h"
 #include "image_files.h"
 #include "pictures.h"
-#include "props.h"
+#include "level/props.h"
 #include "sounds.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "preview.h"
 
-#include "cave_build.h"
+#include "level/cave_build.h"
 
 #include "image_files.h"
 

@@ -2,19 +2,15 @@
 
 #include "world/tuning.h"
 
-#include "cave_field.h"
-#include "cave_layout.h"
-#include "scene.h"
+#include "level/cave_field.h"
+#include "level/cave_layout.h"
+#include "level/level_data.h"
+#include "level/scene_file.h"
 
 #include <glm/glm.hpp>
 
 #include <string>
 #include <vector>
-
-struct RoutePoint {
-    std::string kind; // start, walk, key1, key2, door
-    glm::vec3 floor{0.0f};
-};
 
 // The cave and everything derived from its field.
 struct CaveBuild {

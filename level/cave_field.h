@@ -1,6 +1,6 @@
 #pragma once
 
-#include "noise.h"
+#include "level/noise.h"
 
 #include <glm/glm.hpp>
 

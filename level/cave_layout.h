@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cave_field.h"
+#include "level/cave_field.h"
 
 #include <glm/glm.hpp>
 

@@ -1,4 +1,4 @@
-#include "cave_field.h"
+#include "level/cave_field.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "cave_build.h"
+#include "level/cave_build.h"
 
-#include "marching_cubes.h"
-#include "props.h"
+#include "level/marching_cubes.h"
+#include "level/props.h"
 
 #include "world/cave_map.h"
 
