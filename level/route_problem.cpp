@@ -1,6 +1,36 @@
 #include "level/route_problem.h"
 
+#include "level/level_data.h"
 #include "world/model.h"
+
+namespace {
+
+bool nearAcross(const glm::vec3& p, const glm::vec3& centre, float radius) {
+    return glm::length(glm::vec2(p.x - centre.x, p.z - centre.z)) <= radius;
+}
+
+void raisePoints(std::vector<glm::vec3*> points, const glm::vec3& centre, float radius, float height) {
+    for (glm::vec3* p : points) {
+        if (nearAcross(*p, centre, radius)) {
+            p->y += height;
+        }
+    }
+}
+
+} // namespace
+
+RouteProblem routeProblemFromLevel(const LevelData& level) {
+    RouteProblem problem;
+    MeshData solid = collisionMesh(level);
+    problem.positions = std::move(solid.positions);
+    problem.indices = std::move(solid.indices);
+    problem.spawn = level.spawn;
+    problem.spawnYaw = level.spawnYaw;
+    problem.key1 = level.key1;
+    problem.key2 = level.key2;
+    problem.door = level.door;
+    return problem;
+}
 
 RouteProblem routeProblemFromModels(const std::vector<const Model*>& solids, const Model& cave,
                                     const glm::vec3& spawn, float spawnYaw) {
@@ -33,17 +63,24 @@ float routeLength(const std::vector<RouteCorner>& route) {
 }
 
 void raiseAround(RouteProblem& problem, const glm::vec3& centre, float radius, float height) {
-    const auto near = [&](const glm::vec3& p) {
-        return glm::length(glm::vec2(p.x - centre.x, p.z - centre.z)) <= radius;
-    };
+    std::vector<glm::vec3*> points{&problem.key1, &problem.key2, &problem.door, &problem.spawn};
     for (glm::vec3& p : problem.positions) {
-        if (near(p)) {
-            p.y += height;
+        points.push_back(&p);
+    }
+    raisePoints(std::move(points), centre, radius, height);
+}
+
+void raiseAround(LevelData& level, const glm::vec3& centre, float radius, float height) {
+    std::vector<glm::vec3*> points{&level.key1, &level.key2, &level.door, &level.spawn};
+    for (SceneFile* file : {&level.cave, &level.entrance}) {
+        for (NamedMesh& named : file->meshes) {
+            for (glm::vec3& p : named.mesh.positions) {
+                points.push_back(&p);
+            }
+        }
+        for (SceneLight& light : file->lights) {
+            points.push_back(&light.position);
         }
     }
-    for (glm::vec3* object : {&problem.key1, &problem.key2, &problem.door}) {
-        if (near(*object)) {
-            object->y += height;
-        }
-    }
+    raisePoints(std::move(points), centre, radius, height);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class Model;
+struct LevelData;
 
 // What the proof needs to know of a level: every triangle the player collides with, in world space,
 // where the escape begins and what it must reach.
@@ -21,6 +22,9 @@ struct RouteProblem {
     glm::vec3 key2{0.0f};
     glm::vec3 door{0.0f};
 };
+
+// The problem of a generated level: its collision mesh, spawn and facing, keys and door.
+RouteProblem routeProblemFromLevel(const LevelData& level);
 
 // The problem of a level loaded as models (the shipped cave): every mesh of each is solid, as the
 // game makes them, and the door and keys are the cave's.
@@ -41,3 +45,5 @@ float routeLength(const std::vector<RouteCorner>& route);
 // Lifts every corner within `radius` metres (across the floor plan) of `centre` by `height`, the
 // object there too: a hall raised out of reach, for tests that show such a level is refused.
 void raiseAround(RouteProblem& problem, const glm::vec3& centre, float radius, float height);
+// The same on a generated level: every mesh, light, key and door there (its spawn too).
+void raiseAround(LevelData& level, const glm::vec3& centre, float radius, float height);

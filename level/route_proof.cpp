@@ -39,11 +39,21 @@ ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& setting
 
     clock = std::chrono::steady_clock::now();
     ReplayResult replay = replayRoute(problem, result.route);
+    bool coarseWon = true;
+    if (replay.won && settings.checkCoarseStep) {
+        const SessionState coarse =
+            playTimeline(problem, coarsenTimeline(replay.timeline, replayFramesPerDecision));
+        coarseWon = coarse.gameState == GameState::Won && coarse.keyCount == 2;
+    }
     result.timings.replayMs = millisecondsSince(clock);
     result.timeline = std::move(replay.timeline);
     result.routeSeconds = replay.seconds;
     if (!replay.won) {
         result.reason = replay.reason;
+        return result;
+    }
+    if (!coarseWon) {
+        result.reason = "the replayed input does not escape at a frame step of 1/20 s";
         return result;
     }
     if (replay.seconds < settings.minRouteSeconds || replay.seconds > settings.maxRouteSeconds) {
@@ -78,4 +88,33 @@ proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem
     }
     candidate.attempt = maxAttempts;
     return candidate;
+}
+
+ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32_t maxAttempts,
+                      const ProofSettings& settings) {
+    ProvenLevel result;
+    result.seed = seed;
+    LevelData candidate;
+    const ProvenCandidate proven = proveFirstCandidate(
+        [&](std::uint32_t attempt, RouteProblem& problem) {
+            const auto clock = std::chrono::steady_clock::now();
+            candidate = LevelData{};
+            const bool built = build(subSeed(seed, attempt), candidate);
+            result.buildMs += millisecondsSince(clock);
+            if (built) {
+                problem = routeProblemFromLevel(candidate);
+            }
+            return built;
+        },
+        maxAttempts, settings);
+    result.proven = proven.proven;
+    result.attempts = proven.proven ? proven.attempt + 1 : maxAttempts;
+    result.builtSeed = subSeed(seed, proven.proven ? proven.attempt : 0);
+    result.proof = proven.proof;
+    result.rejected = proven.rejected;
+    if (proven.proven) {
+        // Only a proven level leaves here: a rejected candidate is never shown.
+        result.level = std::move(candidate);
+    }
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "level/level_data.h"
 #include "level/route_problem.h"
 #include "level/route_replay.h"
 #include "level/route_search.h"
@@ -17,13 +18,15 @@ struct ProofSettings {
     // short enough to leave a newcomer room to look around in the 180 s.
     float minRouteSeconds = 60.0f;
     float maxRouteSeconds = 110.0f;
+    // The replay's input must also win played at a frame step of 1/20 s (a demo at --fixed_dt 0.05).
+    bool checkCoarseStep = true;
 };
 
 // Milliseconds of processor each stage took.
 struct ProofTimings {
     double voxeliseMs = 0.0;
     double searchMs = 0.0;
-    double replayMs = 0.0;
+    double replayMs = 0.0; // both replays, when the coarse step is checked
     double totalMs() const { return voxeliseMs + searchMs + replayMs; }
 };
 
@@ -54,3 +57,21 @@ struct ProvenCandidate {
 ProvenCandidate
 proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem& problem)>& build,
                     std::uint32_t maxAttempts, const ProofSettings& settings = {});
+
+// A cave for a seed the player chose: the first of its sub-seeds (subSeed(seed, 0), (seed, 1), ...)
+// whose level is proven. `build` makes the level of a sub-seed (false: it could not).
+struct ProvenLevel {
+    bool proven = false;
+    std::uint32_t seed = 0;      // the seed asked for
+    std::uint32_t builtSeed = 0; // the sub-seed the level was built from
+    std::uint32_t attempts = 0;  // levels built and proven or rejected
+    LevelData level;
+    ProofResult proof;
+    std::vector<std::string> rejected;
+    double buildMs = 0.0; // all the attempts' building together
+};
+
+using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;
+
+ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32_t maxAttempts = 8,
+                      const ProofSettings& settings = {});

@@ -6,12 +6,12 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-constexpr int framesPerDecision = 3;   // 0.05 s at 1/60: a whole frame at a step of 1/20 s
 constexpr double settleSeconds = 0.5;  // the capsule drops onto the floor before walking
 constexpr float arrivedMetres = 0.35f; // a waypoint this close is reached
 constexpr float passedMetres = 1.0f;   // ... and one walked past within this, too
@@ -219,7 +219,7 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
             }
         }
 
-        for (int frame = 0; frame < framesPerDecision; ++frame) {
+        for (int frame = 0; frame < replayFramesPerDecision; ++frame) {
             RouteInputStep held = decision;
             if (frame > 0) {
                 held.turnPixels = 0;
@@ -251,4 +251,21 @@ SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& time
         run.step(step);
     }
     return run.session();
+}
+
+RouteTimeline coarsenTimeline(const RouteTimeline& timeline, int factor) {
+    RouteTimeline coarse = timeline;
+    if (factor <= 1) {
+        return coarse;
+    }
+    coarse.stepSeconds = timeline.stepSeconds * factor;
+    coarse.steps.clear();
+    for (std::size_t i = 0; i < timeline.steps.size(); i += static_cast<std::size_t>(factor)) {
+        RouteInputStep step = timeline.steps[i];
+        for (std::size_t k = i + 1; k < std::min(timeline.steps.size(), i + factor); ++k) {
+            step.turnPixels += timeline.steps[k].turnPixels;
+        }
+        coarse.steps.push_back(step);
+    }
+    return coarse;
 }

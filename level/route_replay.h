@@ -65,6 +65,9 @@ private:
     std::string failure;
 };
 
+// Input changes only every this many frames: 0.05 s at 1/60, a whole frame at a step of 1/20 s.
+constexpr int replayFramesPerDecision = 3;
+
 struct ReplayResult {
     bool won = false;
     std::string reason; // why not, when not won
@@ -75,11 +78,16 @@ struct ReplayResult {
 
 // Walks the route through the game's step, steering by the mouse as a player would, taking each key
 // and opening the door with E as soon as the game's reach rules allow. Input changes only every
-// 0.05 s (three frames), so the timeline plays the same at a frame step of 1/60 or 1/20 s.
+// 0.05 s (three frames), so the timeline also plays at a frame step of 1/20 s (see coarsenTimeline).
 // E is pressed once the eye is within `pressWithin` of a key it lacks (or of the door with both keys),
 // well inside the game's reach, so a run that strays a little still takes it.
 ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
                          float pressWithin = 4.75f, float timeLimit = tuning::sessionTimeLimit);
+
+// The same input at a frame step `factor` times as long: each group of frames becomes one frame with
+// the group's first keys and all its turns. Exact for a replay's timeline when `factor` divides its
+// three frames per decision (1 or 3).
+RouteTimeline coarsenTimeline(const RouteTimeline& timeline, int factor);
 
 // Plays a timeline as it stands through a fresh run; the session as it ended.
 SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& timeline);

@@ -16,7 +16,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 }
 
 TEST(RouteDemoEndToEnd, ShippedCavesProvenRouteEscapesInTheGame) {
-    const ProofResult proof = proveLevel(shippedCaveProblem());
+    const ProofResult proof = proveLevel(shippedCave().problem);
     ASSERT_TRUE(proof.proven) << proof.reason;
     GameSandbox game(128, 80);
     game.linkAllAssets();
