@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -195,13 +196,31 @@ TEST(RouteLight, LongestDarkStretchAlongTheRoute) {
     }
 }
 
-TEST(RouteLight, ShippedCavesProvenRouteHasNoLongDarkStretch) {
+// On a real route and real torches the exact answer matches walking the route in 5 cm steps.
+TEST(RouteLight, ShippedRouteDarkStretchMatchesASampledWalk) {
     const ProofResult& proof = shippedProof();
     ASSERT_TRUE(proof.proven);
-    const DarkStretch dark = longestDarkStretch(proof.route, shippedCave().lights, 8.0f);
-    std::printf("longest stretch farther than 8 m from a light: %.1f m from %.1f m along\n",
-                static_cast<double>(dark.length), static_cast<double>(dark.startsAt));
-    EXPECT_LT(dark.length, 25.0f);
+    const std::vector<glm::vec3>& lights = shippedCave().lights;
+    const float litWithin = 8.0f, stride = 0.05f;
+    float longest = 0.0f, run = 0.0f;
+    for (std::size_t i = 1; i < proof.route.size(); ++i) {
+        const glm::vec3 a = proof.route[i - 1].floor, b = proof.route[i].floor;
+        const int samples = static_cast<int>(glm::length(b - a) / stride);
+        for (int k = 0; k < samples; ++k) {
+            const glm::vec3 p = a + (b - a) * (static_cast<float>(k) / static_cast<float>(samples));
+            bool lit = false;
+            for (const glm::vec3& light : lights) {
+                lit = lit || glm::length(p - light) <= litWithin;
+            }
+            run = lit ? 0.0f : run + glm::length(b - a) / static_cast<float>(samples);
+            longest = std::max(longest, run);
+        }
+    }
+    const DarkStretch dark = longestDarkStretch(proof.route, lights, litWithin);
+    std::printf("longest stretch farther than %.0f m from a light: %.1f m from %.1f m along\n",
+                static_cast<double>(litWithin), static_cast<double>(dark.length),
+                static_cast<double>(dark.startsAt));
+    EXPECT_NEAR(dark.length, longest, 0.2f);
 }
 
 } // namespace
