@@ -1,39 +1,33 @@
 #pragma once
 
-#include "world/tuning.h"
-
-#include "level/cave_field.h"
-#include "level/cave_layout.h"
 #include "level/level_data.h"
-#include "level/scene_file.h"
 
-#include <glm/glm.hpp>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// The cave and everything derived from its field.
-struct CaveBuild {
-    CavePlan plan;
-    SceneFile cave;     // rock, torches, keys, door
-    SceneFile entrance; // the bricked-up portal
-    std::vector<RoutePoint> route;
-    std::vector<glm::vec3> floorPoints; // spread over the whole walkable floor
-    Image map;
-    float routeLength = 0.0f;
-};
-
-// Sizes the game gives the player.
-namespace player {
-const float radius = tuning::playerRadius;
-const float halfHeight = tuning::playerHalfHeight;
-// Floor to capsule centre, then up to the eye.
-const float eyeAboveFloor = tuning::playerRadius + tuning::playerHalfHeight + tuning::eyeHeight;
-const float walkSpeed = tuning::moveSpeed;
-const float reach = tuning::interactionRadius;
-} // namespace player
-
-// The seed every committed file comes from.
+// The seed every committed file comes from: the shipped cave's rock, textures and sounds.
 const std::uint32_t caveSeed = 20240611U;
 
-CaveBuild buildCave(std::uint32_t seed, bool verbose);
+// The seed of the rock's noise, the stalactites and the props for a level seed.
+std::uint32_t caveNoiseSeed(std::uint32_t levelSeed);
+// The ground plan of a level seed: the hand-drawn one for the shipped cave, else a generated one.
+CavePlan planForSeed(std::uint32_t levelSeed);
+
+// Processor time of one stage of the generator, in seconds.
+struct StageTime {
+    std::string name;
+    double seconds = 0.0;
+};
+
+struct GenerateOptions {
+    bool verbose = false;              // print what was built and any warnings
+    std::vector<StageTime>* times = nullptr; // when given, gets each stage's time in order
+    // Normals and openness from the field itself instead of the sampled grid: a few hundred
+    // milliseconds slower; the shipped cave's files were written this way.
+    bool fieldNormals = false;
+};
+
+// The whole level of a seed, in memory. The shipped cave (seed 0) always takes the field's normals,
+// so it stays the committed files' bytes.
+LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options = {});

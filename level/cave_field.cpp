@@ -307,3 +307,22 @@ glm::vec3 CaveField::airNormal(const glm::vec3& p) const {
     const float length = glm::length(gradient);
     return length > 0.0f ? -gradient / length : glm::vec3(0.0f, 1.0f, 0.0f);
 }
+
+float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3& direction, float limit) {
+    float travelled = 0.0f;
+    while (travelled < limit) {
+        const float d = field.distance(from + direction * travelled);
+        if (d >= 0.0f) {
+            // Back up in small steps to the surface.
+            float low = std::max(travelled - 0.5f, 0.0f), high = travelled;
+            for (int i = 0; i < 20; ++i) {
+                const float mid = 0.5f * (low + high);
+                (field.distance(from + direction * mid) >= 0.0f ? high : low) = mid;
+            }
+            return high;
+        }
+        travelled += std::max(0.05f, std::min(-d * 0.5f, 0.5f));
+    }
+    return -1.0f;
+}
+

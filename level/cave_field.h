@@ -101,3 +101,7 @@ private:
 // The dense centre line of a passage: Catmull-Rom through its controls, points about `step` apart,
 // with the floor eased between control heights.
 std::vector<glm::vec3> tunnelCentreLine(const Tunnel& tunnel, float step);
+
+// Walks from a point along a direction until the field turns solid; returns the distance walked, or -1
+// when no rock comes within the limit.
+float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3& direction, float limit);
