@@ -60,6 +60,10 @@ RouteStop nextStop(const std::vector<RouteCorner>& route, std::size_t index) {
     return RouteStop::Door;
 }
 
+glm::vec3 objectOf(RouteStop stop, const RouteProblem& problem) {
+    return stop == RouteStop::Key1 ? problem.key1 : stop == RouteStop::Key2 ? problem.key2 : problem.door;
+}
+
 std::string placeText(const glm::vec3& p) {
     char text[96];
     std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x), static_cast<double>(p.y),
@@ -175,30 +179,40 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
             }
             const std::size_t aim = next < route.size() ? next : route.size() - 1;
             const RouteCorner& target = route[aim];
-            const bool waiting =
-                next >= route.size() ||
-                (target.kind != RouteStop::Walk && horizontalDistance(feet, target.floor) < arrivedMetres);
-            if (waiting) {
-                if (arrivedAt < 0.0) {
-                    arrivedAt = now;
-                } else if (now - arrivedAt > stopWaitSeconds) {
-                    result.reason =
-                        "replay at " + placeText(feet) + " could not reach " + stopLabel(target.kind);
-                    break;
-                }
-            }
-
             const glm::vec3 eye = run.reachPoint();
             const auto within = [&](const glm::vec3& object) {
                 return glm::length(eye - object) <= pressWithin;
             };
+            // At a stop the replay waits while E does its work; a stop whose object is still a
+            // little too far is walked on towards the object itself.
+            glm::vec3 heading = target.floor;
+            bool waiting = next >= route.size();
+            if (!waiting && target.kind != RouteStop::Walk &&
+                (arrivedAt >= 0.0 || horizontalDistance(feet, target.floor) < arrivedMetres)) {
+                if (arrivedAt < 0.0) {
+                    arrivedAt = now;
+                }
+                const glm::vec3 object = objectOf(target.kind, problem);
+                waiting = within(object);
+                heading = object;
+            }
+            if (arrivedAt >= 0.0 && now - arrivedAt > stopWaitSeconds) {
+                const glm::vec3 object = objectOf(target.kind, problem);
+                char distance[48];
+                std::snprintf(distance, sizeof distance, ": the eye stays %.2f m from it",
+                              static_cast<double>(glm::length(eye - object)));
+                result.reason =
+                    "replay at " + placeText(feet) + " could not reach " + stopLabel(target.kind) + distance;
+                break;
+            }
+
             const bool wantsE = (!session.key1Collected && within(problem.key1)) ||
                                 (!session.key2Collected && within(problem.key2)) ||
                                 (session.keyCount >= 2 && within(problem.door));
             decision.interact = wantsE && !interactedLastTime;
             interactedLastTime = decision.interact;
 
-            const float desired = std::atan2(target.floor.z - feet.z, target.floor.x - feet.x) * 57.29578f;
+            const float desired = std::atan2(heading.z - feet.z, heading.x - feet.x) * 57.29578f;
             const float turn = wrapDegrees(desired - run.yaw());
             if (!waiting && std::fabs(turn) > turnDeadbandDegrees) {
                 decision.turnPixels = static_cast<std::int32_t>(std::lround(turn / degreesPerPixel));
@@ -221,7 +235,9 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
 
         for (int frame = 0; frame < replayFramesPerDecision; ++frame) {
             RouteInputStep held = decision;
-            if (frame > 0) {
+            // The turn comes in the group's last frame: its walk is on the old heading in every frame
+            // of the group, as in the one frame that stands for the group at a step of 1/20 s.
+            if (frame + 1 < replayFramesPerDecision) {
                 held.turnPixels = 0;
             }
             timeline.steps.push_back(held);
