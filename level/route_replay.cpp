@@ -21,6 +21,7 @@ constexpr double nudgeAfterSeconds = 1.0;   // little progress: try a jump
 constexpr double stuckAfterSeconds = 4.0;   // no progress at all: the route cannot be walked
 constexpr float progressMetres = 0.3f;
 constexpr double stopWaitSeconds = 2.0;
+constexpr std::size_t tailFrames = 30;
 
 float horizontalDistance(const glm::vec3& a, const glm::vec3& b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -150,6 +151,8 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
 
     std::size_t next = 1;
     bool interactedLastTime = false;
+    bool wantedKeyBefore = false;
+    bool wantedDoorBefore = false;
     double arrivedAt = -1.0;
     glm::vec3 progressMark = run.bodyPosition();
     double progressTime = 0.0;
@@ -206,10 +209,19 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
                 break;
             }
 
-            const bool wantsE = (!session.key1Collected && within(problem.key1)) ||
-                                (!session.key2Collected && within(problem.key2)) ||
-                                (session.keyCount >= 2 && within(problem.door));
-            decision.interact = wantsE && !interactedLastTime;
+            // E only once the eye was within reach at the last decision too: the game's reach flags
+            // are a frame old, and a frame at the coarse step is a whole decision. A key takes a fresh
+            // press each time; the door opens to E held.
+            const bool wantsKey = (!session.key1Collected && within(problem.key1)) ||
+                                  (!session.key2Collected && within(problem.key2));
+            const bool wantsDoor = session.keyCount >= 2 && within(problem.door);
+            if (wantsDoor && wantedDoorBefore) {
+                decision.interact = true;
+            } else if (wantsKey && wantedKeyBefore) {
+                decision.interact = !interactedLastTime;
+            }
+            wantedKeyBefore = wantsKey;
+            wantedDoorBefore = wantsDoor;
             interactedLastTime = decision.interact;
 
             const float desired = std::atan2(heading.z - feet.z, heading.x - feet.x) * 57.29578f;
@@ -250,6 +262,12 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
     result.end = run.bodyPosition() - glm::vec3(0.0f, standing, 0.0f);
     result.seconds = run.seconds();
     result.won = run.session().gameState == GameState::Won && run.session().keyCount == 2;
+    if (result.won) {
+        // E stays held a little past the door, for a run at another step that gets there a frame late.
+        RouteInputStep holdE;
+        holdE.interact = true;
+        timeline.steps.insert(timeline.steps.end(), tailFrames, holdE);
+    }
     if (!result.won && result.reason.empty()) {
         result.reason = run.session().gameState == GameState::Lost || run.seconds() >= timeLimit
                             ? "replay ran out of time at " + placeText(result.end)

@@ -70,10 +70,10 @@ constexpr int replayFramesPerDecision = 3;
 
 struct ReplayResult {
     bool won = false;
-    std::string reason; // why not, when not won
-    RouteTimeline timeline;
-    double seconds = 0.0; // game seconds to the door
-    glm::vec3 end{0.0f};  // where the capsule stood when the replay ended
+    std::string reason;     // why not, when not won
+    RouteTimeline timeline; // ends with E held for a moment after the door opened
+    double seconds = 0.0;   // game seconds to the door
+    glm::vec3 end{0.0f};    // where the capsule stood when the replay ended
 };
 
 // Walks the route through the game's step, steering by the mouse as a player would, taking each key
