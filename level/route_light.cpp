@@ -1,5 +1,7 @@
 #include "level/route_light.h"
 
+#include "level/level_data.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -71,4 +73,14 @@ DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std:
         along += length;
     }
     return best;
+}
+
+std::vector<glm::vec3> lightPositions(const LevelData& level) {
+    std::vector<glm::vec3> lights;
+    for (const SceneFile* file : {&level.cave, &level.entrance}) {
+        for (const SceneLight& light : file->lights) {
+            lights.push_back(light.position);
+        }
+    }
+    return lights;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+struct LevelData;
+
 // A piece of a route, measured along it from its start.
 struct DarkStretch {
     float length = 0.0f;
@@ -18,3 +20,6 @@ struct DarkStretch {
 // `litWithin` metres from every light. Length 0 when the whole route is lit.
 DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std::vector<glm::vec3>& lights,
                                float litWithin);
+
+// Where every light of a generated level burns: the cave's and the entrance's.
+std::vector<glm::vec3> lightPositions(const LevelData& level);

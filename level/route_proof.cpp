@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -11,7 +13,10 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings) {
+namespace {
+
+// The voxels and the search: the route, or the reason there is none.
+ProofResult searchStages(const RouteProblem& problem, const ProofSettings& settings) {
     ProofResult result;
     auto clock = std::chrono::steady_clock::now();
     VoxelFloor grid;
@@ -22,13 +27,12 @@ ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& setting
         result.reason = error;
         return result;
     }
-
     clock = std::chrono::steady_clock::now();
     // The capsule spawns a little above the floor; its feet come down onto the floor below.
     const glm::vec3 feet =
         problem.spawn - glm::vec3(0.0f, tuning::playerRadius + tuning::playerHalfHeight, 0.0f);
     const std::int32_t start = grid.findSpan(feet, 3.0f, 1.0f);
-    RouteSearchResult search = searchRoute(grid, start, problem, settings.search);
+    RouteSearchResult search = searchRoute(grid, start, problem, settings.search, settings.twoThreads);
     result.timings.searchMs = millisecondsSince(clock);
     if (!search.found) {
         result.reason = search.reason;
@@ -36,16 +40,49 @@ ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& setting
     }
     result.route = std::move(search.waypoints);
     result.routeLength = search.length;
+    return result;
+}
 
-    clock = std::chrono::steady_clock::now();
-    ReplayResult replay = replayRoute(problem, result.route);
+} // namespace
+
+ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings) {
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<RouteRun> run;
+    double cookMs = 0.0;
+    const auto cook = [&] {
+        const auto clock = std::chrono::steady_clock::now();
+        run = std::make_unique<RouteRun>(problem);
+        cookMs = millisecondsSince(clock);
+    };
+    ProofResult result;
+    if (settings.twoThreads) {
+        // Cooking the colliders takes about as long as the voxels and the search together.
+        std::thread cooking(cook);
+        result = searchStages(problem, settings);
+        cooking.join();
+    } else {
+        result = searchStages(problem, settings);
+        if (result.reason.empty()) {
+            cook();
+        }
+    }
+    result.timings.cookMs = cookMs;
+    if (!result.reason.empty()) {
+        result.timings.wallMs = millisecondsSince(started);
+        return result;
+    }
+
+    const auto clock = std::chrono::steady_clock::now();
+    ReplayResult replay = replayRoute(*run, problem, result.route);
     bool coarseWon = true;
     if (replay.won && settings.checkCoarseStep) {
+        // The same run restarted: the colliders are cooked once.
         const SessionState coarse =
-            playTimeline(problem, coarsenTimeline(replay.timeline, replayFramesPerDecision));
+            playTimeline(*run, coarsenTimeline(replay.timeline, replayFramesPerDecision));
         coarseWon = coarse.gameState == GameState::Won && coarse.keyCount == 2;
     }
     result.timings.replayMs = millisecondsSince(clock);
+    result.timings.wallMs = millisecondsSince(started);
     result.timeline = std::move(replay.timeline);
     result.routeSeconds = replay.seconds;
     if (!replay.won) {
@@ -80,6 +117,7 @@ proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem
             continue;
         }
         candidate.proof = proveLevel(problem, settings);
+        candidate.proofMs += candidate.proof.timings.wallMs;
         if (candidate.proof.proven) {
             candidate.proven = true;
             return candidate;
@@ -112,6 +150,7 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
     result.builtSeed = subSeed(seed, proven.proven ? proven.attempt : 0);
     result.proof = proven.proof;
     result.rejected = proven.rejected;
+    result.proofMs = proven.proofMs;
     if (proven.proven) {
         // Only a proven level leaves here: a rejected candidate is never shown.
         result.level = std::move(candidate);

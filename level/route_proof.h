@@ -12,6 +12,8 @@
 #include <vector>
 
 struct ProofSettings {
+    // The two key orders searched at once, and the replay's colliders cooked beside the voxels.
+    bool twoThreads = true;
     VoxelFloorSettings grid;
     RouteSearchSettings search;
     // The proven escape's game time must lie in this band: long enough to be a cave worth exploring,
@@ -26,8 +28,9 @@ struct ProofSettings {
 struct ProofTimings {
     double voxeliseMs = 0.0;
     double searchMs = 0.0;
+    double cookMs = 0.0;   // the replay's colliders, beside the voxels and the search with two threads
     double replayMs = 0.0; // both replays, when the coarse step is checked
-    double totalMs() const { return voxeliseMs + searchMs + replayMs; }
+    double wallMs = 0.0;   // the whole proof, start to end
 };
 
 struct ProofResult {
@@ -49,6 +52,7 @@ struct ProvenCandidate {
     std::uint32_t attempt = 0; // the attempt that passed, or the number made when none did
     ProofResult proof;
     std::vector<std::string> rejected; // "attempt N: reason" for each candidate that failed
+    double proofMs = 0.0;              // every attempt's proof, start to end
 };
 
 // Builds candidates one after another (attempt 0, 1, ...) until one is proven, at most
@@ -69,6 +73,7 @@ struct ProvenLevel {
     ProofResult proof;
     std::vector<std::string> rejected;
     double buildMs = 0.0; // all the attempts' building together
+    double proofMs = 0.0; // and all their proofs
 };
 
 using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;

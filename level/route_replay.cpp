@@ -88,11 +88,24 @@ RouteRun::RouteRun(const RouteProblem& problem, double stepSeconds)
     cave.key1Position = problem.key1;
     cave.key2Position = problem.key2;
     cave.hasDoor = cave.hasKey1 = cave.hasKey2 = true;
+    spawn = problem.spawn;
+    spawnYaw = problem.spawnYaw;
+    restart(stepSeconds);
+}
+
+void RouteRun::restart(double newStepSeconds) {
+    stepSeconds = newStepSeconds;
+    frames = 0;
+    cursorX = 0.0;
+    input = InputState{};
+    timing = FrameTiming{};
+    log.str("");
+    world->player = PlayerState{};
     // The run starts as Start starts one, at this level's spawn and facing.
     LookSettings look;
-    look.yaw = problem.spawnYaw;
+    look.yaw = spawnYaw;
     WorldReset reset = beginEscape(state, look);
-    reset.playerStart = problem.spawn;
+    reset.playerStart = spawn;
     resetWorld(reset, world->cave, world->playerBody, world->player);
     applyLook(world->player, look);
 }
@@ -134,8 +147,13 @@ void RouteRun::step(const RouteInputStep& in) {
 
 ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
                          float pressWithin, float timeLimit) {
-    ReplayResult result;
     RouteRun run(problem);
+    return replayRoute(run, problem, route, pressWithin, timeLimit);
+}
+
+ReplayResult replayRoute(RouteRun& run, const RouteProblem& problem, const std::vector<RouteCorner>& route,
+                         float pressWithin, float timeLimit) {
+    ReplayResult result;
     if (!run.error().empty()) {
         result.reason = run.error();
         return result;
@@ -278,6 +296,11 @@ ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCor
 
 SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& timeline) {
     RouteRun run(problem, timeline.stepSeconds);
+    return playTimeline(run, timeline);
+}
+
+SessionState playTimeline(RouteRun& run, const RouteTimeline& timeline) {
+    run.restart(timeline.stepSeconds);
     for (const RouteInputStep& step : timeline.steps) {
         if (run.session().gameState != GameState::Playing) {
             break;

@@ -45,6 +45,9 @@ public:
     // Empty unless the level could not be put on the physics.
     const std::string& error() const { return failure; }
     void step(const RouteInputStep& input);
+    // A fresh escape on the same colliders (cooking them is most of a run's cost): body, look,
+    // session and clock back to the start, frames of `stepSeconds` from now on.
+    void restart(double stepSeconds);
 
     const SessionState& session() const { return state; }
     glm::vec3 bodyPosition() const;
@@ -63,6 +66,8 @@ private:
     double cursorX = 0.0;
     std::ostringstream log;
     std::string failure;
+    glm::vec3 spawn{0.0f};
+    float spawnYaw = 0.0f;
 };
 
 // Input changes only every this many frames: 0.05 s at 1/60, a whole frame at a step of 1/20 s.
@@ -83,6 +88,9 @@ struct ReplayResult {
 // well inside the game's reach, so a run that strays a little still takes it.
 ReplayResult replayRoute(const RouteProblem& problem, const std::vector<RouteCorner>& route,
                          float pressWithin = 4.75f, float timeLimit = tuning::sessionTimeLimit);
+// The same on a run made for `problem` (it must not have been stepped yet).
+ReplayResult replayRoute(RouteRun& run, const RouteProblem& problem, const std::vector<RouteCorner>& route,
+                         float pressWithin = 4.75f, float timeLimit = tuning::sessionTimeLimit);
 
 // The same input at a frame step `factor` times as long: each group of frames becomes one frame with
 // the group's first keys and all its turns. Exact for a replay's timeline when `factor` divides its
@@ -91,3 +99,5 @@ RouteTimeline coarsenTimeline(const RouteTimeline& timeline, int factor);
 
 // Plays a timeline as it stands through a fresh run; the session as it ended.
 SessionState playTimeline(const RouteProblem& problem, const RouteTimeline& timeline);
+// The same on a run restarted for it.
+SessionState playTimeline(RouteRun& run, const RouteTimeline& timeline);

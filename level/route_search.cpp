@@ -253,7 +253,7 @@ OrderResult searchOrder(const VoxelFloor& grid, const std::vector<std::uint8_t>&
 } // namespace
 
 RouteSearchResult searchRoute(const VoxelFloor& grid, std::int32_t startSpan, const RouteProblem& problem,
-                              const RouteSearchSettings& settings) {
+                              const RouteSearchSettings& settings, bool twoThreads) {
     RouteSearchResult result;
     if (startSpan == VoxelFloor::none || static_cast<std::size_t>(startSpan) >= grid.spanCount()) {
         result.reason = "no walkable floor under the start";
@@ -261,7 +261,7 @@ RouteSearchResult searchRoute(const VoxelFloor& grid, std::int32_t startSpan, co
     }
     const std::vector<std::uint8_t> clearance = wallClearance(grid);
     OrderResult orders[2];
-    if (settings.twoThreads) {
+    if (twoThreads) {
         std::thread second(
             [&] { orders[1] = searchOrder(grid, clearance, startSpan, problem, settings.reach, true); });
         orders[0] = searchOrder(grid, clearance, startSpan, problem, settings.reach, false);

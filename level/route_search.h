@@ -9,8 +9,6 @@
 struct RouteSearchSettings {
     // The eye must come this close to a key or the door (the game allows tuning::interactionRadius).
     float reach = 4.5f;
-    // Search the two key orders at once.
-    bool twoThreads = true;
 };
 
 struct RouteSearchResult {
@@ -25,6 +23,6 @@ struct RouteSearchResult {
 
 // The shortest staged walk over the grid from `startSpan`: to the nearest floor where the eye
 // reaches the first key, from there to the second, then to the door, in both key orders; the
-// shorter one wins (key 1 first on a tie).
+// shorter one wins (key 1 first on a tie). `twoThreads`: the two orders at once.
 RouteSearchResult searchRoute(const VoxelFloor& grid, std::int32_t startSpan, const RouteProblem& problem,
-                              const RouteSearchSettings& settings);
+                              const RouteSearchSettings& settings, bool twoThreads);

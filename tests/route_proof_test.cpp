@@ -17,9 +17,10 @@ namespace {
 
 void printProof(const char* what, const ProofResult& proof) {
     std::printf(
-        "%s: voxelise %.1f ms, search %.1f ms, replay %.1f ms; route %.1f m, %.2f s, %zu corners%s%s\n", what,
-        proof.timings.voxeliseMs, proof.timings.searchMs, proof.timings.replayMs,
-        static_cast<double>(proof.routeLength), proof.routeSeconds, proof.route.size(),
+        "%s: voxelise %.1f ms, search %.1f ms, colliders %.1f ms beside them, replay %.1f ms, whole %.1f ms; "
+        "route %.1f m, %.2f s, %zu corners%s%s\n",
+        what, proof.timings.voxeliseMs, proof.timings.searchMs, proof.timings.cookMs, proof.timings.replayMs,
+        proof.timings.wallMs, static_cast<double>(proof.routeLength), proof.routeSeconds, proof.route.size(),
         proof.proven ? "" : "; ", proof.reason.c_str());
 }
 
@@ -50,7 +51,7 @@ TEST(RouteProof, ShippedCaveIsProvenAndItsInputWinsAtBothSteps) {
 
 TEST(RouteProof, TheSameCaveGivesTheSameRouteAndInputTwice) {
     ProofSettings oneThread;
-    oneThread.search.twoThreads = false;
+    oneThread.twoThreads = false;
     const ProofResult again = proveLevel(shippedCave().problem, oneThread);
     const ProofResult& first = shippedProof();
     ASSERT_TRUE(again.proven) << again.reason;

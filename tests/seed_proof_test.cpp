@@ -15,16 +15,6 @@ bool generate(std::uint32_t subSeed, LevelData& level) {
     return true;
 }
 
-std::vector<glm::vec3> lightsOf(const LevelData& level) {
-    std::vector<glm::vec3> lights;
-    for (const SceneFile* file : {&level.cave, &level.entrance}) {
-        for (const SceneLight& light : file->lights) {
-            lights.push_back(light.position);
-        }
-    }
-    return lights;
-}
-
 TEST(SeedProof, EverySeedOfTheTableGivesAProvenCave) {
     for (const std::uint32_t seed : {1u, 7u, 2027u, 4000000000u}) {
         SCOPED_TRACE(seed);
@@ -33,9 +23,8 @@ TEST(SeedProof, EverySeedOfTheTableGivesAProvenCave) {
         std::printf(
             "seed %u: %u attempt(s), built from %u; build %.0f ms, proof %.0f ms; escape %.1f s, dark "
             "stretch (8 m) %.1f m\n",
-            seed, proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.totalMs(),
-            proof.routeSeconds,
-            static_cast<double>(longestDarkStretch(proof.route, lightsOf(proven.level), 8.0f).length));
+            seed, proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.wallMs, proof.routeSeconds,
+            static_cast<double>(longestDarkStretch(proof.route, lightPositions(proven.level), 8.0f).length));
         for (const std::string& rejected : proven.rejected) {
             std::printf("  rejected %s\n", rejected.c_str());
         }
@@ -55,7 +44,7 @@ TEST(SeedProof, EverySeedOfTheTableGivesAProvenCave) {
 // The same seed gives the same cave, the same route and the same input, whichever thread count.
 TEST(SeedProof, TheSameSeedIsProvenTheSameWayTwice) {
     ProofSettings oneThread;
-    oneThread.search.twoThreads = false;
+    oneThread.twoThreads = false;
     const ProvenLevel first = proveSeed(7, generate);
     const ProvenLevel again = proveSeed(7, generate, 8, oneThread);
     ASSERT_TRUE(first.proven && again.proven) << first.proof.reason << again.proof.reason;

@@ -46,16 +46,6 @@ bool parseCount(const char* text, unsigned long& value) {
     return end && *end == '\0' && end != text;
 }
 
-std::vector<glm::vec3> lightsOf(const LevelData& level) {
-    std::vector<glm::vec3> lights;
-    for (const SceneFile* file : {&level.cave, &level.entrance}) {
-        for (const SceneLight& light : file->lights) {
-            lights.push_back(light.position);
-        }
-    }
-    return lights;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,14 +58,15 @@ int main(int argc, char** argv) {
                    parseCount(argv[i + 2], seedCount)) {
             i += 2;
         } else if (!std::strcmp(argv[i], "--one_thread")) {
-            settings.search.twoThreads = false;
+            settings.twoThreads = false;
         } else {
             std::fprintf(stderr, "usage: %s [--repeats N] [--seeds FIRST COUNT] [--one_thread]\n", argv[0]);
             return 2;
         }
     }
 
-    std::vector<Column> shipped{{"voxelise ms", {}}, {"search ms", {}}, {"replay ms", {}}, {"proof ms", {}}};
+    std::vector<Column> shipped{
+        {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}}, {"replay ms", {}}, {"proof ms", {}}};
     std::printf("shipped cave, %lu runs:\n", repeats);
     for (unsigned long run = 0; run < repeats; ++run) {
         const ProofResult proof = proveLevel(shippedCave().problem, settings);
@@ -85,8 +76,9 @@ int main(int argc, char** argv) {
         }
         shipped[0].values.push_back(proof.timings.voxeliseMs);
         shipped[1].values.push_back(proof.timings.searchMs);
-        shipped[2].values.push_back(proof.timings.replayMs);
-        shipped[3].values.push_back(proof.timings.totalMs());
+        shipped[2].values.push_back(proof.timings.cookMs);
+        shipped[3].values.push_back(proof.timings.replayMs);
+        shipped[4].values.push_back(proof.timings.wallMs);
         if (run == 0) {
             std::printf("  route %.1f m, escape %.2f s, %zu corners\n",
                         static_cast<double>(proof.routeLength), proof.routeSeconds, proof.route.size());
@@ -97,12 +89,13 @@ int main(int argc, char** argv) {
     if (seedCount == 0) {
         return 0;
     }
-    std::vector<Column> seeds{{"build ms", {}},  {"voxelise ms", {}}, {"search ms", {}},
-                              {"replay ms", {}}, {"proof ms", {}},    {"whole ms", {}},
-                              {"attempts", {}},  {"escape s", {}},    {"dark 8 m", {}}};
+    std::vector<Column> seeds{{"build ms", {}},  {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}},
+                              {"replay ms", {}}, {"proof ms", {}},    {"whole ms", {}},  {"attempts", {}},
+                              {"escape s", {}},  {"dark 8 m", {}}};
     int unproven = 0;
-    std::printf("\nseed  attempts  built-from  build ms  voxelise  search  replay  proof ms  escape s  route "
-                "m  dark>8m\n");
+    std::printf(
+        "\nseed  attempts  built-from  build ms  voxelise  search  collide  replay  proof ms  whole ms  "
+        "escape s  route m  dark>8m\n");
     for (unsigned long seed = firstSeed; seed < firstSeed + seedCount; ++seed) {
         const ProvenLevel proven = proveSeed(
             static_cast<std::uint32_t>(seed),
@@ -113,12 +106,14 @@ int main(int argc, char** argv) {
             8, settings);
         const ProofResult& proof = proven.proof;
         const float dark =
-            proven.proven ? longestDarkStretch(proof.route, lightsOf(proven.level), 8.0f).length : 0.0f;
-        std::printf("%4lu  %8u  %10u  %8.1f  %8.1f  %6.1f  %6.1f  %8.1f  %8.2f  %7.1f  %7.1f%s%s\n", seed,
-                    proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.voxeliseMs,
-                    proof.timings.searchMs, proof.timings.replayMs, proof.timings.totalMs(),
-                    proof.routeSeconds, static_cast<double>(proof.routeLength), static_cast<double>(dark),
-                    proven.proven ? "" : "  NOT PROVEN: ", proven.proven ? "" : proof.reason.c_str());
+            proven.proven ? longestDarkStretch(proof.route, lightPositions(proven.level), 8.0f).length : 0.0f;
+        const double wholeMs = proven.buildMs + proven.proofMs;
+        std::printf(
+            "%4lu  %8u  %10u  %8.1f  %8.1f  %6.1f  %7.1f  %6.1f  %8.1f  %8.1f  %8.2f  %7.1f  %7.1f%s%s\n",
+            seed, proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.voxeliseMs,
+            proof.timings.searchMs, proof.timings.cookMs, proof.timings.replayMs, proof.timings.wallMs,
+            wholeMs, proof.routeSeconds, static_cast<double>(proof.routeLength), static_cast<double>(dark),
+            proven.proven ? "" : "  NOT PROVEN: ", proven.proven ? "" : proof.reason.c_str());
         for (const std::string& rejected : proven.rejected) {
             std::printf("      rejected %s\n", rejected.c_str());
         }
@@ -129,16 +124,17 @@ int main(int argc, char** argv) {
         seeds[0].values.push_back(proven.buildMs / proven.attempts);
         seeds[1].values.push_back(proof.timings.voxeliseMs);
         seeds[2].values.push_back(proof.timings.searchMs);
-        seeds[3].values.push_back(proof.timings.replayMs);
-        seeds[4].values.push_back(proof.timings.totalMs());
-        seeds[5].values.push_back(proven.buildMs + proof.timings.totalMs());
-        seeds[6].values.push_back(proven.attempts);
-        seeds[7].values.push_back(proof.routeSeconds);
-        seeds[8].values.push_back(dark);
+        seeds[3].values.push_back(proof.timings.cookMs);
+        seeds[4].values.push_back(proof.timings.replayMs);
+        seeds[5].values.push_back(proof.timings.wallMs);
+        seeds[6].values.push_back(wholeMs);
+        seeds[7].values.push_back(proven.attempts);
+        seeds[8].values.push_back(proof.routeSeconds);
+        seeds[9].values.push_back(dark);
     }
-    std::printf(
-        "\n%lu seeds from %lu, %d not proven (proof figures of the proven attempt; build ms per attempt):\n",
-        seedCount, firstSeed, unproven);
+    std::printf("\n%lu seeds from %lu, %d not proven (stages of the proven attempt; build ms per attempt; "
+                "whole: every attempt built and proven):\n",
+                seedCount, firstSeed, unproven);
     printSummary(seeds);
     return unproven == 0 ? 0 : 1;
 }
