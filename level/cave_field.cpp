@@ -70,6 +70,34 @@ std::vector<glm::vec3> tunnelCentreLine(const Tunnel& tunnel, float step) {
 
 CaveField::CaveField(const CaveLayout& layout, std::uint32_t seed)
     : chambers(layout.chambers), features(layout.features), noise(seed) {
+    // Gradient noise stays within [-2, 2]: each corner's dot product does, and the blend is convex.
+    // A centimetre covers the rounding of the distances themselves.
+    const float noiseBound = 2.0f, slack = 0.01f;
+    for (const RockFeature& feature : features) {
+        FeatureBound bound;
+        switch (feature.kind) {
+        case RockFeature::Kind::Column:
+            bound.centre = feature.a + glm::vec3(0.0f, feature.b.y * 0.5f, 0.0f);
+            bound.radius = glm::length(glm::vec2(feature.b.x, feature.b.y * 0.5f));
+            break;
+        case RockFeature::Kind::Block:
+            bound.centre = feature.a;
+            bound.radius = glm::length(feature.b + glm::vec3(0.0f, 0.4f, 0.0f));
+            bound.roughening = (0.3f + 0.1f) * noiseBound;
+            break;
+        case RockFeature::Kind::Spike: {
+            const float length = glm::length(feature.b - feature.a);
+            bound.centre = 0.5f * (feature.a + feature.b);
+            bound.radius = 0.5f * length + feature.radius;
+            bound.scale = length / std::sqrt(length * length + feature.radius * feature.radius);
+            bound.roughening = 0.12f * noiseBound;
+            break;
+        }
+        }
+        bound.radius += slack;
+        bound.roughening += slack;
+        featureBounds.push_back(bound);
+    }
     glm::vec2 planMin(bigDistance), planMax(-bigDistance);
     float lowY = bigDistance, highY = -bigDistance;
     for (std::size_t i = 0; i < chambers.size(); ++i) {
@@ -232,9 +260,14 @@ float CaveField::roughness(const glm::vec3& p) const {
     return 1.1f * large + 0.5f * medium + 0.16f * small + 0.35f * ridges + 0.1f * strata;
 }
 
-float CaveField::featureDistance(const glm::vec3& p) const {
+float CaveField::featureDistance(const glm::vec3& p, float relevant) const {
     float nearest = bigDistance;
-    for (const RockFeature& feature : features) {
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const FeatureBound& bound = featureBounds[i];
+        const float outside = glm::length(p - bound.centre) - bound.radius;
+        if (outside > 0.0f && outside * bound.scale - bound.roughening > relevant)
+            continue;
+        const RockFeature& feature = features[i];
         float d = bigDistance;
         switch (feature.kind) {
         case RockFeature::Kind::Column: {
@@ -295,7 +328,7 @@ float CaveField::evaluate(const glm::vec3& p, bool withFloor) const {
     if (withFloor)
         d = std::max(d, floorY - p.y);
     if (!features.empty())
-        d = std::max(d, -featureDistance(p));
+        d = std::max(d, -featureDistance(p, -d));
     return d;
 }
 

@@ -82,12 +82,21 @@ private:
     Sample samplePiece(const Piece& piece, const glm::vec3& p) const;
     const std::vector<int>& piecesNear(float x, float z) const;
     float roughness(const glm::vec3& p) const;
-    float featureDistance(const glm::vec3& p) const;
+    // The nearest feature's distance where it could come closer than `relevant`; features that
+    // cannot are skipped (their bound says so), which leaves every result the same to the bit.
+    float featureDistance(const glm::vec3& p, float relevant) const;
     void blend(const glm::vec3& p, float& shape, float& floorY) const;
 
     std::vector<Chamber> chambers;
     std::vector<Piece> pieces;
     std::vector<RockFeature> features;
+    // A sphere around each feature and what its distance is scaled and roughened by:
+    // distance >= (|p - centre| - radius) * scale - roughening wherever p lies outside the sphere.
+    struct FeatureBound {
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f, scale = 1.0f, roughening = 0.0f;
+    };
+    std::vector<FeatureBound> featureBounds;
     Noise noise;
     glm::vec3 lower{0.0f}, upper{0.0f};
     // Pieces listed per square bin of the ground plan, so a sample looks only at its neighbours.
