@@ -30,7 +30,6 @@ bool nearPassage(const CavePlan& plan, const glm::vec2& xz, float margin) {
     return false;
 }
 
-
 void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
                std::vector<RockFeature>& out) {
     // Pillars: a cone up from the floor and one down from the roof, overlapping into an hourglass.
@@ -146,9 +145,10 @@ float gridValue(const SampleGrid& grid, const glm::vec3& p) {
 
 glm::vec3 gridAirNormal(const SampleGrid& grid, const glm::vec3& p) {
     const float h = grid.cellSize * 0.5f;
-    const glm::vec3 gradient(gridValue(grid, p + glm::vec3(h, 0, 0)) - gridValue(grid, p - glm::vec3(h, 0, 0)),
-                             gridValue(grid, p + glm::vec3(0, h, 0)) - gridValue(grid, p - glm::vec3(0, h, 0)),
-                             gridValue(grid, p + glm::vec3(0, 0, h)) - gridValue(grid, p - glm::vec3(0, 0, h)));
+    const glm::vec3 gradient(
+        gridValue(grid, p + glm::vec3(h, 0, 0)) - gridValue(grid, p - glm::vec3(h, 0, 0)),
+        gridValue(grid, p + glm::vec3(0, h, 0)) - gridValue(grid, p - glm::vec3(0, h, 0)),
+        gridValue(grid, p + glm::vec3(0, 0, h)) - gridValue(grid, p - glm::vec3(0, 0, h)));
     const float length = glm::length(gradient);
     return length > 0.0f ? -gradient / length : glm::vec3(0.0f, 1.0f, 0.0f);
 }
@@ -175,7 +175,6 @@ void finishRock(MeshData& rock, const CaveField& field, const SampleGrid& grid, 
     // The winding comes from the samples (polygonise), not from these normals: where the rock is
     // thinner than a cell the field's gradient can point through it.
 }
-
 
 // A wall built across a passage must meet rock all round, or the player could see or walk past it.
 void checkSealed(const CaveField& field, const glm::mat4& place, const glm::vec2& lowCorner,
@@ -411,6 +410,10 @@ private:
 
 } // namespace
 
+MapWindow shippedMapWindow() {
+    return {caveMap::minX, caveMap::minZ, caveMap::size};
+}
+
 std::uint32_t caveNoiseSeed(std::uint32_t levelSeed) {
     return levelSeed == shippedCaveSeed ? caveSeed : mixBits(levelSeed ^ 0x6a09e667U);
 }
@@ -424,7 +427,7 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const bool verbose = options.verbose;
     LevelData level;
     level.seed = seed;
-    level.mapWindow = {caveMap::minX, caveMap::minZ, caveMap::size};
+    level.mapWindow = shippedMapWindow();
     level.plan = planForSeed(seed);
     const std::uint32_t noiseSeed = caveNoiseSeed(seed);
     const Noise noise(noiseSeed ^ 0x5eedU);
@@ -442,9 +445,9 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const CavePlan& plan = level.plan;
     const float startFloor = field.floorHeight(plan.start.x, plan.start.y);
     // The shipped cave keeps the game's own spawn to the bit.
-    level.spawn = seed == shippedCaveSeed ? tuning::playerSpawn
-                                          : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y,
-                                                      plan.start.y);
+    level.spawn = seed == shippedCaveSeed
+                      ? tuning::playerSpawn
+                      : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
 
@@ -461,4 +464,11 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     if (verbose)
         report(level, field);
     return level;
+}
+
+Image generateLevelMap(std::uint32_t seed) {
+    CavePlan plan = planForSeed(seed);
+    const std::uint32_t noiseSeed = caveNoiseSeed(seed);
+    addRockFeatures(plan, noiseSeed);
+    return drawMap(CaveField(plan.layout, noiseSeed), shippedMapWindow());
 }

@@ -358,4 +358,3 @@ float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3
     }
     return -1.0f;
 }
-

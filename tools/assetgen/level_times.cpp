@@ -46,7 +46,8 @@ int printLevelTimes(std::uint32_t first, std::uint32_t count) {
             total += stage.seconds;
         }
         perStage["total"].push_back(total * 1000.0);
-        std::printf(" %9.1f %8.1f %8.1f %9zu %7zu%s\n", total * 1000.0, static_cast<double>(level.routeLength),
+        std::printf(" %9.1f %8.1f %8.1f %9zu %7zu%s\n", total * 1000.0,
+                    static_cast<double>(level.routeLength),
                     static_cast<double>(level.routeLength / player::walkSpeed),
                     level.cave.meshes.front().mesh.triangleCount(), level.cave.lights.size() - 1,
                     level.routeComplete() ? "" : "  (no way to the door)");
