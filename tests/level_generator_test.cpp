@@ -1,6 +1,7 @@
 // The cave generator without a window: plans, seeds, bytes and minimaps.
 #include "level/cave_build.h"
 #include "level/level_data.h"
+#include "level/level_model.h"
 #include "level/minimap.h"
 #include "level/plan_generator.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -274,6 +276,59 @@ TEST(LevelMinimapTest, TwentySeedsShareLittleOfTheirFloor) {
             EXPECT_LE(share, 0.70) << "seeds " << a << " and " << b;
         }
     std::printf("most shared floor between two of twenty caves: %.0f %%\n", most * 100.0);
+}
+
+// The game's models straight from the generator are the ones its Collada files give, to the
+// precision the files are written in.
+TEST(LevelModelTest, TheShippedCaveFromMemoryIsTheCaveItsFilesGive) {
+    const LevelData level = generateLevel(shippedCaveSeed);
+    const auto began = std::chrono::steady_clock::now();
+    const LevelModels models = makeLevelModels(level);
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    std::printf("models of the shipped cave from memory: %.1f ms\n", milliseconds);
+    const std::pair<const Model*, const char*> pairs[] = {
+        {&models.cave, "/assets/meshes/cave_system_with_door.dae"},
+        {&models.entrance, "/assets/meshes/entrance_1.dae"}};
+    for (const auto& [made, file] : pairs) {
+        SCOPED_TRACE(file);
+        Model loaded;
+        std::string error;
+        ASSERT_TRUE(loaded.load(std::string(PELLIX_SOURCE_DIR) + file, error)) << error;
+        ASSERT_EQ(made->meshes.size(), loaded.meshes.size());
+        for (std::size_t i = 0; i < loaded.meshes.size(); ++i) {
+            const ModelMesh &a = made->meshes[i], &b = loaded.meshes[i];
+            SCOPED_TRACE(b.name);
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.indices.size(), b.indices.size());
+            EXPECT_EQ(a.indexCount, b.indexCount);
+            EXPECT_EQ(a.tangents.size(), a.positions.size());
+            EXPECT_LT(glm::length(a.centroid - b.centroid), 0.01f);
+            // The same triangles, corner by corner.
+            for (std::size_t k = 0; k < b.indices.size(); k += 97) {
+                EXPECT_LT(glm::length(a.positions[a.indices[k]] - b.positions[b.indices[k]]), 0.01f);
+                EXPECT_LT(glm::length(a.uvs[a.indices[k]] - b.uvs[b.indices[k]]), 0.01f);
+                EXPECT_GT(glm::dot(a.normals[a.indices[k]], b.normals[b.indices[k]]), 0.99f);
+            }
+        }
+        ASSERT_EQ(made->lights.size(), loaded.lights.size());
+        for (const PointLight& light : loaded.lights) {
+            const auto same = std::find_if(made->lights.begin(), made->lights.end(),
+                                           [&](const PointLight& l) { return l.name == light.name; });
+            ASSERT_NE(same, made->lights.end()) << light.name;
+            EXPECT_LT(glm::length(same->position - light.position), 0.01f) << light.name;
+            EXPECT_LT(glm::length(same->color - light.color), 0.001f) << light.name;
+            EXPECT_LT(glm::length(same->attenuation - light.attenuation), 0.001f) << light.name;
+        }
+        EXPECT_EQ(made->hasDoor, loaded.hasDoor);
+        EXPECT_EQ(made->hasKey1, loaded.hasKey1);
+        EXPECT_EQ(made->hasKey2, loaded.hasKey2);
+        EXPECT_LT(glm::length(made->doorPosition - loaded.doorPosition), 0.01f);
+        EXPECT_LT(glm::length(made->key1Position - loaded.key1Position), 0.01f);
+        EXPECT_LT(glm::length(made->key2Position - loaded.key2Position), 0.01f);
+    }
+    EXPECT_EQ(level.door, models.cave.doorPosition);
+    EXPECT_EQ(level.spawn, tuning::playerSpawn);
 }
 
 } // namespace
