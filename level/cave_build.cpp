@@ -19,7 +19,10 @@
 namespace {
 
 const float degrees = 0.017453292f;
-const float cellSize = 0.52f;
+// The rock's sampling: the shipped cave's, and a little coarser for the larger generated caves,
+// which keeps their triangles near the shipped cave's count and their sampling fast.
+const float shippedCellSize = 0.52f;
+const float generatedCellSize = 0.6f;
 
 // Whether a ground-plan point lies within `margin` of the floor of any passage.
 bool nearPassage(const CavePlan& plan, const glm::vec2& xz, float margin) {
@@ -100,27 +103,32 @@ void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
     }
 }
 
-SampleGrid sampleField(const CaveField& field) {
+SampleGrid sampleField(const CaveField& field, float cellSize) {
     SampleGrid grid;
     grid.cellSize = cellSize;
     const glm::vec3 lo = field.boundsMin(), hi = field.boundsMax();
-    // A quarter metre off the half-metre lattice and 0.52 apart, the sample planes never meet a
-    // half-metre level, where the flat floors lie.
+    // A quarter metre off the half-metre lattice and 0.52 or 0.6 apart, the sample planes never meet
+    // a half-metre level, where the flat floors lie.
     grid.origin = glm::vec3(std::floor(lo.x), std::floor(lo.y) + 0.25f, std::floor(lo.z));
     grid.nx = static_cast<int>(std::ceil((hi.x - grid.origin.x) / cellSize)) + 1;
     grid.ny = static_cast<int>(std::ceil((hi.y - grid.origin.y) / cellSize)) + 1;
     grid.nz = static_cast<int>(std::ceil((hi.z - grid.origin.z) / cellSize)) + 1;
     grid.values.resize(static_cast<std::size_t>(grid.nx) * grid.ny * grid.nz);
-    std::size_t i = 0;
+    // Column by column: a vertical line shares its halls and floors.
+    CaveField::Column column;
     for (int z = 0; z < grid.nz; ++z)
-        for (int y = 0; y < grid.ny; ++y)
-            for (int x = 0; x < grid.nx; ++x) {
-                float d = field.distance(grid.point(x, y, z));
+        for (int x = 0; x < grid.nx; ++x) {
+            const glm::vec3 base = grid.point(x, 0, z);
+            field.prepareColumn(base.x, base.z, column);
+            for (int y = 0; y < grid.ny; ++y) {
+                float d = field.columnDistance(column, grid.point(x, y, z).y);
                 // The outermost layer is always rock, so the surface is closed.
                 if (x == 0 || y == 0 || z == 0 || x == grid.nx - 1 || y == grid.ny - 1 || z == grid.nz - 1)
                     d = std::max(d, 1.0f);
-                grid.values[i++] = d;
+                grid.values[static_cast<std::size_t>(x) +
+                            static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z)] = d;
             }
+        }
     return grid;
 }
 
@@ -229,8 +237,8 @@ KeyRocks addRockFeatures(CavePlan& plan, std::uint32_t noiseSeed) {
 
 // The rock: the field sampled on a grid, polygonised, stray bubbles dropped, normals and texture
 // coordinates added.
-MeshData carveRock(const CaveField& field, const Noise& noise, bool fieldNormals) {
-    const SampleGrid grid = sampleField(field);
+MeshData carveRock(const CaveField& field, const Noise& noise, float cellSize, bool fieldNormals) {
+    const SampleGrid grid = sampleField(field, cellSize);
     MeshData rock = keepLargestPiece(polygonise(grid));
     finishRock(rock, field, grid, noise, fieldNormals);
     return rock;
@@ -424,6 +432,7 @@ CavePlan planForSeed(std::uint32_t levelSeed) {
 
 LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     StageClock clock(options.times);
+    const bool shipped = seed == shippedCaveSeed;
     const bool verbose = options.verbose;
     LevelData level;
     level.seed = seed;
@@ -437,7 +446,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const CaveField field(level.plan.layout, noiseSeed);
     clock.stage("features");
     level.cave.meshes.push_back(
-        {"Cave", carveRock(field, noise, options.fieldNormals || seed == shippedCaveSeed)});
+        {"Cave", carveRock(field, noise, shipped ? shippedCellSize : generatedCellSize,
+                           options.fieldNormals || shipped)});
     clock.stage("rock");
 
     MeshData brackets;

@@ -321,6 +321,113 @@ float CaveField::floorHeight(float x, float z) const {
 float CaveField::evaluate(const glm::vec3& p, bool withFloor) const {
     float shape = 0.0f, floorY = 0.0f;
     blend(p, shape, floorY);
+    return finish(p, shape, floorY, withFloor, bigDistance);
+}
+
+// Column by column the arithmetic is blend's and samplePiece's, step for step, so the values are
+// the same to the bit; only what does not depend on the height is done once.
+void CaveField::prepareColumn(float x, float z, Column& column) const {
+    column.x = x;
+    column.z = z;
+    column.pieces.clear();
+    column.across.clear();
+    column.segmentFloor.clear();
+    const glm::vec3 p(x, 0.0f, z);
+    int owners[64];
+    float ownerD2[64], ownerFloor[64];
+    int ownerCount = 0;
+    for (const int index : piecesNear(x, z)) {
+        const Piece& piece = pieces[index];
+        if (p.x < piece.boxMin.x - influence || p.x > piece.boxMax.x + influence ||
+            p.z < piece.boxMin.y - influence || p.z > piece.boxMax.y + influence)
+            continue;
+        column.pieces.push_back(index);
+        float d2 = bigDistance, floorY = 0.0f;
+        if (piece.isChamber) {
+            const Chamber& chamber = chambers[piece.chamber];
+            d2 = ellipseDistance(glm::vec2(p.x - chamber.centre.x, p.z - chamber.centre.y), chamber.halfSize);
+            floorY = chamber.floorY;
+        } else {
+            float nearest = bigDistance;
+            const glm::vec2 xz(p.x, p.z);
+            for (const Segment& segment : piece.segments) {
+                const glm::vec2 along = segment.to - segment.from;
+                const float lengthSquared = glm::dot(along, along);
+                const float t = lengthSquared > 0.0f
+                                    ? std::clamp(glm::dot(xz - segment.from, along) / lengthSquared, 0.0f, 1.0f)
+                                    : 0.0f;
+                const float across = glm::length(xz - (segment.from + along * t));
+                const float segmentFloor = segment.floorFrom + (segment.floorTo - segment.floorFrom) * t;
+                column.across.push_back(across);
+                column.segmentFloor.push_back(segmentFloor);
+                if (across < nearest) {
+                    nearest = across;
+                    d2 = across - piece.semiWidth * tunnelFloorScale;
+                    floorY = segmentFloor;
+                }
+            }
+        }
+        int slot = 0;
+        while (slot < ownerCount && owners[slot] != piece.owner)
+            ++slot;
+        if (slot == ownerCount) {
+            if (ownerCount == 64)
+                continue;
+            owners[ownerCount] = piece.owner;
+            ownerD2[ownerCount] = d2;
+            ownerFloor[ownerCount] = floorY;
+            ++ownerCount;
+        } else if (d2 < ownerD2[slot]) {
+            ownerD2[slot] = d2;
+            ownerFloor[slot] = floorY;
+        }
+    }
+    if (ownerCount == 0) {
+        column.floorY = 0.0f;
+        return;
+    }
+    float weightSum = 0.0f, floorSum = 0.0f, outline = bigDistance;
+    for (int i = 0; i < ownerCount; ++i) {
+        const float weight = std::exp(-1.5f * std::clamp(ownerD2[i], -2.0f, 6.0f));
+        weightSum += weight;
+        floorSum += weight * ownerFloor[i];
+        outline = std::min(outline, ownerD2[i]);
+    }
+    column.floorY = floorSum / weightSum + 0.6f * smoothStep(-1.6f, 0.8f, outline);
+}
+
+float CaveField::columnShape(const Column& column, float y) const {
+    float shape = bigDistance;
+    std::size_t segment = 0;
+    for (const int index : column.pieces) {
+        const Piece& piece = pieces[index];
+        float d3 = bigDistance;
+        if (piece.isChamber) {
+            const Chamber& chamber = chambers[piece.chamber];
+            const glm::vec2 reach = chamber.halfSize / chamberFloorScale;
+            const glm::vec3 q(column.x - chamber.centre.x, y - chamber.floorY - piece.centreLift,
+                              column.z - chamber.centre.y);
+            d3 = ellipsoidDistance(q, glm::vec3(reach.x, piece.semiHeight, reach.y));
+        } else {
+            for (std::size_t i = 0; i < piece.segments.size(); ++i, ++segment)
+                d3 = std::min(d3, ellipseDistance(glm::vec2(column.across[segment],
+                                                            y - column.segmentFloor[segment] - piece.centreLift),
+                                                  glm::vec2(piece.semiWidth, piece.semiHeight)));
+        }
+        shape = shape >= bigDistance ? d3 : smoothMin(shape, d3, blendRadius);
+    }
+    return shape;
+}
+
+float CaveField::columnDistance(const Column& column, float y, float relevantWithin) const {
+    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, true, relevantWithin);
+}
+
+float CaveField::columnWallDistance(const Column& column, float y, float relevantWithin) const {
+    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, false, relevantWithin);
+}
+
+float CaveField::finish(const glm::vec3& p, float shape, float floorY, bool withFloor, float relevantWithin) const {
     // Far from any wall the roughening cannot change the sign, so it is skipped there.
     if (shape > 3.5f)
         return shape;
@@ -328,7 +435,7 @@ float CaveField::evaluate(const glm::vec3& p, bool withFloor) const {
     if (withFloor)
         d = std::max(d, floorY - p.y);
     if (!features.empty())
-        d = std::max(d, -featureDistance(p, -d));
+        d = std::max(d, -featureDistance(p, std::min(-d, relevantWithin)));
     return d;
 }
 

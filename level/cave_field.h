@@ -56,6 +56,22 @@ public:
     // Unit normal pointing into the air.
     glm::vec3 airNormal(const glm::vec3& p) const;
 
+    // A vertical line through the field at (x, z): what every height on it shares (the halls and
+    // passages near it, their floors, the floor height), worked out once. Reuse one for many lines.
+    struct Column {
+        float x = 0.0f, z = 0.0f;
+        float floorY = 0.0f; // floorHeight(x, z)
+        std::vector<int> pieces;
+        std::vector<float> across, segmentFloor; // each passage piece's segments in turn
+    };
+    void prepareColumn(float x, float z, Column& column) const;
+    // The same values as distance, wallDistance and shapeDistance at (column.x, y, column.z). Given
+    // `relevantWithin`, a value below -relevantWithin may come out as any other value below it (fewer
+    // features are looked at): for callers that only ask whether the air reaches that far.
+    float columnDistance(const Column& column, float y, float relevantWithin = 1.0e6f) const;
+    float columnWallDistance(const Column& column, float y, float relevantWithin = 1.0e6f) const;
+    float columnShape(const Column& column, float y) const;
+
     glm::vec3 boundsMin() const { return lower; }
     glm::vec3 boundsMax() const { return upper; }
 
@@ -79,6 +95,8 @@ private:
     };
 
     float evaluate(const glm::vec3& p, bool withFloor) const;
+    // The field from the blended shape and floor at a point.
+    float finish(const glm::vec3& p, float shape, float floorY, bool withFloor, float relevantWithin) const;
     Sample samplePiece(const Piece& piece, const glm::vec3& p) const;
     const std::vector<int>& piecesNear(float x, float z) const;
     float roughness(const glm::vec3& p) const;
