@@ -173,80 +173,12 @@ const std::vector<int>& CaveField::piecesNear(float x, float z) const {
     return bins[static_cast<std::size_t>(bz) * binsX + bx];
 }
 
-CaveField::Sample CaveField::samplePiece(const Piece& piece, const glm::vec3& p) const {
-    if (piece.isChamber) {
-        const Chamber& chamber = chambers[piece.chamber];
-        const glm::vec2 reach = chamber.halfSize / chamberFloorScale;
-        const glm::vec3 q(p.x - chamber.centre.x, p.y - chamber.floorY - piece.centreLift,
-                          p.z - chamber.centre.y);
-        return {ellipsoidDistance(q, glm::vec3(reach.x, piece.semiHeight, reach.y)),
-                ellipseDistance(glm::vec2(q.x, q.z), chamber.halfSize), chamber.floorY};
-    }
-    Sample best{bigDistance, bigDistance, 0.0f};
-    float nearest = bigDistance;
-    const glm::vec2 xz(p.x, p.z);
-    for (const Segment& segment : piece.segments) {
-        const glm::vec2 along = segment.to - segment.from;
-        const float lengthSquared = glm::dot(along, along);
-        const float t = lengthSquared > 0.0f
-                            ? std::clamp(glm::dot(xz - segment.from, along) / lengthSquared, 0.0f, 1.0f)
-                            : 0.0f;
-        const float across = glm::length(xz - (segment.from + along * t));
-        const float floorY = segment.floorFrom + (segment.floorTo - segment.floorFrom) * t;
-        const float d3 = ellipseDistance(glm::vec2(across, p.y - floorY - piece.centreLift),
-                                         glm::vec2(piece.semiWidth, piece.semiHeight));
-        best.d3 = std::min(best.d3, d3);
-        if (across < nearest) {
-            nearest = across;
-            best.d2 = across - piece.semiWidth * tunnelFloorScale;
-            best.floorY = floorY;
-        }
-    }
-    return best;
-}
-
 void CaveField::blend(const glm::vec3& p, float& shape, float& floorY) const {
-    const std::vector<int>& near = piecesNear(p.x, p.z);
-    shape = bigDistance;
-    // The closest stretch of each hall or passage decides its floor here.
-    int owners[64];
-    float ownerD2[64], ownerFloor[64];
-    int ownerCount = 0;
-    for (const int index : near) {
-        const Piece& piece = pieces[index];
-        if (p.x < piece.boxMin.x - influence || p.x > piece.boxMax.x + influence ||
-            p.z < piece.boxMin.y - influence || p.z > piece.boxMax.y + influence)
-            continue;
-        const Sample sample = samplePiece(piece, p);
-        shape = shape >= bigDistance ? sample.d3 : smoothMin(shape, sample.d3, blendRadius);
-        int slot = 0;
-        while (slot < ownerCount && owners[slot] != piece.owner)
-            ++slot;
-        if (slot == ownerCount) {
-            if (ownerCount == 64)
-                continue;
-            owners[ownerCount] = piece.owner;
-            ownerD2[ownerCount] = sample.d2;
-            ownerFloor[ownerCount] = sample.floorY;
-            ++ownerCount;
-        } else if (sample.d2 < ownerD2[slot]) {
-            ownerD2[slot] = sample.d2;
-            ownerFloor[slot] = sample.floorY;
-        }
-    }
-    if (ownerCount == 0) {
-        floorY = 0.0f;
-        return;
-    }
-    float weightSum = 0.0f, floorSum = 0.0f, outline = bigDistance;
-    for (int i = 0; i < ownerCount; ++i) {
-        const float weight = std::exp(-1.5f * std::clamp(ownerD2[i], -2.0f, 6.0f));
-        weightSum += weight;
-        floorSum += weight * ownerFloor[i];
-        outline = std::min(outline, ownerD2[i]);
-    }
-    // The floor curls up into the walls instead of meeting them at a hard corner.
-    floorY = floorSum / weightSum + 0.6f * smoothStep(-1.6f, 0.8f, outline);
+    // One line's scratch per thread, so a sample allocates nothing once it has grown.
+    thread_local Column column;
+    prepareColumn(p.x, p.z, column);
+    shape = columnShape(column, p.y);
+    floorY = column.floorY;
 }
 
 float CaveField::roughness(const glm::vec3& p) const {
@@ -324,8 +256,9 @@ float CaveField::evaluate(const glm::vec3& p, bool withFloor) const {
     return finish(p, shape, floorY, withFloor, bigDistance);
 }
 
-// Column by column the arithmetic is blend's and samplePiece's, step for step, so the values are
-// the same to the bit; only what does not depend on the height is done once.
+// The halls and passages near a point: the closest stretch of each decides its floor there, the
+// floors blend by how far inside each outline the point lies, and their volumes join in a smooth
+// union. All but the volumes are the same at every height, so a column works them out once.
 void CaveField::prepareColumn(float x, float z, Column& column) const {
     column.x = x;
     column.z = z;

@@ -88,16 +88,10 @@ private:
         glm::vec2 boxMin{0.0f}, boxMax{0.0f};
         int owner = -1; // the hall or passage the piece belongs to, for the floor blend
     };
-    struct Sample {
-        float d3;     // distance to the piece's volume
-        float d2;     // horizontal distance to its floor outline
-        float floorY; // its floor under the point
-    };
 
     float evaluate(const glm::vec3& p, bool withFloor) const;
     // The field from the blended shape and floor at a point.
     float finish(const glm::vec3& p, float shape, float floorY, bool withFloor, float relevantWithin) const;
-    Sample samplePiece(const Piece& piece, const glm::vec3& p) const;
     const std::vector<int>& piecesNear(float x, float z) const;
     float roughness(const glm::vec3& p) const;
     // The nearest feature's distance where it could come closer than `relevant`; features that
