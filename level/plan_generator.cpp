@@ -189,13 +189,21 @@ void PlanBuilder::link(int from, int to) {
     const float reachA = std::fabs(glm::dot(a.halfSize, glm::abs(along)));
     const float reachB = std::fabs(glm::dot(b.halfSize, glm::abs(along)));
     const glm::vec2 p0 = a.centre + along * (reachA - 3.0f);
-    const glm::vec2 p1 = a.centre + along * (reachA + 1.5f) + across * random.range(-2.5f, 2.5f);
     const glm::vec2 p3 = b.centre - along * (reachB - 3.0f);
-    const glm::vec2 p2 = b.centre - along * (reachB + 1.5f) + across * random.range(-2.5f, 2.5f);
+    // It winds through controls a third and two thirds of the way, swaying no more than the rock
+    // between the halls allows, and its floor climbs evenly all the way, so even a short passage
+    // stays gentle to walk.
+    const float gap = glm::dot(b.centre - a.centre, along) - reachA - reachB;
+    const float sway = std::clamp(gap * 0.4f, 0.5f, 2.5f);
+    const glm::vec2 p1 = p0 + (p3 - p0) * (1.0f / 3.0f) + across * random.range(-sway, sway);
+    const glm::vec2 p2 = p0 + (p3 - p0) * (2.0f / 3.0f) + across * random.range(-sway, sway);
+    const float rise = b.floorY - a.floorY;
     Tunnel tunnel;
     tunnel.name = a.name + "To" + b.name;
-    tunnel.controls = {
-        {p0.x, a.floorY, p0.y}, {p1.x, a.floorY, p1.y}, {p2.x, b.floorY, p2.y}, {p3.x, b.floorY, p3.y}};
+    tunnel.controls = {{p0.x, a.floorY, p0.y},
+                       {p1.x, a.floorY + rise / 3.0f, p1.y},
+                       {p2.x, a.floorY + rise * (2.0f / 3.0f), p2.y},
+                       {p3.x, b.floorY, p3.y}};
     tunnel.floorWidth = random.range(5.0f, 6.0f);
     tunnel.clearHeight = random.range(6.8f, 8.0f);
     plan.layout.tunnels.push_back(tunnel);
