@@ -19,7 +19,10 @@
 namespace {
 
 const float degrees = 0.017453292f;
-const float cellSize = 0.52f;
+// The rock's sampling: the shipped cave's, and a little coarser for the larger generated caves,
+// which keeps their triangles near the shipped cave's count and their sampling fast.
+const float shippedCellSize = 0.52f;
+const float generatedCellSize = 0.6f;
 
 // Whether a ground-plan point lies within `margin` of the floor of any passage.
 bool nearPassage(const CavePlan& plan, const glm::vec2& xz, float margin) {
@@ -29,7 +32,6 @@ bool nearPassage(const CavePlan& plan, const glm::vec2& xz, float margin) {
                 return true;
     return false;
 }
-
 
 void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
                std::vector<RockFeature>& out) {
@@ -101,27 +103,32 @@ void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
     }
 }
 
-SampleGrid sampleField(const CaveField& field) {
+SampleGrid sampleField(const CaveField& field, float cellSize) {
     SampleGrid grid;
     grid.cellSize = cellSize;
     const glm::vec3 lo = field.boundsMin(), hi = field.boundsMax();
-    // A quarter metre off the half-metre lattice and 0.52 apart, the sample planes never meet a
-    // half-metre level, where the flat floors lie.
+    // A quarter metre off the half-metre lattice and 0.52 or 0.6 apart, the sample planes never meet
+    // a half-metre level, where the flat floors lie.
     grid.origin = glm::vec3(std::floor(lo.x), std::floor(lo.y) + 0.25f, std::floor(lo.z));
     grid.nx = static_cast<int>(std::ceil((hi.x - grid.origin.x) / cellSize)) + 1;
     grid.ny = static_cast<int>(std::ceil((hi.y - grid.origin.y) / cellSize)) + 1;
     grid.nz = static_cast<int>(std::ceil((hi.z - grid.origin.z) / cellSize)) + 1;
     grid.values.resize(static_cast<std::size_t>(grid.nx) * grid.ny * grid.nz);
-    std::size_t i = 0;
+    // Column by column: a vertical line shares its halls and floors.
+    CaveField::Column column;
     for (int z = 0; z < grid.nz; ++z)
-        for (int y = 0; y < grid.ny; ++y)
-            for (int x = 0; x < grid.nx; ++x) {
-                float d = field.distance(grid.point(x, y, z));
+        for (int x = 0; x < grid.nx; ++x) {
+            const glm::vec3 base = grid.point(x, 0, z);
+            field.prepareColumn(base.x, base.z, column);
+            for (int y = 0; y < grid.ny; ++y) {
+                float d = field.columnDistance(column, grid.point(x, y, z).y);
                 // The outermost layer is always rock, so the surface is closed.
                 if (x == 0 || y == 0 || z == 0 || x == grid.nx - 1 || y == grid.ny - 1 || z == grid.nz - 1)
                     d = std::max(d, 1.0f);
-                grid.values[i++] = d;
+                grid.values[static_cast<std::size_t>(x) +
+                            static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z)] = d;
             }
+        }
     return grid;
 }
 
@@ -146,9 +153,10 @@ float gridValue(const SampleGrid& grid, const glm::vec3& p) {
 
 glm::vec3 gridAirNormal(const SampleGrid& grid, const glm::vec3& p) {
     const float h = grid.cellSize * 0.5f;
-    const glm::vec3 gradient(gridValue(grid, p + glm::vec3(h, 0, 0)) - gridValue(grid, p - glm::vec3(h, 0, 0)),
-                             gridValue(grid, p + glm::vec3(0, h, 0)) - gridValue(grid, p - glm::vec3(0, h, 0)),
-                             gridValue(grid, p + glm::vec3(0, 0, h)) - gridValue(grid, p - glm::vec3(0, 0, h)));
+    const glm::vec3 gradient(
+        gridValue(grid, p + glm::vec3(h, 0, 0)) - gridValue(grid, p - glm::vec3(h, 0, 0)),
+        gridValue(grid, p + glm::vec3(0, h, 0)) - gridValue(grid, p - glm::vec3(0, h, 0)),
+        gridValue(grid, p + glm::vec3(0, 0, h)) - gridValue(grid, p - glm::vec3(0, 0, h)));
     const float length = glm::length(gradient);
     return length > 0.0f ? -gradient / length : glm::vec3(0.0f, 1.0f, 0.0f);
 }
@@ -175,7 +183,6 @@ void finishRock(MeshData& rock, const CaveField& field, const SampleGrid& grid, 
     // The winding comes from the samples (polygonise), not from these normals: where the rock is
     // thinner than a cell the field's gradient can point through it.
 }
-
 
 // A wall built across a passage must meet rock all round, or the player could see or walk past it.
 void checkSealed(const CaveField& field, const glm::mat4& place, const glm::vec2& lowCorner,
@@ -230,8 +237,8 @@ KeyRocks addRockFeatures(CavePlan& plan, std::uint32_t noiseSeed) {
 
 // The rock: the field sampled on a grid, polygonised, stray bubbles dropped, normals and texture
 // coordinates added.
-MeshData carveRock(const CaveField& field, const Noise& noise, bool fieldNormals) {
-    const SampleGrid grid = sampleField(field);
+MeshData carveRock(const CaveField& field, const Noise& noise, float cellSize, bool fieldNormals) {
+    const SampleGrid grid = sampleField(field, cellSize);
     MeshData rock = keepLargestPiece(polygonise(grid));
     finishRock(rock, field, grid, noise, fieldNormals);
     return rock;
@@ -411,6 +418,10 @@ private:
 
 } // namespace
 
+MapWindow shippedMapWindow() {
+    return {caveMap::minX, caveMap::minZ, caveMap::size};
+}
+
 std::uint32_t caveNoiseSeed(std::uint32_t levelSeed) {
     return levelSeed == shippedCaveSeed ? caveSeed : mixBits(levelSeed ^ 0x6a09e667U);
 }
@@ -421,10 +432,11 @@ CavePlan planForSeed(std::uint32_t levelSeed) {
 
 LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     StageClock clock(options.times);
+    const bool shipped = seed == shippedCaveSeed;
     const bool verbose = options.verbose;
     LevelData level;
     level.seed = seed;
-    level.mapWindow = {caveMap::minX, caveMap::minZ, caveMap::size};
+    level.mapWindow = shippedMapWindow();
     level.plan = planForSeed(seed);
     const std::uint32_t noiseSeed = caveNoiseSeed(seed);
     const Noise noise(noiseSeed ^ 0x5eedU);
@@ -434,7 +446,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const CaveField field(level.plan.layout, noiseSeed);
     clock.stage("features");
     level.cave.meshes.push_back(
-        {"Cave", carveRock(field, noise, options.fieldNormals || seed == shippedCaveSeed)});
+        {"Cave", carveRock(field, noise, shipped ? shippedCellSize : generatedCellSize,
+                           options.fieldNormals || shipped)});
     clock.stage("rock");
 
     MeshData brackets;
@@ -442,9 +455,9 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const CavePlan& plan = level.plan;
     const float startFloor = field.floorHeight(plan.start.x, plan.start.y);
     // The shipped cave keeps the game's own spawn to the bit.
-    level.spawn = seed == shippedCaveSeed ? tuning::playerSpawn
-                                          : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y,
-                                                      plan.start.y);
+    level.spawn = seed == shippedCaveSeed
+                      ? tuning::playerSpawn
+                      : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
 
@@ -461,4 +474,11 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     if (verbose)
         report(level, field);
     return level;
+}
+
+Image generateLevelMap(std::uint32_t seed) {
+    CavePlan plan = planForSeed(seed);
+    const std::uint32_t noiseSeed = caveNoiseSeed(seed);
+    addRockFeatures(plan, noiseSeed);
+    return drawMap(CaveField(plan.layout, noiseSeed), shippedMapWindow());
 }

@@ -16,7 +16,7 @@ struct TorchSpot {
 struct CavePlan {
     CaveLayout layout;
     glm::vec2 start{0.0f, 0.0f};
-    float startYaw = 0.0f; // where the player looks at the start, degrees from +x towards +z
+    float startYaw = 0.0f;     // where the player looks at the start, degrees from +x towards +z
     glm::vec2 pedestal{0.0f};  // first key lies on this rock column
     glm::vec2 ledgeFrom{0.0f}; // second key lies on a ledge found from here...
     float ledgeHeading = 0.0f; // ...towards this wall

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-// Raised whenever the same seed would give a different cave, so records of a cave name the one they were made in.
+// Raised whenever the same seed would give a different cave, so records of a cave name the one they were made
+// in.
 constexpr std::uint32_t levelGeneratorVersion = 1;
 
 // The seed of the shipped cave: its hand-drawn plan and its committed files.

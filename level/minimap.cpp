@@ -8,16 +8,19 @@ Image drawMap(const CaveField& field, const MapWindow& window) {
     const int size = mapPixels;
     Image map(size, size);
     std::vector<unsigned char> open(static_cast<std::size_t>(size) * size, 0);
+    std::vector<float> floors(open.size(), 0.0f);
+    CaveField::Column column;
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) {
             const float x = window.minX + (static_cast<float>(i) + 0.5f) / size * window.size;
             const float z = window.minZ + (static_cast<float>(j) + 0.5f) / size * window.size;
-            if (field.shapeDistance(glm::vec3(x, 0.0f, z)) > 12.0f)
+            field.prepareColumn(x, z, column);
+            if (field.columnShape(column, 0.0f) > 12.0f)
                 continue;
-            const float floorY = field.floorHeight(x, z);
-            open[static_cast<std::size_t>(j) * size + i] =
-                field.distance(glm::vec3(x, floorY + 1.2f, z)) < 0.0f &&
-                field.distance(glm::vec3(x, floorY - 0.3f, z)) > 0.0f;
+            const float floorY = column.floorY;
+            floors[static_cast<std::size_t>(j) * size + i] = floorY;
+            open[static_cast<std::size_t>(j) * size + i] = field.columnDistance(column, floorY + 1.2f, 0.01f) < 0.0f &&
+                                                           field.columnDistance(column, floorY - 0.3f, 0.01f) > 0.0f;
         }
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) {
@@ -35,9 +38,7 @@ Image drawMap(const CaveField& field, const MapWindow& window) {
                     if (rock)
                         nearest = std::min(nearest, std::max(std::abs(di), std::abs(dj)));
                 }
-            const float x = window.minX + (static_cast<float>(i) + 0.5f) / size * window.size;
-            const float z = window.minZ + (static_cast<float>(j) + 0.5f) / size * window.size;
-            const float floorY = field.floorHeight(x, z);
+            const float floorY = floors[static_cast<std::size_t>(j) * size + i];
             // Parchment, a shade darker the deeper the floor lies.
             glm::vec3 colour = glm::vec3(0.86f, 0.77f, 0.6f) * (0.93f + 0.025f * floorY);
             float alpha = 0.78f;

@@ -5,18 +5,23 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
 
-// The lattice the halls sit on: five columns west to east, five rows north to south. The entrance
+// The lattice the halls sit on: five columns west to east, six rows north to south. The entrance
 // is in the first column, the door hall in the last; the door's passage runs on east of it.
 constexpr int columns = 5;
-constexpr int rows = 5;
+constexpr int rows = 6;
+// Columns and rows are spaced afresh for every seed and the rows shifted north or south inside
+// the minimap's window, so no two caves put their halls in the same places.
 constexpr float firstColumnX = 6.0f;
-constexpr float columnSpacing = 29.0f;
-constexpr float firstRowZ = -50.0f;
-constexpr float rowSpacing = 28.0f;
+constexpr float columnSpacing[2] = {25.0f, 29.5f};
+constexpr float rowSpacing[2] = {24.0f, 27.0f};
+// The window's north and south edges (z), less a hall's reach and a margin.
+constexpr float northmostRow = -76.0f + 12.0f;
+constexpr float southmostRow = 96.0f - 12.0f;
 // Where the door stands east of its hall's centre, and where its passage begins and ends.
 constexpr float doorFromHall = 14.0f;
 const float radiansPerDegree = 0.017453292f;
@@ -34,9 +39,15 @@ struct Node {
 const int stepX[4] = {1, 0, -1, 0};
 const int stepZ[4] = {0, 1, 0, -1};
 
-int nodeIndex(int column, int row) { return row * columns + column; }
-int columnOf(int index) { return index % columns; }
-int rowOf(int index) { return index / columns; }
+int nodeIndex(int column, int row) {
+    return row * columns + column;
+}
+int columnOf(int index) {
+    return index % columns;
+}
+int rowOf(int index) {
+    return index / columns;
+}
 
 // The lattice neighbour one step along a direction, or -1 outside it.
 int neighbour(int index, int direction) {
@@ -53,12 +64,24 @@ int directionBetween(int from, int to) {
 
 class PlanBuilder {
 public:
-    explicit PlanBuilder(std::uint32_t seed) : random(mixBits(seed ^ 0x3c6ef372U)), nodes(columns * rows) {}
+    explicit PlanBuilder(std::uint32_t seed) : random(mixBits(seed ^ 0x3c6ef372U)), nodes(columns * rows) {
+        columnX[0] = firstColumnX;
+        for (int c = 1; c < columns; ++c)
+            columnX[c] = columnX[c - 1] + random.range(columnSpacing[0], columnSpacing[1]);
+        rowZ[0] = 0.0f;
+        for (int r = 1; r < rows; ++r)
+            rowZ[r] = rowZ[r - 1] + random.range(rowSpacing[0], rowSpacing[1]);
+        const float shift = random.range(northmostRow, southmostRow - rowZ[rows - 1]);
+        for (float& z : rowZ)
+            z += shift;
+    }
 
     CavePlan build();
 
 private:
-    int pick(int count) { return std::min(count - 1, static_cast<int>(random.next() * static_cast<float>(count))); }
+    int pick(int count) {
+        return std::min(count - 1, static_cast<int>(random.next() * static_cast<float>(count)));
+    }
     float halfStep() { return 0.5f * static_cast<float>(pick(3) - 1); }
 
     std::vector<int> wayFromEntrance(int entrance);
@@ -68,10 +91,13 @@ private:
     glm::vec2 centreOf(int index) const { return plan.layout.chambers[nodes[index].chamber].centre; }
     const Chamber& chamberOf(int index) const { return plan.layout.chambers[nodes[index].chamber]; }
     int freeDirection(int index);
+    void addLoop();
     void placeKeys(int key1, int key2);
 
     Sequence random;
     std::vector<Node> nodes;
+    std::array<float, columns> columnX{};
+    std::array<float, rows> rowZ{};
     CavePlan plan;
     int grottoes = 0;
 };
@@ -90,7 +116,8 @@ std::vector<int> PlanBuilder::wayFromEntrance(int entrance) {
             // Never straight back along the last turn's opposite.
             const int wanted = lastTurn >= 0 && side == (lastTurn + 2) % 4 ? lastTurn : side;
             const int next = neighbour(at, wanted);
-            if (next >= 0 && nodes[next].role == Role::None &&
+            // The outermost rows are left for the halls that branch off the way.
+            if (next >= 0 && rowOf(next) > 0 && rowOf(next) < rows - 1 && nodes[next].role == Role::None &&
                 std::find(way.begin(), way.end(), next) == way.end()) {
                 direction = wanted;
                 ++turns;
@@ -111,8 +138,7 @@ void PlanBuilder::addHall(int index, Role role) {
     node.chamber = static_cast<int>(plan.layout.chambers.size());
     Chamber chamber;
     const int column = columnOf(index), row = rowOf(index);
-    chamber.centre = glm::vec2(firstColumnX + columnSpacing * static_cast<float>(column),
-                               firstRowZ + rowSpacing * static_cast<float>(row));
+    chamber.centre = glm::vec2(columnX[column], rowZ[row]);
     chamber.floorY = node.floorY;
     switch (role) {
     case Role::Entrance:
@@ -134,10 +160,18 @@ void PlanBuilder::addHall(int index, Role role) {
         chamber.ceiling = random.range(7.0f, 8.0f);
         break;
     default:
-        chamber.name = role == Role::Key1 ? "KeyHall1" : role == Role::Key2 ? "KeyHall2" : "Hall" + std::to_string(index);
+        chamber.name = role == Role::Key1   ? "KeyHall1"
+                       : role == Role::Key2 ? "KeyHall2"
+                                            : "Hall" + std::to_string(index);
         chamber.centre += glm::vec2(random.range(-2.0f, 2.0f), random.range(-2.5f, 2.5f));
-        chamber.halfSize = {random.range(7.5f, 10.0f), random.range(6.5f, 9.0f)};
-        chamber.ceiling = random.range(9.0f, 12.5f);
+        // Great halls and small junctions along the way; the keys always get a hall.
+        if (role == Role::Way && random.next() < 0.45f) {
+            chamber.halfSize = {random.range(5.0f, 6.5f), random.range(5.0f, 6.5f)};
+            chamber.ceiling = random.range(8.0f, 9.5f);
+        } else {
+            chamber.halfSize = {random.range(7.0f, 10.0f), random.range(6.0f, 8.5f)};
+            chamber.ceiling = random.range(9.0f, 12.5f);
+        }
         break;
     }
     plan.layout.chambers.push_back(chamber);
@@ -155,12 +189,21 @@ void PlanBuilder::link(int from, int to) {
     const float reachA = std::fabs(glm::dot(a.halfSize, glm::abs(along)));
     const float reachB = std::fabs(glm::dot(b.halfSize, glm::abs(along)));
     const glm::vec2 p0 = a.centre + along * (reachA - 3.0f);
-    const glm::vec2 p1 = a.centre + along * (reachA + 1.5f) + across * random.range(-2.5f, 2.5f);
     const glm::vec2 p3 = b.centre - along * (reachB - 3.0f);
-    const glm::vec2 p2 = b.centre - along * (reachB + 1.5f) + across * random.range(-2.5f, 2.5f);
+    // It winds through controls a third and two thirds of the way, swaying no more than the rock
+    // between the halls allows, and its floor climbs evenly all the way, so even a short passage
+    // stays gentle to walk.
+    const float gap = glm::dot(b.centre - a.centre, along) - reachA - reachB;
+    const float sway = std::clamp(gap * 0.4f, 0.5f, 2.5f);
+    const glm::vec2 p1 = p0 + (p3 - p0) * (1.0f / 3.0f) + across * random.range(-sway, sway);
+    const glm::vec2 p2 = p0 + (p3 - p0) * (2.0f / 3.0f) + across * random.range(-sway, sway);
+    const float rise = b.floorY - a.floorY;
     Tunnel tunnel;
     tunnel.name = a.name + "To" + b.name;
-    tunnel.controls = {{p0.x, a.floorY, p0.y}, {p1.x, a.floorY, p1.y}, {p2.x, b.floorY, p2.y}, {p3.x, b.floorY, p3.y}};
+    tunnel.controls = {{p0.x, a.floorY, p0.y},
+                       {p1.x, a.floorY + rise / 3.0f, p1.y},
+                       {p2.x, a.floorY + rise * (2.0f / 3.0f), p2.y},
+                       {p3.x, b.floorY, p3.y}};
     tunnel.floorWidth = random.range(5.0f, 6.0f);
     tunnel.clearHeight = random.range(6.8f, 8.0f);
     plan.layout.tunnels.push_back(tunnel);
@@ -184,6 +227,73 @@ int PlanBuilder::branchFrom(const std::vector<int>& candidates, Role role) {
     addHall(to, role);
     link(from, to);
     return to;
+}
+
+void PlanBuilder::addLoop() {
+    // Every way through one to three free lattice places from a hall of the way to another (the
+    // door hall and the entrance count); where there is none, a key's hall may end one.
+    std::vector<std::vector<int>> options;
+    for (const bool keysToo : {false, true}) {
+        const auto end = [&](int index) {
+            const Role role = nodes[index].role;
+            return role == Role::Way || role == Role::Door || role == Role::Entrance ||
+                   (keysToo && (role == Role::Key1 || role == Role::Key2));
+        };
+        std::vector<int> path;
+        const std::function<void(int)> extend = [&](int at) {
+            for (int direction = 0; direction < 4; ++direction) {
+                const int next = neighbour(at, direction);
+                if (next < 0 || std::find(path.begin(), path.end(), next) != path.end())
+                    continue;
+                if (path.size() >= 2 && end(next) && next > path.front()) {
+                    options.push_back(path);
+                    options.back().push_back(next);
+                } else if (nodes[next].role == Role::None && path.size() < 4) {
+                    path.push_back(next);
+                    extend(next);
+                    path.pop_back();
+                }
+            }
+        };
+        for (int from = 0; from < columns * rows; ++from)
+            if (end(from)) {
+                path = {from};
+                extend(from);
+            }
+        if (!options.empty())
+            break;
+    }
+    // Floors close enough to step between in half metres.
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [&](const std::vector<int>& loop) {
+                                     return std::fabs(nodes[loop.front()].floorY -
+                                                      nodes[loop.back()].floorY) >
+                                            0.5f * static_cast<float>(loop.size() - 1);
+                                 }),
+                  options.end());
+    if (options.empty())
+        return;
+    // The shorter loops leave room for the grottoes.
+    std::size_t shortest = options.front().size();
+    for (const std::vector<int>& option : options)
+        shortest = std::min(shortest, option.size());
+    options.erase(std::remove_if(options.begin(), options.end(),
+                                 [&](const std::vector<int>& loop) {
+                                     return loop.size() > std::max<std::size_t>(shortest, 4);
+                                 }),
+                  options.end());
+    const std::vector<int>& loop = options[static_cast<std::size_t>(pick(static_cast<int>(options.size())))];
+    // Floors step at most half a metre a passage, towards the far end.
+    const float endFloor = nodes[loop.back()].floorY;
+    for (std::size_t i = 1; i + 1 < loop.size(); ++i) {
+        const float from = nodes[loop[i - 1]].floorY;
+        const float towards = std::clamp(endFloor - from, -0.5f, 0.5f);
+        nodes[loop[i]].floorY = from + towards;
+        nodes[loop[i]].parent = loop[i - 1];
+        addHall(loop[i], Role::Way);
+    }
+    for (std::size_t i = 1; i < loop.size(); ++i)
+        link(loop[i - 1], loop[i]);
 }
 
 // A direction from a hall with no passage leaving that way (east first for none at all).
@@ -245,40 +355,27 @@ CavePlan PlanBuilder::build() {
     if (key2 < 0)
         key2 = way[way.size() - 2];
 
-    // Dead ends off anything but the entrance and the door hall.
-    std::vector<int> inside;
-    for (int i = 0; i < columns * rows; ++i)
-        if (nodes[i].role == Role::Way || nodes[i].role == Role::Key1 || nodes[i].role == Role::Key2)
-            inside.push_back(i);
-    const int deadEnds = 2 + pick(2);
-    for (int i = 0; i < deadEnds; ++i)
-        branchFrom(inside, Role::Grotto);
-
-    // A loop or two: neighbouring halls of the way and the key halls, not yet joined, on floors close
-    // enough for a short passage.
-    std::vector<std::pair<int, int>> loops;
-    for (int i = 0; i < columns * rows; ++i)
-        for (const int direction : {0, 1}) {
-            const int j = neighbour(i, direction);
-            if (j < 0 || nodes[i].linked[direction])
-                continue;
-            const auto joinable = [&](int k) {
-                return nodes[k].role == Role::Way || nodes[k].role == Role::Door || nodes[k].role == Role::Entrance;
-            };
-            if (joinable(i) && joinable(j) && std::fabs(nodes[i].floorY - nodes[j].floorY) <= 0.5f)
-                loops.emplace_back(i, j);
-        }
+    // A loop or two: a second way between two halls of the way, through one or two new halls.
     const int wantedLoops = 1 + pick(2);
-    for (int i = 0; i < wantedLoops && !loops.empty(); ++i) {
-        const std::size_t chosen = static_cast<std::size_t>(pick(static_cast<int>(loops.size())));
-        link(loops[chosen].first, loops[chosen].second);
-        loops.erase(loops.begin() + static_cast<std::ptrdiff_t>(chosen));
+    for (int i = 0; i < wantedLoops; ++i)
+        addLoop();
+
+    // Dead ends off the way and the loops, or further on from another grotto; never off the
+    // entrance, the door hall or a key's hall.
+    const int deadEnds = 2 + pick(2);
+    for (int i = 0; i < deadEnds; ++i) {
+        std::vector<int> inside;
+        for (int j = 0; j < columns * rows; ++j)
+            if (nodes[j].role == Role::Way || nodes[j].role == Role::Grotto)
+                inside.push_back(j);
+        branchFrom(inside, Role::Grotto);
     }
 
     // The entrance passage west of the start, and the door's passage east of its hall.
     Tunnel stub;
     stub.name = "EntranceStub";
-    stub.controls = {{start.x - 1.0f, 0.0f, start.y}, {start.x - 8.0f, 0.0f, start.y}, {start.x - 14.0f, 0.0f, start.y}};
+    stub.controls = {
+        {start.x - 1.0f, 0.0f, start.y}, {start.x - 8.0f, 0.0f, start.y}, {start.x - 14.0f, 0.0f, start.y}};
     stub.floorWidth = 8.0f;
     stub.clearHeight = 8.5f;
     plan.layout.tunnels.insert(plan.layout.tunnels.begin(), stub);
@@ -321,7 +418,8 @@ CavePlan PlanBuilder::build() {
         const std::size_t chosen = static_cast<std::size_t>(pick(static_cast<int>(pillarHalls.size())));
         const Chamber& hall = chamberOf(pillarHalls[chosen]);
         const float angle = random.range(0.0f, 6.2831853f);
-        plan.pillars.push_back(hall.centre + glm::vec2(std::cos(angle), std::sin(angle)) * hall.halfSize * 0.4f);
+        plan.pillars.push_back(hall.centre +
+                               glm::vec2(std::cos(angle), std::sin(angle)) * hall.halfSize * 0.4f);
         pillarHalls.erase(pillarHalls.begin() + static_cast<std::ptrdiff_t>(chosen));
     }
     return plan;

@@ -17,21 +17,29 @@ WalkGrid measureFloor(const CaveField& field) {
     grid.clearance.assign(count, -1.0f);
     grid.routeOk.assign(count, 0);
     const float heights[] = {0.45f, 1.1f, 1.8f, 2.5f, 3.2f, 3.6f};
+    CaveField::Column column;
     for (int z = 0; z < grid.nz; ++z) {
         for (int x = 0; x < grid.nx; ++x) {
             const glm::vec2 c = grid.centre(x, z);
-            if (field.shapeDistance(glm::vec3(c.x, 0.0f, c.y)) > 12.0f)
+            field.prepareColumn(c.x, c.y, column);
+            if (field.columnShape(column, 0.0f) > 12.0f)
                 continue;
-            const float floorY = field.floorHeight(c.x, c.y);
+            const float floorY = column.floorY;
             const std::size_t i = grid.index(x, z);
             grid.floorY[i] = floorY;
-            // A floor: rock just under it and air just over it.
-            if (field.distance(glm::vec3(c.x, floorY + 0.3f, c.y)) >= -0.05f ||
-                field.distance(glm::vec3(c.x, floorY - 0.3f, c.y)) <= 0.0f)
+            // A floor: rock just under it and air just over it. Only these answers are wanted, so the
+            // field need not tell how far the air reaches beyond them.
+            if (field.columnDistance(column, floorY + 0.3f, 0.06f) >= -0.05f ||
+                field.columnDistance(column, floorY - 0.3f, 0.01f) <= 0.0f)
                 continue;
             float free = 1.0e6f;
-            for (const float h : heights)
-                free = std::min(free, -field.wallDistance(glm::vec3(c.x, floorY + h, c.y)));
+            // Only whether the clearance reaches zero, the capsule's and the route's is ever asked:
+            // beyond the route's it may be any larger value, and once below zero it stays there.
+            for (const float h : heights) {
+                free = std::min(free, -field.columnWallDistance(column, floorY + h, routeClearance + 0.01f));
+                if (free < 0.0f)
+                    break;
+            }
             grid.clearance[i] = free;
         }
     }

@@ -25,7 +25,9 @@ struct WalkGrid {
     float cell = 0.25f;
     int nx = 0, nz = 0;
     std::vector<float> floorY;
-    std::vector<float> clearance; // free radius around the standing player's axis; negative: no floor
+    // Free radius around the standing player's axis (any value above routeClearance where it is more);
+    // negative: no floor.
+    std::vector<float> clearance;
     std::vector<unsigned char> routeOk;
 
     std::size_t index(int x, int z) const { return static_cast<std::size_t>(z) * nx + x; }

@@ -1,11 +1,11 @@
 #include "generate.h"
 
-#include "level/cave_build.h"
-#include "level/route.h"
 #include "collada_export.h"
 #include "image_files.h"
-#include "pictures.h"
+#include "level/cave_build.h"
 #include "level/props.h"
+#include "level/route.h"
+#include "pictures.h"
 #include "sounds.h"
 
 #include <cstdio>
