@@ -97,11 +97,18 @@ bool buildVoxelFloor(const std::vector<glm::vec3>& positions, const std::vector<
 
     float boundsMin[3], boundsMax[3];
     rcCalcBounds(vertices, vertexCount, boundsMin, boundsMax);
+    // Beyond 800 m a side (or in height, where Recast's spans end) a level is no cave a player walks
+    // in 180 s; checked before the sizes become cell counts, which could not hold them.
+    const float maxExtent = 800.0f;
+    if (!(boundsMax[0] - boundsMin[0] <= maxExtent && boundsMax[1] - boundsMin[1] <= maxExtent &&
+          boundsMax[2] - boundsMin[2] <= maxExtent)) {
+        error = "the level is too large to voxelise";
+        return false;
+    }
     int width = 0, depth = 0;
     rcCalcGridSize(boundsMin, boundsMax, settings.cellSize, &width, &depth);
-    // Beyond a few square kilometres a level is no cave a player walks in 180 s.
-    if (width <= 0 || depth <= 0 || static_cast<long long>(width) * depth > 4096LL * 4096LL) {
-        error = "the level's floor plan is too large to voxelise";
+    if (width <= 0 || depth <= 0) {
+        error = "the level has no floor plan to voxelise";
         return false;
     }
 

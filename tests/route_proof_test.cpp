@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -93,6 +94,10 @@ TEST(RouteProof, CavesThatCannotBeEscapedAreRefusedWithTheReason) {
              p.indices[5] = static_cast<std::uint32_t>(p.positions.size());
          },
          "out of range"},
+        {"a corner a kilometre away", [](RouteProblem& p, ProofSettings&) { p.positions[0].x += 1000.0f; },
+         "too large to voxelise"},
+        {"a corner that is not a number", [](RouteProblem& p, ProofSettings&) { p.positions[1].y = NAN; },
+         "not a number"},
         {"escape too short for the band", [](RouteProblem&, ProofSettings& s) { s.maxRouteSeconds = 40.0f; },
          "outside 60 to 40 s"},
     };
