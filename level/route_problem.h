@@ -37,6 +37,8 @@ enum class RouteStop : std::uint8_t { Start, Walk, Key1, Key2, Door };
 struct RouteCorner {
     RouteStop kind = RouteStop::Walk;
     glm::vec3 floor{0.0f};
+
+    bool operator==(const RouteCorner& other) const { return kind == other.kind && floor == other.floor; }
 };
 
 // Metres along the route's straight pieces.

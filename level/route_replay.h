@@ -22,6 +22,12 @@ struct RouteInputStep {
     bool jump = false;
     bool interact = false;
     std::int32_t turnPixels = 0; // cursor motion to the right this frame
+
+    bool operator==(const RouteInputStep& other) const {
+        return forward == other.forward && backward == other.backward && left == other.left &&
+               right == other.right && jump == other.jump && interact == other.interact &&
+               turnPixels == other.turnPixels;
+    }
 };
 
 // A route as input, frame by frame at the physics step: what a demo of the escape plays.

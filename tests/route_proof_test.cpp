@@ -56,18 +56,8 @@ TEST(RouteProof, TheSameCaveGivesTheSameRouteAndInputTwice) {
     const ProofResult again = proveLevel(shippedCave().problem, oneThread);
     const ProofResult& first = shippedProof();
     ASSERT_TRUE(again.proven) << again.reason;
-    ASSERT_EQ(again.route.size(), first.route.size());
-    for (std::size_t i = 0; i < first.route.size(); ++i) {
-        EXPECT_EQ(again.route[i].kind, first.route[i].kind) << i;
-        EXPECT_EQ(again.route[i].floor, first.route[i].floor) << i;
-    }
-    ASSERT_EQ(again.timeline.steps.size(), first.timeline.steps.size());
-    for (std::size_t i = 0; i < first.timeline.steps.size(); ++i) {
-        const RouteInputStep &a = again.timeline.steps[i], &b = first.timeline.steps[i];
-        ASSERT_TRUE(a.forward == b.forward && a.jump == b.jump && a.interact == b.interact &&
-                    a.turnPixels == b.turnPixels)
-            << "step " << i;
-    }
+    EXPECT_TRUE(again.route == first.route);
+    EXPECT_TRUE(again.timeline.steps == first.timeline.steps);
     EXPECT_EQ(again.routeSeconds, first.routeSeconds);
 }
 

@@ -49,17 +49,8 @@ TEST(SeedProof, TheSameSeedIsProvenTheSameWayTwice) {
     const ProvenLevel again = proveSeed(7, generate, 8, oneThread);
     ASSERT_TRUE(first.proven && again.proven) << first.proof.reason << again.proof.reason;
     EXPECT_EQ(first.builtSeed, again.builtSeed);
-    ASSERT_EQ(first.proof.route.size(), again.proof.route.size());
-    for (std::size_t i = 0; i < first.proof.route.size(); ++i) {
-        EXPECT_EQ(first.proof.route[i].floor, again.proof.route[i].floor) << i;
-    }
-    ASSERT_EQ(first.proof.timeline.steps.size(), again.proof.timeline.steps.size());
-    for (std::size_t i = 0; i < first.proof.timeline.steps.size(); ++i) {
-        const RouteInputStep &a = first.proof.timeline.steps[i], &b = again.proof.timeline.steps[i];
-        ASSERT_TRUE(a.forward == b.forward && a.interact == b.interact && a.jump == b.jump &&
-                    a.turnPixels == b.turnPixels)
-            << "step " << i;
-    }
+    EXPECT_TRUE(first.proof.route == again.proof.route);
+    EXPECT_TRUE(first.proof.timeline.steps == again.proof.timeline.steps);
 }
 
 // A candidate whose door hall a hook raised out of reach is refused, and the cave handed on is the
