@@ -16,9 +16,17 @@ constexpr KeyFlag keyFlags[] = {{"W", &RouteInputStep::forward},  {"A", &RouteIn
 } // namespace
 
 std::string routeDemoText(const RouteTimeline& timeline, const std::string& title) {
+    // One comment line whatever the title holds: a line break in it would start an event.
+    std::string comment = title;
+    for (char& c : comment) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
     std::string text =
-        "# " + title +
-        "\n# Game seconds only, no clicks: any window size and any --fixed_dt play it the same.\n";
+        "# " + comment +
+        "\n# Game seconds only, no clicks: any window size plays it; proven at frame steps of 1/60 "
+        "and 1/20 s.\n";
     char line[64];
     RouteInputStep held;
     std::size_t lastEvent = 0;

@@ -149,11 +149,11 @@ TEST(RouteProof, TheFirstProvenCandidateWinsAndBrokenOnesAreSkipped) {
 TEST(RouteProof, DemoTextOfTheRouteIsADemoOfTheSameLength) {
     const ProofResult& proof = shippedProof();
     ASSERT_TRUE(proof.proven);
-    const std::string text = routeDemoText(proof.timeline, "the shipped cave");
+    const std::string text = routeDemoText(proof.timeline, "the shipped cave\npress Q");
     const ScriptParseResult demo = checkDemoEvents(parseInputScript(text, "route.txt"), "route.txt");
     ASSERT_TRUE(demo.error.empty()) << demo.error;
     EXPECT_NEAR(scriptSeconds(demo.events), proof.timeline.seconds(), 1e-6);
-    EXPECT_EQ(text.rfind("# the shipped cave\n", 0), 0u);
+    EXPECT_EQ(text.rfind("# the shipped cave press Q\n", 0), 0u);
     EXPECT_NE(text.find("press E"), std::string::npos);
 }
 
