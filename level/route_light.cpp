@@ -10,6 +10,8 @@ namespace {
 
 using Interval = std::pair<float, float>;
 
+constexpr float minimumDark = 0.001f; // metres
+
 // The part of the segment a + t (b - a), t in [0, 1], within `radius` of `light`, or an empty one.
 Interval litPart(const glm::vec3& a, const glm::vec3& b, const glm::vec3& light, float radius) {
     const glm::vec3 d = b - a, f = a - light;
@@ -29,21 +31,19 @@ Interval litPart(const glm::vec3& a, const glm::vec3& b, const glm::vec3& light,
 
 } // namespace
 
-DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std::vector<glm::vec3>& lights,
-                               float litWithin) {
-    DarkStretch best, current;
+std::vector<DarkStretch> darkStretches(const std::vector<RouteCorner>& route,
+                                       const std::vector<glm::vec3>& lights, float litWithin) {
+    std::vector<DarkStretch> stretches;
     bool inDark = false;
     float along = 0.0f;
     const auto extend = [&](float start, const glm::vec3& from, float end, const glm::vec3& to) {
         if (!inDark) {
-            current = DarkStretch{0.0f, start, from, from};
+            stretches.push_back(DarkStretch{0.0f, start, from, from});
             inDark = true;
         }
+        DarkStretch& current = stretches.back();
         current.length = end - current.startsAt;
         current.to = to;
-        if (current.length > best.length) {
-            best = current;
-        }
     };
     for (std::size_t i = 1; i < route.size(); ++i) {
         const glm::vec3 a = route[i - 1].floor, b = route[i].floor;
@@ -72,7 +72,22 @@ DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std:
         }
         along += length;
     }
-    return best;
+    // Where one light's reach ends as the next one's begins, rounding leaves no dark worth a torch.
+    stretches.erase(std::remove_if(stretches.begin(), stretches.end(),
+                                   [](const DarkStretch& stretch) { return stretch.length < minimumDark; }),
+                    stretches.end());
+    return stretches;
+}
+
+DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std::vector<glm::vec3>& lights,
+                               float litWithin) {
+    DarkStretch longest;
+    for (const DarkStretch& stretch : darkStretches(route, lights, litWithin)) {
+        if (stretch.length > longest.length) {
+            longest = stretch;
+        }
+    }
+    return longest;
 }
 
 std::vector<glm::vec3> lightPositions(const LevelData& level) {

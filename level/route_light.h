@@ -16,8 +16,12 @@ struct DarkStretch {
     glm::vec3 to{0.0f};
 };
 
-// The longest piece of the route, along its straight pieces, on which every point lies farther than
-// `litWithin` metres from every light. Length 0 when the whole route is lit.
+// Every piece of the route, along its straight pieces, on which every point lies farther than
+// `litWithin` metres from every light, in walking order: where torches are missing.
+std::vector<DarkStretch> darkStretches(const std::vector<RouteCorner>& route,
+                                       const std::vector<glm::vec3>& lights, float litWithin);
+
+// The longest of them; length 0 when the whole route is lit.
 DarkStretch longestDarkStretch(const std::vector<RouteCorner>& route, const std::vector<glm::vec3>& lights,
                                float litWithin);
 

@@ -167,20 +167,23 @@ TEST(RouteLight, LongestDarkStretchAlongTheRoute) {
         std::vector<glm::vec3> lights;
         float length;
         float startsAt;
+        std::size_t stretches;
     };
     const Case cases[] = {
-        {"no light: all dark", &straight, {}, 100.0f, 0.0f},
-        {"two lights: the longer gap", &straight, {{0, 0, 0}, {50, 0, 0}}, 40.0f, 60.0f},
+        {"no light: all dark", &straight, {}, 100.0f, 0.0f, 1},
+        {"two lights: the longer gap", &straight, {{0, 0, 0}, {50, 0, 0}}, 40.0f, 60.0f, 2},
+        // Each light's reach ends where the next one's begins.
         {"lit all along",
          &straight,
          {{10, 0, 0}, {30, 0, 0}, {50, 0, 0}, {70, 0, 0}, {90, 0, 0}},
          0.0f,
-         0.0f},
+         0.0f,
+         0},
         // 8 m aside, a 10 m reach lights 6 m on either side of its foot.
-        {"a light beside the way", &straight, {{50, 8, 0}}, 44.0f, 0.0f},
-        {"overlapping lights", &straight, {{20, 0, 0}, {25, 0, 0}}, 65.0f, 35.0f},
+        {"a light beside the way", &straight, {{50, 8, 0}}, 44.0f, 0.0f, 2},
+        {"overlapping lights", &straight, {{20, 0, 0}, {25, 0, 0}}, 65.0f, 35.0f, 2},
         // The dark runs on round the corner: from 10 m along the first piece to 25 m up the second.
-        {"dark round a corner", &bent, {{0, 0, 0}, {30, 0, 35}}, 45.0f, 10.0f},
+        {"dark round a corner", &bent, {{0, 0, 0}, {30, 0, 35}}, 45.0f, 10.0f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +192,7 @@ TEST(RouteLight, LongestDarkStretchAlongTheRoute) {
         if (c.length > 0.0f) {
             EXPECT_NEAR(dark.startsAt, c.startsAt, 1e-3f);
         }
+        EXPECT_EQ(darkStretches(*c.route, c.lights, 10.0f).size(), c.stretches);
     }
 }
 
