@@ -92,6 +92,7 @@ private:
     const Chamber& chamberOf(int index) const { return plan.layout.chambers[nodes[index].chamber]; }
     int freeDirection(int index);
     void addLoop();
+    bool clearOfPassages(const glm::vec2& xz, float margin) const;
     void placeKeys(int key1, int key2);
 
     Sequence random;
@@ -296,6 +297,15 @@ void PlanBuilder::addLoop() {
         link(loop[i - 1], loop[i]);
 }
 
+// Whether a ground-plan point keeps `margin` beyond the floor of every passage.
+bool PlanBuilder::clearOfPassages(const glm::vec2& xz, float margin) const {
+    for (const Tunnel& tunnel : plan.layout.tunnels)
+        for (const glm::vec3& p : tunnelCentreLine(tunnel, 0.5f))
+            if (glm::length(glm::vec2(p.x, p.z) - xz) < tunnel.floorWidth * 0.5f + margin)
+                return false;
+    return true;
+}
+
 // A direction from a hall with no passage leaving that way (east first for none at all).
 int PlanBuilder::freeDirection(int index) {
     std::vector<int> free;
@@ -417,9 +427,16 @@ CavePlan PlanBuilder::build() {
     for (int i = 0; i < pillars; ++i) {
         const std::size_t chosen = static_cast<std::size_t>(pick(static_cast<int>(pillarHalls.size())));
         const Chamber& hall = chamberOf(pillarHalls[chosen]);
-        const float angle = random.range(0.0f, 6.2831853f);
-        plan.pillars.push_back(hall.centre +
-                               glm::vec2(std::cos(angle), std::sin(angle)) * hall.halfSize * 0.4f);
+        // Never in a passage's mouth, where it would close the way.
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const float angle = random.range(0.0f, 6.2831853f);
+            const glm::vec2 at =
+                hall.centre + glm::vec2(std::cos(angle), std::sin(angle)) * hall.halfSize * 0.4f;
+            if (clearOfPassages(at, 4.5f)) {
+                plan.pillars.push_back(at);
+                break;
+            }
+        }
         pillarHalls.erase(pillarHalls.begin() + static_cast<std::ptrdiff_t>(chosen));
     }
     return plan;

@@ -198,8 +198,8 @@ TEST(LevelPlanTest, TheShippedCaveKeepsItsHandDrawnPlan) {
 // Player seeds build the whole cave in memory: twice the same bytes, and the same fingerprint on
 // every build (a change that is meant raises levelGeneratorVersion and updates the fingerprint).
 TEST(LevelGeneratorTest, ASeedGivesTheSameCaveEveryTime) {
-    const std::map<std::uint32_t, std::uint64_t> pinned = {{1U, 0xcf88ebf362c71c20ULL},
-                                                           {123456789U, 0xb25227f6806437e1ULL}};
+    const std::map<std::uint32_t, std::uint64_t> pinned = {{1U, 0xe8ea34e32186b9a8ULL},
+                                                           {123456789U, 0xec28eba8acdd1d03ULL}};
     for (const std::uint32_t seed : {1U, 123456789U}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const LevelData first = generateLevel(seed), second = generateLevel(seed);
