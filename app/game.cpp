@@ -686,6 +686,9 @@ void showDemoProgress() {
 void playingFrame(GLFWwindow* window) {
     Game& g = game;
     const auto started = std::chrono::steady_clock::now();
+    if (g.benchmark) {
+        g.benchmark->notePlayingFrameStart(processorMilliseconds());
+    }
     if (g.lastPlayingFrameValid) {
         g.renderer->noteFrameTime(
             std::chrono::duration<double, std::milli>(started - g.lastPlayingFrame).count());
@@ -1274,6 +1277,9 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     }
     g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
     g.renderer->setBrightness(renderer.brightness);
+    if (!g.view.headless) {
+        g.renderer->primePlaying(world, renderer, windowWidth, windowHeight);
+    }
     g.windowSettings = windowSettings;
     g.pacer.setMaxFps(windowSettings.maxFps);
     glfwSetWindowUserPointer(window, g.renderer->menuScreens());
