@@ -70,6 +70,7 @@ void Renderer::createPrograms() {
     programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
     programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     programs.bloomFinal = program("bloom_final");
+    programs.upscale = Shader::create("assets/shaders/blur.vert", "assets/shaders/upscale.frag");
     programs.occlusionBox = program("occlusion_box");
 }
 
@@ -146,6 +147,7 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     fitViews(window.x, window.y);
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
     bloom->setWideBlur(fast ? programs.blurWide.get() : nullptr);
+    bloom->setUpscale(fast ? programs.upscale.get() : nullptr);
     if (scene) {
         // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
         scene->setLevelBackFaceCulling(fast);

@@ -82,6 +82,7 @@ struct Programs {
     std::shared_ptr<Shader> blurWide;     // the fast picture's blur: one wide Gaussian a pass
     std::shared_ptr<Shader> occlusionBox; // the fast picture's test of rock hidden behind rock
     std::shared_ptr<Shader> bloomFinal;
+    std::shared_ptr<Shader> upscale; // the fast picture's stretch onto the window
 };
 
 // The textures, named after their files under assets/textures/. (X1 .. X10)
