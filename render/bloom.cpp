@@ -232,6 +232,9 @@ void Bloom::drawPassArea(int regionCorners) {
 void Bloom::blur() {
     horizontal = true;
     firstPass = true;
+    // Every pass covers what it draws: blending (the flames leave it on) would only make a software
+    // renderer read each pixel back for nothing.
+    glDisable(GL_BLEND);
     // The textured minimap leaves unit 1 active; the blur samples unit 0.
     glActiveTexture(GL_TEXTURE0);
     if (wideBlurProgram) {
@@ -325,6 +328,7 @@ void Bloom::runWidePasses() {
 }
 
 void Bloom::compose(float exposure) {
+    glDisable(GL_BLEND);
     composeProgram.use();
     setUvScale(composeProgram);
     composeProgram.setUniform("scene", 0);
@@ -365,7 +369,8 @@ void Bloom::compose(float exposure) {
     upscaleProgram->setUniform("windowToScene",
                                glm::vec2(static_cast<float>(sceneWidth) / static_cast<float>(windowWidth),
                                          static_cast<float>(sceneHeight) / static_cast<float>(windowHeight)));
-    glUniform2i(upscaleProgram->getUniformLocation("lastTexel"), sceneWidth - 1, sceneHeight - 1);
+    upscaleProgram->setUniform(
+        "lastTexel", glm::vec2(static_cast<float>(sceneWidth - 1), static_cast<float>(sceneHeight - 1)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, composedTexture);
     renderQuad();

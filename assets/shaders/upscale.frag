@@ -13,7 +13,7 @@ uniform sampler2D picture;
 // From a window pixel to the picture's texels, and the last texel in use (the scene may fill only
 // a corner of its target).
 uniform vec2 windowToScene;
-uniform ivec2 lastTexel;
+uniform vec2 lastTexel;
 // 0 is a plain bilinear stretch; 1 the full steepening at an edge.
 uniform float sharpness = 0.8;
 
@@ -27,8 +27,8 @@ void main() {
     vec2 p = gl_FragCoord.xy * windowToScene - 0.5;
     vec2 cell = floor(p);
     vec2 t = p - cell;
-    ivec2 i0 = clamp(ivec2(cell), ivec2(0), lastTexel);
-    ivec2 i1 = clamp(ivec2(cell) + 1, ivec2(0), lastTexel);
+    ivec2 i0 = clamp(ivec2(cell), ivec2(0), ivec2(lastTexel));
+    ivec2 i1 = clamp(ivec2(cell) + 1, ivec2(0), ivec2(lastTexel));
     vec3 a = texelFetch(picture, i0, 0).rgb;
     vec3 b = texelFetch(picture, ivec2(i1.x, i0.y), 0).rgb;
     vec3 c = texelFetch(picture, ivec2(i0.x, i1.y), 0).rgb;
