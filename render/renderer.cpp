@@ -342,8 +342,8 @@ void Renderer::primePlaying(const World& world, const RendererSettings& settings
     // the start answer for whichever way the run begins. Drawn small: only the answers and the
     // driver's code are wanted, and a small scene costs the full picture little.
     fitViews(width, height);
-    bloom->setViewports(width, height, std::max(1, bloom->getSceneWidth() / 4),
-                        std::max(1, bloom->getSceneHeight() / 4));
+    bloom->setViewports(width, height, std::max(1, bloom->getSceneWidth() / 2),
+                        std::max(1, bloom->getSceneHeight() / 2));
     PlayerState viewer = world.player;
     const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
     PassTimer untimed(false);

@@ -95,15 +95,16 @@ void useFullDepthRange();
 constexpr float fastHalfBeyond = 0.0f;
 constexpr float fastQuarterBeyond = 10.0f;
 
-// Rock hidden behind rock: when more boxes than this show at once, they are drawn in up to this many
-// rounds, the nearest first (this many in the first round, twice as many in each next one); an eye
-// that moved further than this (metres) since the last frame tests every box again.
+// Rock hidden behind rock: when more boxes than this show at once, the nearest this many are drawn
+// and the rest tested again behind them, in up to this many rounds (each a test of the boxes left,
+// twice as many drawn the next); an eye that moved further than this (metres) since the last frame
+// tests every box again.
 constexpr std::size_t occlusionManyShowing = 24;
-constexpr std::size_t occlusionFirstRound = 4;
-constexpr int occlusionRounds = 5;
+constexpr std::size_t occlusionFirstRound = 16;
+constexpr int occlusionRounds = 3;
+constexpr float occlusionJump = 3.0f;
 // A chunk's answer holds this many frames out of view (a turn back and forth); then it is tested.
 constexpr std::uint32_t occlusionAnswerFrames = 8;
-constexpr float occlusionJump = 3.0f;
 
 // The level as the renderer holds it: the GPU meshes of the world's three models and its flames.
 // The cave and the entrance are drawn in chunks: chunks out of view are skipped, the rest go nearest

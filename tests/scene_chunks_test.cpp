@@ -598,9 +598,9 @@ TEST_F(ChunkedPicture, AFreshViewDrawsNoMoreThanASettledOne) {
         settled += normal;
     }
     // Before the rounds a fresh view drew every chunk in view.
-    EXPECT_LT(fresh, inView / 3) << "over " << views << " views";
-    EXPECT_LE(fresh, settled + settled / 3);
-    EXPECT_LE(primed, settled + settled / 8);
+    EXPECT_LT(fresh, inView / 2) << "over " << views << " views";
+    EXPECT_LE(fresh, settled + settled / 2);
+    EXPECT_LE(primed, settled + settled / 5);
 }
 
 // How far a horizontal ray from `from` along `direction` travels before it meets a triangle of the
