@@ -173,6 +173,9 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     }
     app.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
     app.renderer->setBrightness(renderer.brightness);
+    if (!app.view.headless) {
+        app.renderer->primePlaying(*app.world, renderer, app.windowWidth, app.windowHeight);
+    }
     app.windowSettings = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
     startHarness(app, options, windowSettings);

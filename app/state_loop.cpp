@@ -33,6 +33,9 @@ void playingFrame(App& app) {
     GLFWwindow* window = app.window;
     Harness& h = app.harness;
     const auto started = std::chrono::steady_clock::now();
+    if (h.benchmark) {
+        h.benchmark->notePlayingFrameStart(processorMilliseconds());
+    }
     if (app.lastPlayingFrameValid) {
         app.renderer->noteFrameTime(std::chrono::duration<double, std::milli>(started - app.lastPlayingFrame).count());
     }
