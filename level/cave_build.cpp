@@ -126,7 +126,8 @@ SampleGrid sampleField(const CaveField& field, float cellSize) {
                 if (x == 0 || y == 0 || z == 0 || x == grid.nx - 1 || y == grid.ny - 1 || z == grid.nz - 1)
                     d = std::max(d, 1.0f);
                 grid.values[static_cast<std::size_t>(x) +
-                            static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z)] = d;
+                            static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z)] =
+                    d;
             }
         }
     return grid;
@@ -455,9 +456,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const CavePlan& plan = level.plan;
     const float startFloor = field.floorHeight(plan.start.x, plan.start.y);
     // The shipped cave keeps the game's own spawn to the bit.
-    level.spawn = seed == shippedCaveSeed
-                      ? tuning::playerSpawn
-                      : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
+    level.spawn = shipped ? tuning::playerSpawn
+                          : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
 

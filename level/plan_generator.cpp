@@ -2,6 +2,8 @@
 
 #include "level/noise.h"
 
+#include "world/cave_map.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,9 +21,9 @@ constexpr int rows = 6;
 constexpr float firstColumnX = 6.0f;
 constexpr float columnSpacing[2] = {25.0f, 29.5f};
 constexpr float rowSpacing[2] = {24.0f, 27.0f};
-// The window's north and south edges (z), less a hall's reach and a margin.
-constexpr float northmostRow = -76.0f + 12.0f;
-constexpr float southmostRow = 96.0f - 12.0f;
+// The minimap window's north and south edges (z), less a hall's reach and a margin.
+constexpr float northmostRow = caveMap::minZ + 12.0f;
+constexpr float southmostRow = caveMap::minZ + caveMap::size - 12.0f;
 // Where the door stands east of its hall's centre, and where its passage begins and ends.
 constexpr float doorFromHall = 14.0f;
 const float radiansPerDegree = 0.017453292f;
@@ -31,7 +33,6 @@ enum class Role { None, Entrance, Way, Key1, Key2, Door, Grotto };
 struct Node {
     Role role = Role::None;
     int chamber = -1;
-    int parent = -1; // the node it was reached from
     float floorY = 0.0f;
     std::array<bool, 4> linked{}; // east, south, west, north
 };
@@ -178,8 +179,8 @@ void PlanBuilder::addHall(int index, Role role) {
     plan.layout.chambers.push_back(chamber);
 }
 
-// A winding passage from one hall to its lattice neighbour: flat inside each hall, the floor eased
-// between them over the rock in the middle.
+// A winding passage from one hall to its lattice neighbour, from a few metres inside the one to a
+// few metres inside the other.
 void PlanBuilder::link(int from, int to) {
     const int direction = directionBetween(from, to);
     nodes[from].linked[direction] = true;
@@ -223,7 +224,6 @@ int PlanBuilder::branchFrom(const std::vector<int>& candidates, Role role) {
     if (options.empty())
         return -1;
     const auto [from, to] = options[static_cast<std::size_t>(pick(static_cast<int>(options.size())))];
-    nodes[to].parent = from;
     nodes[to].floorY = std::clamp(nodes[from].floorY + halfStep(), -2.5f, 2.5f);
     addHall(to, role);
     link(from, to);
@@ -290,7 +290,6 @@ void PlanBuilder::addLoop() {
         const float from = nodes[loop[i - 1]].floorY;
         const float towards = std::clamp(endFloor - from, -0.5f, 0.5f);
         nodes[loop[i]].floorY = from + towards;
-        nodes[loop[i]].parent = loop[i - 1];
         addHall(loop[i], Role::Way);
     }
     for (std::size_t i = 1; i < loop.size(); ++i)
@@ -348,7 +347,6 @@ CavePlan PlanBuilder::build() {
     const std::vector<int> way = wayFromEntrance(entrance);
     for (std::size_t i = 1; i < way.size(); ++i) {
         Node& node = nodes[way[i]];
-        node.parent = way[i - 1];
         node.floorY = std::clamp(nodes[way[i - 1]].floorY + halfStep(), -2.5f, 2.5f);
         addHall(way[i], i + 1 == way.size() ? Role::Door : Role::Way);
         link(way[i - 1], way[i]);
@@ -365,7 +363,7 @@ CavePlan PlanBuilder::build() {
     if (key2 < 0)
         key2 = way[way.size() - 2];
 
-    // A loop or two: a second way between two halls of the way, through one or two new halls.
+    // A loop or two: a second way between two halls of the way, through one to three new halls.
     const int wantedLoops = 1 + pick(2);
     for (int i = 0; i < wantedLoops; ++i)
         addLoop();
