@@ -3,6 +3,7 @@
 #include "app/attract_mode.h"
 #include "app/benchmark.h"
 #include "app/best_escapes.h"
+#include "app/cave_source.h"
 #include "app/demo_input.h"
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
@@ -199,6 +200,8 @@ struct App {
 
     // Imports the level's files in a child process while the window opens (see ChildImport).
     std::unique_ptr<ChildImport> levelImport;
+    // A generated cave is built on a thread of its own meanwhile.
+    CaveSource cave;
     std::unique_ptr<World> world;
     // The renderer's texts are made before the world, its other GL objects after the framework.
     std::unique_ptr<Renderer> renderer;

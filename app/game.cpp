@@ -103,8 +103,9 @@ bool prepareGame(App& app, const CommandLineOptions& options) {
     if (!prepareHarness(app, options)) {
         return false;
     }
-    // Before the window system starts any thread: the import forks.
-    app.levelImport = std::make_unique<ChildImport>(levelFilePaths());
+    // Before the window system starts any thread: the import forks. The cave's own thread after it.
+    app.levelImport = std::make_unique<ChildImport>(levelFilePaths(options.seed == shippedCaveSeed));
+    app.cave.start(options.seed);
     return true;
 }
 
@@ -160,7 +161,23 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     applyLook(world.player, cameraSettings.look());
     world.player.shakeScale = cameraSettings.shake;
     app.targetFps = renderer.targetFps;
-    if (!loadLevel(world, app.levelImport.get(), failure)) {
+    const LevelData* generated = nullptr;
+    if (app.cave.generated()) {
+        if (!app.cave.ready()) {
+            std::cout << "Preparing the cave of seed " << app.cave.seed() << "..." << std::endl;
+        }
+        const ProvenLevel& proven = app.cave.level();
+        std::cout << provenCaveReport(proven) << std::endl;
+        if (proven.proven) {
+            generated = &proven.level;
+            app.renderer->useMinimapPicture(proven.level.map.width, proven.level.map.height,
+                                            proven.level.map.pixels.data());
+        } else {
+            failure = "ERROR: No winnable cave could be made from seed " + std::to_string(app.cave.seed()) + ".";
+            return AssemblyResult::LevelFailure;
+        }
+    }
+    if (!loadLevel(world, app.levelImport.get(), failure, generated)) {
         return AssemblyResult::LevelFailure;
     }
     app.levelImport.reset();

@@ -102,6 +102,12 @@ void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight
                                             [this](unsigned surfaces) { return rockMaterialFor(surfaces); });
 }
 
+void Renderer::useMinimapPicture(int width, int height, const unsigned char* rgba) {
+    textures.caveMap = std::make_shared<Texture>(width, height, rgba);
+    materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
+                                                look::brickSpecularAlpha, textures.caveMap);
+}
+
 std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
     if ((surfaces & everySurface) == everySurface) {
         return materials.rock;

@@ -132,6 +132,8 @@ public:
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
+    // A generated cave's minimap in place of the shipped picture: width x height RGBA, first row v = 0.
+    void useMinimapPicture(int width, int height, const unsigned char* rgba);
     // The rock material drawn by a program built for these surfaces alone (a bit each): each set
     // is built once, on first use; every surface is the rock material itself.
     std::shared_ptr<Material> rockMaterialFor(unsigned surfaces);
