@@ -91,7 +91,7 @@ bool writeProvenDemo(std::uint32_t seed, const std::string& path, float shippedY
         line = "ERROR: The escape of seed " + std::to_string(seed) + " could not be proven: " + proof.reason;
         return false;
     }
-    if (writeFileWhole(path, routeDemoText(proof.timeline, title)) != 0) {
+    if (writeFileWhole(path, routeDemoText(proof.timeline, title, seed)) != 0) {
         line = "ERROR: Could not write the demo '" + printableText(path) + "'.";
         return false;
     }

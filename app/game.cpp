@@ -104,8 +104,11 @@ bool prepareGame(App& app, const CommandLineOptions& options) {
         return false;
     }
     // Before the window system starts any thread: the import forks. The cave's own thread after it.
-    app.levelImport = std::make_unique<ChildImport>(levelFilePaths(options.seed == shippedCaveSeed));
-    app.cave.start(options.seed);
+    // A demo or script plays the cave its header names unless the command line chose one.
+    const std::uint32_t seed =
+        options.seedGiven ? options.seed : app.harness.demo.scriptSeed().value_or(shippedCaveSeed);
+    app.levelImport = std::make_unique<ChildImport>(levelFilePaths(seed == shippedCaveSeed));
+    app.cave.start(seed);
     return true;
 }
 

@@ -15,11 +15,15 @@ constexpr KeyFlag keyFlags[] = {{"W", &RouteInputStep::forward},  {"A", &RouteIn
 
 } // namespace
 
-std::string routeDemoText(const RouteTimeline& timeline, const std::string& title) {
+std::string routeDemoText(const RouteTimeline& timeline, const std::string& title, std::uint32_t seed) {
     std::string text =
         "# " + title +
         "\n# Game seconds only, no clicks: any window size and any --fixed_dt play it the same.\n";
     char line[64];
+    if (seed != 0) {
+        std::snprintf(line, sizeof line, "seed %u\n", static_cast<unsigned>(seed));
+        text += line;
+    }
     RouteInputStep held;
     std::size_t lastEvent = 0;
     for (std::size_t i = 0; i < timeline.steps.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,10 +16,15 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-class SeededCaveTest : public ::testing::TestWithParam<const char*> {};
+struct SeedCase {
+    const char* seed;
+    bool seedOnCommandLine; // else the demo's own header names the cave
+};
+
+class SeededCaveTest : public ::testing::TestWithParam<SeedCase> {};
 
 TEST_P(SeededCaveTest, ItsWrittenEscapePlaysToTheWonScreen) {
-    const std::string seed = GetParam();
+    const std::string seed = GetParam().seed;
     GameSandbox game(128, 80);
     game.linkAllAssets();
     game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
@@ -31,7 +37,11 @@ TEST_P(SeededCaveTest, ItsWrittenEscapePlaysToTheWonScreen) {
               std::string::npos)
         << written.output;
 
-    const ProcessResult played = game.run({"--seed", seed, "--demo", demo, "--fixed_dt", "0.05", "--mute"});
+    std::vector<std::string> arguments = {"--demo", demo, "--fixed_dt", "0.05", "--mute"};
+    if (GetParam().seedOnCommandLine) {
+        arguments.insert(arguments.begin(), {"--seed", seed});
+    }
+    const ProcessResult played = game.run(arguments);
     ASSERT_TRUE(played.exited) << played.output << played.errors;
     EXPECT_EQ(played.exitStatus, 0) << played.output << played.errors;
     const auto lines = splitLines(played.output);
@@ -46,9 +56,11 @@ TEST_P(SeededCaveTest, ItsWrittenEscapePlaysToTheWonScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SeededCaveTest, ::testing::Values("0", "3", "2027", "4294967295"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string("Seed") + info.param;
+INSTANTIATE_TEST_SUITE_P(Seeds, SeededCaveTest,
+                         ::testing::Values(SeedCase{"0", true}, SeedCase{"3", false}, SeedCase{"2027", true},
+                                           SeedCase{"4294967295", false}),
+                         [](const ::testing::TestParamInfo<SeedCase>& info) {
+                             return std::string("Seed") + info.param.seed;
                          });
 
 TEST(SeededCave, ASeedIsDecimalDigitsUpTo32Bits) {
