@@ -494,6 +494,8 @@ std::string helpText(const std::string& programName) {
                    {"--record_input FILE", "write the player's input events to FILE, for replaying later"},
                    {"--demo FILE", std::string("start a run at once, play the demo FILE in it (") +
                                        attractDemoPath + " is the shipped escape), then end"},
+                   {"--seed N", "play the cave generated from N, proven winnable first (0: the shipped cave)"},
+                   {"--write_demo FILE", "write the proven escape of the chosen cave to FILE as a demo, then end"},
                    {"--stills FOLDER", "save pictures of a run's start, each key and the escape in FOLDER"},
                    {"--fixed_dt SECONDS",
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},
