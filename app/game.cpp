@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/harness.h"
 #include "app/level_loader.h"
+#include "app/level_loading.h"
 #include "app/player_settings.h"
 #include "app/records.h"
 #include "app/window_events.h"
@@ -164,28 +165,6 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     applyLook(world.player, cameraSettings.look());
     world.player.shakeScale = cameraSettings.shake;
     app.targetFps = renderer.targetFps;
-    const LevelData* generated = nullptr;
-    if (app.cave.generated()) {
-        if (!app.cave.ready()) {
-            std::cout << "Preparing the cave of seed " << app.cave.seed() << "..." << std::endl;
-        }
-        const ProvenLevel& proven = app.cave.level();
-        std::cout << provenCaveReport(proven) << std::endl;
-        if (proven.proven) {
-            generated = &proven.level;
-            app.renderer->useMinimapPicture(proven.level.map.width, proven.level.map.height,
-                                            proven.level.map.pixels.data());
-        } else {
-            failure = "ERROR: No winnable cave could be made from seed " + std::to_string(app.cave.seed()) + ".";
-            return AssemblyResult::LevelFailure;
-        }
-    }
-    if (!loadLevel(world, app.levelImport.get(), failure, generated)) {
-        return AssemblyResult::LevelFailure;
-    }
-    app.levelImport.reset();
-    app.renderer->uploadLevel(world, app.windowWidth, app.windowHeight);
-
     app.renderer->createViews(app.windowWidth, app.windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
                               cameraSettings.farPlane, renderer);
     if (app.view.headless) {
@@ -195,11 +174,21 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     app.renderer->setBrightness(renderer.brightness);
     app.windowSettings = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
+    // The title comes up while the level loads; a demo's run starts at once, so it waits here.
+    startLevelLoading(app);
+    if (app.harness.demoRun && !waitForLevel(app)) {
+        failure = app.levelFailure;
+        return AssemblyResult::LevelFailure;
+    }
     startHarness(app, options, windowSettings);
     return AssemblyResult::Success;
 }
 
 void releaseGame(App& app) {
+    // A level still loading holds the world: it finishes before anything goes.
+    if (app.levelLoading.valid()) {
+        app.levelLoading.wait();
+    }
     finishHarness(app);
     app.audio.close();
     if (app.world) {

@@ -342,6 +342,11 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
 
     releaseGame(app);
+    if (!app.levelFailure.empty()) {
+        // Nothing to play: the same line and wait as a level that failed before the window showed.
+        failure = app.levelFailure;
+        return 1;
+    }
     return finishedRunStatus(app);
 }
 
