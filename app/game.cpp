@@ -174,9 +174,10 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     app.renderer->setBrightness(renderer.brightness);
     app.windowSettings = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
-    // The title comes up while the level loads; a demo's run starts at once, so it waits here.
+    // The title comes up while the level loads. A demo's run starts at once, so it waits here, and
+    // so does a run at a fixed step: it must play the same whatever the machine's speed.
     startLevelLoading(app);
-    if (app.harness.demoRun && !waitForLevel(app)) {
+    if ((app.harness.demoRun || app.clock.isFixed()) && !waitForLevel(app)) {
         failure = app.levelFailure;
         return AssemblyResult::LevelFailure;
     }
