@@ -15,7 +15,7 @@ constexpr KeyFlag keyFlags[] = {{"W", &RouteInputStep::forward},  {"A", &RouteIn
 
 } // namespace
 
-std::string routeDemoText(const RouteTimeline& timeline, const std::string& title) {
+std::string routeDemoText(const RouteTimeline& timeline, const std::string& title, std::uint32_t seed) {
     // One comment line whatever the title holds: a line break in it would start an event.
     std::string comment = title;
     for (char& c : comment) {
@@ -28,6 +28,10 @@ std::string routeDemoText(const RouteTimeline& timeline, const std::string& titl
         "\n# Game seconds only, no clicks: any window size plays it; proven at frame steps of 1/60 "
         "and 1/20 s.\n";
     char line[64];
+    if (seed != 0) {
+        std::snprintf(line, sizeof line, "seed %u\n", static_cast<unsigned>(seed));
+        text += line;
+    }
     RouteInputStep held;
     std::size_t lastEvent = 0;
     for (std::size_t i = 0; i < timeline.steps.size(); ++i) {

@@ -103,6 +103,29 @@ void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight
                                    createRectangleShape(minimapWidth, minimapHeight), materials.minimap);
     scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles,
                                             [this](unsigned surfaces) { return rockMaterialFor(surfaces); });
+    // The title shows before the level is there: the views may already be made.
+    if (bloom) {
+        configureScene();
+    }
+}
+
+void Renderer::configureScene() {
+    if (!scene) {
+        return;
+    }
+    // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
+    const bool fast = quality == Quality::Fast;
+    scene->setLevelBackFaceCulling(fast);
+    scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
+    // Skipping rock hidden behind rock and flames out of view leaves every bit of either picture.
+    scene->setOcclusionTesting(programs.occlusionBox.get());
+    scene->setFlameCulling(true);
+}
+
+void Renderer::useMinimapPicture(int width, int height, const unsigned char* rgba) {
+    textures.caveMap = std::make_shared<Texture>(width, height, rgba);
+    materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
+                                                look::brickSpecularAlpha, textures.caveMap);
 }
 
 std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
@@ -148,14 +171,7 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
     bloom->setWideBlur(fast ? programs.blurWide.get() : nullptr);
     bloom->setUpscale(fast ? programs.upscale.get() : nullptr);
-    if (scene) {
-        // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
-        scene->setLevelBackFaceCulling(fast);
-        scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
-        // Skipping rock hidden behind rock and flames out of view leaves every bit of either picture.
-        scene->setOcclusionTesting(programs.occlusionBox.get());
-        scene->setFlameCulling(true);
-    }
+    configureScene();
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
     if (settings.quality == Quality::Auto) {
@@ -220,7 +236,9 @@ void Renderer::resize(int windowWidth, int windowHeight) {
     heldPictureSize = {0, 0};
     fitViews(windowWidth, windowHeight);
     camera->setAspect(static_cast<float>(windowWidth) / static_cast<float>(windowHeight));
-    minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));
+    if (minimap) {
+        minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));
+    }
 }
 
 double Renderer::drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,

@@ -134,6 +134,9 @@ public:
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
+    bool hasLevel() const { return scene != nullptr; }
+    // A generated cave's minimap in place of the shipped picture: width x height RGBA, first row v = 0.
+    void useMinimapPicture(int width, int height, const unsigned char* rgba);
     // The rock material drawn by a program built for these surfaces alone (a bit each): each set
     // is built once, on first use; every surface is the rock material itself.
     std::shared_ptr<Material> rockMaterialFor(unsigned surfaces);
@@ -201,6 +204,8 @@ public:
     Materials materials;
 
 private:
+    // The quality's settings of the level's drawing, once both the views and the level are there.
+    void configureScene();
     // The scene as the camera sees it into the scene target, with the scene's own state; returns the
     // milliseconds spent handing the view to the programs.
     double drawScene(const World& world, const PlayerState& viewer, int width, int height,
