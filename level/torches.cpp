@@ -15,6 +15,14 @@ const float degrees = 0.017453292f;
 const int maxExtraTorches = 16;
 const int maxRouteTorches = 40;
 
+float darkLength(const std::vector<RouteCorner>& route, const std::vector<glm::vec3>& lights,
+                 float litWithin) {
+    float length = 0.0f;
+    for (const DarkStretch& stretch : darkStretches(route, lights, litWithin))
+        length += stretch.length;
+    return length;
+}
+
 } // namespace
 
 float luminance(const glm::vec3& colour) {
@@ -88,7 +96,8 @@ void hangTorches(LevelData& level, const CaveField& field, MeshData& brackets, b
         for (const float swing : {0.0f, 15.0f, -15.0f, 30.0f, -30.0f, 45.0f, -45.0f, 60.0f, -60.0f}) {
             const float heading = (spot.heading + swing) * degrees;
             glm::mat4 place(1.0f);
-            if (findWall(field, spot.from, glm::vec3(std::cos(heading), 0.0f, std::sin(heading)), 25.0f, place)) {
+            if (findWall(field, spot.from, glm::vec3(std::cos(heading), 0.0f, std::sin(heading)), 25.0f,
+                         place)) {
                 hang(place);
                 hung = true;
                 break;
@@ -185,39 +194,37 @@ int lightDarkStretches(LevelData& level, const CaveField& field, const std::vect
             }
         if (!stretch)
             break;
-        // Aim a torch's reach into the stretch, so one torch lights as much of it as it can.
+        // Try walls beside the first few metres of the stretch and keep the torch that lights the
+        // most of the route: on a side wall near the way, out of the way.
         const float from = std::max(stretch->startsAt, skipUntil);
-        const float to = stretch->startsAt + stretch->length;
-        const float aim = from + std::min(0.5f * (to - from), 0.6f * litWithin);
-        glm::vec3 point(0.0f);
-        glm::vec2 along(1.0f, 0.0f);
-        pointAlong(aim, point, along);
-        // On a side wall, nearest the route: out of the way, and lighting both ways along it.
-        const glm::vec3 left(along.y, 0.0f, -along.x);
+        const float to = std::min(stretch->startsAt + stretch->length, from + 1.2f * litWithin);
+        std::vector<glm::vec3> lights = lightPositions(level);
+        const float darkBefore = darkLength(route, lights, litWithin);
+        lights.push_back(glm::vec3(0.0f));
         glm::mat4 best(1.0f);
-        float bestDistance = litWithin;
-        const glm::vec3 forward(along.x, 0.0f, along.y);
-        const glm::vec3 directions[] = {left,
-                                        -left,
-                                        glm::normalize(left + forward),
-                                        glm::normalize(-left + forward),
-                                        glm::normalize(left - forward),
-                                        glm::normalize(-left - forward)};
-        for (const float ahead : {0.0f, 1.5f, -1.5f, 3.0f, -3.0f})
-            for (const glm::vec3& direction : directions) {
+        float bestGain = 0.5f; // metres of route lit; less is not worth a torch
+        for (float aim = from; aim <= to; aim += 1.5f) {
+            glm::vec3 point(0.0f);
+            glm::vec2 along(1.0f, 0.0f);
+            pointAlong(aim, point, along);
+            const glm::vec3 left(along.y, 0.0f, -along.x), forward(along.x, 0.0f, along.y);
+            for (const glm::vec3& direction :
+                 {left, -left, glm::normalize(left + forward), glm::normalize(-left + forward),
+                  glm::normalize(left - forward), glm::normalize(-left - forward)}) {
                 glm::mat4 place(1.0f);
-                const glm::vec2 xz = glm::vec2(point.x, point.z) + along * ahead;
-                if (!findWall(field, xz, direction, litWithin + 2.0f, place))
+                if (!findWall(field, glm::vec2(point.x, point.z), direction, litWithin + 2.0f, place))
                     continue;
-                const float distance = glm::length(transformPoint(place, torchFlameOffset()) - point);
-                if (distance < bestDistance) {
-                    bestDistance = distance;
+                lights.back() = transformPoint(place, torchFlameOffset());
+                const float gain = darkBefore - darkLength(route, lights, litWithin);
+                if (gain > bestGain) {
+                    bestGain = gain;
                     best = place;
                 }
             }
-        if (bestDistance >= litWithin) {
-            // No wall near enough here: go on past this point of the stretch.
-            skipUntil = aim + 1.0f;
+        }
+        if (bestGain <= 0.5f) {
+            // No wall near enough here: go on past this piece of the stretch.
+            skipUntil = to + 0.01f;
             continue;
         }
         torches->mesh.append(bracket, best);

@@ -205,6 +205,10 @@ TEST(LevelGeneratorTest, ASeedGivesTheSameCaveEveryTime) {
         const LevelData first = generateLevel(seed), second = generateLevel(seed);
         EXPECT_EQ(digestOf(first), digestOf(second));
         EXPECT_EQ(digestOf(first), pinned.at(seed)) << "generator version " << levelGeneratorVersion;
+        // The floor and the map measured beside the rock or after it: the same bytes.
+        GenerateOptions oneThread;
+        oneThread.twoThreads = false;
+        EXPECT_EQ(digestOf(generateLevel(seed, oneThread)), digestOf(first));
         EXPECT_EQ(first.seed, seed);
         EXPECT_EQ(first.generatorVersion, levelGeneratorVersion);
         // The minimap alone is the same picture.

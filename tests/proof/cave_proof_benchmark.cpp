@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
     if (seedCount == 0) {
         return 0;
     }
-    std::vector<Column> seeds{{"build ms", {}},  {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}},
-                              {"replay ms", {}}, {"proof ms", {}},    {"whole ms", {}},  {"attempts", {}},
-                              {"escape s", {}},  {"dark 8 m", {}},  {"processor ms", {}},
-                              {"rock ms", {}},   {"floor ms", {}},    {"map ms", {}}};
+    std::vector<Column> seeds{
+        {"build ms", {}},     {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}}, {"replay ms", {}},
+        {"proof ms", {}},     {"whole ms", {}},    {"attempts", {}},  {"escape s", {}},     {"dark 8 m", {}},
+        {"processor ms", {}}, {"rock ms", {}},     {"floor ms", {}},  {"map ms", {}}};
     int unproven = 0;
     std::printf(
         "\nseed  attempts  built-from  build ms  voxelise  search  collide  replay  proof ms  whole ms  "
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         options.twoThreads = settings.twoThreads;
         const std::clock_t processorBefore = std::clock();
         const ProvenLevel proven = proveGeneratedSeed(static_cast<std::uint32_t>(seed), settings, options);
-        const double processorMs = 1000.0 * static_cast<double>(std::clock() - processorBefore) / CLOCKS_PER_SEC;
+        const double processorMs =
+            1000.0 * static_cast<double>(std::clock() - processorBefore) / CLOCKS_PER_SEC;
         // Every attempt's generator stages, summed by name, in processor milliseconds.
         std::string stageLine;
         std::vector<std::pair<std::string, double>> byName;
