@@ -11,6 +11,8 @@
 #include "app/key_bindings.h"
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
+#include "app/player_settings.h"
+#include "app/pointer.h"
 #include "app/screen_idle.h"
 #include "app/settings.h"
 #include "app/video_recording.h"
@@ -150,6 +152,10 @@ struct App {
     SessionState sessionState;
     RendererSettings rendererSettings;
     WindowRequests windowRequests;
+    // The pointer a script places (see readPointer).
+    ScriptedPointer pointer;
+    // The player's own settings over the shipped files.
+    PlayerSettings playerSettings;
 
     // How keys reach the game: the player's bindings, Escape's meaning in a run, and the handlers
     // the bound keys and the mouse buttons reach (the recording's wrappers while one records).

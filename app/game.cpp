@@ -36,7 +36,7 @@ bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::str
 
 // The controls file: the bindings, what Escape does, the pad.
 void readControls(App& app) {
-    PlayerSettings& own = playerSettings();
+    PlayerSettings& own = app.playerSettings;
     const INIReader controls = own.open(SettingsFile::Controls, controlsSettingsPath, "", std::cout);
     app.keys = readKeyBindings(controls, own.sourceName(SettingsFile::Controls), std::cout);
     const std::string escape = controls.Get("controls", "escape", "quit");
@@ -50,7 +50,8 @@ void readControls(App& app) {
     app.options.open(escapeValue);
     app.options.close();
     app.escapePausesRun = escapeValue.escapePauses;
-    const GamepadSettings pad = readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
+    const GamepadSettings pad =
+        readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
     app.gamepad.setSettings(pad);
     loadGamepadMappings(pad.mappings);
 }

@@ -57,7 +57,7 @@ void beginDemoRun(App& app) {
 }
 
 void startAttractDemo(App& app) {
-    setPointerScripted(true);
+    setPointerScripted(app.pointer, true);
     beginDemoRun(app);
     app.harness.previewCursorKnown = false;
     app.view.demoBanner = true;
@@ -72,7 +72,7 @@ void stopAttractDemo(App& app) {
     app.inputState = InputState{};
     app.inputState.showMap = showMap;
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    setPointerScripted(app.harness.demo.hasScript());
+    setPointerScripted(app.pointer, app.harness.demo.hasScript());
     app.view.demoBanner = false;
 }
 
@@ -137,9 +137,10 @@ bool prepareHarness(App& app, const CommandLineOptions& options) {
             return false;
         }
         h.demoRun = true;
-        h.demoFrameTotal = options.fixedDtGiven ? demoFrameTotal(seconds, options.fixedDt, tuning::sessionTimeLimit,
-                                                                 FrameTiming::maxFrameTime)
-                                                : 0;
+        h.demoFrameTotal = options.fixedDtGiven
+                               ? demoFrameTotal(seconds, options.fixedDt, tuning::sessionTimeLimit,
+                                                FrameTiming::maxFrameTime)
+                               : 0;
     }
     if (options.inputScriptGiven && !h.demo.loadScript(options.inputScript, error)) {
         std::cout << error << std::endl;
@@ -165,7 +166,7 @@ void startClocks(App& app, const CommandLineOptions& options) {
     }
     if (app.harness.demo.hasScript()) {
         app.clock.followScript();
-        setPointerScripted(true);
+        setPointerScripted(app.pointer, true);
     }
     if (options.benchmark) {
         app.harness.benchmark = std::make_unique<FrameBenchmark>();
@@ -230,9 +231,8 @@ void feedPreview(App& app) {
     }
     // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
     const GameState state = app.sessionState.gameState;
-    const bool demoOver =
-        h.demoRun &&
-        h.demoEnding.update(app.clock.now(), state == GameState::Playing || state == GameState::Paused);
+    const bool demoOver = h.demoRun && h.demoEnding.update(app.clock.now(), state == GameState::Playing ||
+                                                                                state == GameState::Paused);
     if ((h.demo.scriptFinished() || demoOver) && !h.scriptEndHandled) {
         // This frame still runs with the script's last events; the loop ends after it.
         h.scriptEndHandled = true;
@@ -245,8 +245,9 @@ void beginHarnessFrame(App& app) {
     if (h.benchmark) {
         const auto now = std::chrono::steady_clock::now();
         if (h.lastFrameMeasured) {
-            h.benchmark->recordPlayingFrame(std::chrono::duration<double, std::milli>(now - h.frameStarted).count(),
-                                            h.lastSimulationMs, h.lastUniformMs, h.lastSoundMs);
+            h.benchmark->recordPlayingFrame(
+                std::chrono::duration<double, std::milli>(now - h.frameStarted).count(), h.lastSimulationMs,
+                h.lastUniformMs, h.lastSoundMs);
         }
         h.frameStarted = now;
         h.lastFrameMeasured = false;

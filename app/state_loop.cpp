@@ -34,7 +34,8 @@ void playingFrame(App& app) {
     Harness& h = app.harness;
     const auto started = std::chrono::steady_clock::now();
     if (app.lastPlayingFrameValid) {
-        app.renderer->noteFrameTime(std::chrono::duration<double, std::milli>(started - app.lastPlayingFrame).count());
+        app.renderer->noteFrameTime(
+            std::chrono::duration<double, std::milli>(started - app.lastPlayingFrame).count());
     }
     app.lastPlayingFrame = started;
     app.lastPlayingFrameValid = true;
@@ -57,7 +58,8 @@ void playingFrame(App& app) {
     const PlayingStep step =
         stepPlaying(*app.world, app.sessionState, app.inputState, app.timing, app.clock.now(), std::cout);
     Stopwatch soundWatch;
-    app.audio.update(audioFrame(app.sessionState.gameState, *app.world, app.sessionState, step.events, step.dt, false));
+    app.audio.update(
+        audioFrame(app.sessionState.gameState, *app.world, app.sessionState, step.events, step.dt, false));
     const double soundMs = soundWatch.milliseconds();
     const double simulationMs = simulationWatch.milliseconds();
     noteRunMoments(app, step.events);
@@ -65,8 +67,8 @@ void playingFrame(App& app) {
     app.view.width = app.windowWidth;
     app.view.height = app.windowHeight;
     app.view.showMap = app.inputState.showMap;
-    const double uniformMs = app.renderer->drawPlaying(*app.world, app.sessionState, step, app.timing, app.view,
-                                                       app.rendererSettings, passes);
+    const double uniformMs = app.renderer->drawPlaying(*app.world, app.sessionState, step, app.timing,
+                                                       app.view, app.rendererSettings, passes);
 
     if (h.benchmark) {
         h.benchmark->recordProcessorTime(processorMilliseconds());
@@ -100,7 +102,8 @@ void hearScreen(App& app) {
 
 void drawScreen(App& app) {
     const glm::dvec2 cursor = screenCursor(app.window);
-    app.renderer->drawScreen(app.sessionState.gameState, app.windowWidth, app.windowHeight, cursor.x, cursor.y);
+    app.renderer->drawScreen(app.sessionState.gameState, app.windowWidth, app.windowHeight, cursor.x,
+                             cursor.y);
 }
 
 void titleFrame(App& app, bool draw) {
@@ -163,8 +166,8 @@ void pausedFrame(App& app, bool draw) {
     hearScreen(app);
     if (draw) {
         const glm::dvec2 cursor = screenCursor(app.window);
-        app.renderer->drawPaused(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight, cursor.x,
-                                 cursor.y);
+        app.renderer->drawPaused(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight,
+                                 cursor.x, cursor.y);
         if (app.options.isOpen()) {
             drawOptionsScreen(app, false);
         } else {

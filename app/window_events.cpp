@@ -118,7 +118,8 @@ void serveGamepad(App& app) {
     serveMenuMove(app, frame.menu);
     // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
     // the title's preview as its buttons do (they arrive as keys).
-    const bool shown = frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
+    const bool shown =
+        frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
     const bool moved = frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
                        frame.lookRight != 0.0f || frame.lookUp != 0.0f;
     if (shown) {

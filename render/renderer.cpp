@@ -9,6 +9,7 @@
 #include "render/geometry.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "render/options_view.h"
 #include "render/overlay_state.h"
 #include "render/scene.h"
 #include "render/text.h"
@@ -400,4 +401,22 @@ void setBackfaceCulling(bool on) {
 
 void setViewport(int width, int height) {
     glViewport(0, 0, width, height);
+}
+
+void Renderer::drawUiLine(std::string_view line, const PlacedText& place, bool bright, int windowWidth,
+                          int windowHeight) {
+    drawTextLine(*texts.menu, programs.text, line, place, bright, static_cast<float>(windowWidth),
+                 static_cast<float>(windowHeight));
+}
+
+void Renderer::drawUiRows(const TextRows& rows, const std::string* lines, std::size_t chosen, int windowWidth,
+                          int windowHeight) {
+    drawTextRows(*texts.menu, programs.text, rows, lines, chosen, static_cast<float>(windowWidth),
+                 static_cast<float>(windowHeight));
+}
+
+void Renderer::clearWindow(int windowWidth, int windowHeight) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

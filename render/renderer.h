@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Bloom;
 class Camera;
@@ -173,6 +174,15 @@ public:
     void saveWindowPicture(const std::string& folder, const std::tm& time, int windowWidth, int windowHeight);
     // The same picture as a PNG at `path`.
     void saveWindowPng(const std::string& path, int windowWidth, int windowHeight);
+
+    // The menus' own lines over what is drawn, in window pixels from the bottom-left corner: one
+    // line at its place, bright or dim; rows with the chosen one marked; the window cleared first
+    // where nothing lies under them.
+    void drawUiLine(std::string_view line, const PlacedText& place, bool bright, int windowWidth,
+                    int windowHeight);
+    void drawUiRows(const TextRows& rows, const std::string* lines, std::size_t chosen, int windowWidth,
+                    int windowHeight);
+    void clearWindow(int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
     // The level's chunks in view, those drawn and their triangles, in the last playing frame.
