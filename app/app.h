@@ -199,6 +199,8 @@ struct App {
     bool lastPlayingFrameValid = false;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
     bool firstFrameDrawn = false;
+    // The scene's targets could not be made at the window's size: the run ends with status 1.
+    bool drawingFailed = false;
 
     Harness harness;
     Records records;

@@ -152,8 +152,13 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     installWindowCallbacks(app);
     applyRendererSettings(renderer);
 
-    app.renderer->createPrograms();
-    app.renderer->createTextures();
+    failure = app.renderer->createPrograms();
+    if (failure.empty()) {
+        failure = app.renderer->createTextures();
+    }
+    if (!failure.empty()) {
+        return AssemblyResult::Failure;
+    }
     app.renderer->createMaterials();
 
     World& world = *app.world;
@@ -162,13 +167,17 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     world.player.shakeScale = cameraSettings.shake;
     app.targetFps = renderer.targetFps;
     if (!loadLevel(world, app.levelImport.get(), failure)) {
-        return AssemblyResult::LevelFailure;
+        return AssemblyResult::Failure;
     }
     app.levelImport.reset();
     app.renderer->uploadLevel(world, app.windowWidth, app.windowHeight);
 
     app.renderer->createViews(app.windowWidth, app.windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
                               cameraSettings.farPlane, renderer);
+    if (const std::string& problem = app.renderer->targetProblem(); !problem.empty()) {
+        failure = "ERROR: " + problem;
+        return AssemblyResult::Failure;
+    }
     if (app.view.headless) {
         std::cout << "Headless pictures: " << app.renderer->qualityText() << "." << std::endl;
     }

@@ -6,7 +6,7 @@
 
 struct App;
 
-enum class AssemblyResult { Success, FontFailure, FrameworkFailure, LevelFailure };
+enum class AssemblyResult { Success, FontFailure, FrameworkFailure, Failure };
 
 // Exit status of a run refused before its window opens (a script that does not parse).
 constexpr int refusedCommandLineStatus = 2;
@@ -20,7 +20,7 @@ bool prepareGame(App& app, const CommandLineOptions& options);
 // once the window and its context exist; runStateFrame (app/state_loop.h) draws and advances one
 // frame of the current game state; releaseGame finishes what the run wrote (the video, the
 // summaries) while the context is still current; the App's members then go in their order. On
-// LevelFailure `failure` holds the line to stop on.
+// Failure `failure` holds the line to stop on (no level to play, targets that cannot be drawn into).
 AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
                             const CameraSettings& cameraSettings, const AudioSettings& audioSettings,
                             std::string& failure);

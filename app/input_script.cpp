@@ -1,3 +1,5 @@
+// Over 500 lines on purpose: the script format's reader, its checks and its writer stay together, so
+// what is recorded always reads back.
 #include "app/input_script.h"
 
 #include "app/run_outcome.h"

@@ -1,3 +1,4 @@
+// Over 500 lines: every Options row's text, step, keys and the window-size confirmation.
 #include "app/options_screen.h"
 
 #include <GLFW/glfw3.h>

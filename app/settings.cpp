@@ -1,3 +1,5 @@
+// Over 500 lines: every settings file's reader, the command line and --help, until they are
+// generated from one table of settings.
 #include "app/settings.h"
 
 #include "app/key_bindings.h"

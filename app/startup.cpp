@@ -54,6 +54,9 @@ int finishedRunStatus(const App& app) {
     if (stopSignal != 0) {
         return 128 + stopSignal;
     }
+    if (app.drawingFailed) {
+        return 1;
+    }
     if (outputWasLost()) {
         return lostOutputStatus;
     }
@@ -284,8 +287,8 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }
 
-    std::string levelFailure;
-    switch (assembleGame(app, options, windowSettings, cameraSettings, audioSettings, levelFailure)) {
+    std::string assemblyFailure;
+    switch (assembleGame(app, options, windowSettings, cameraSettings, audioSettings, assemblyFailure)) {
     case AssemblyResult::Success:
         break;
     case AssemblyResult::FontFailure:
@@ -295,10 +298,10 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     case AssemblyResult::FrameworkFailure:
         releaseGame(app);
         return failStartup("Failed to init framework", failure);
-    case AssemblyResult::LevelFailure:
-        // Nothing to play: the line as it is, and the same wait as any start-up failure.
+    case AssemblyResult::Failure:
+        // The line as it is, and the same wait as any start-up failure.
         releaseGame(app);
-        failure = levelFailure;
+        failure = assemblyFailure;
         return 1;
     }
 

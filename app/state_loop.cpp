@@ -231,6 +231,13 @@ bool runStateFrame(App& app) {
     const bool hasArea = app.windowWidth > 0 && app.windowHeight > 0;
     if (hasArea) {
         app.renderer->resize(app.windowWidth, app.windowHeight);
+        // Targets the driver cannot draw into at this size: the game says why and ends.
+        if (const std::string& problem = app.renderer->targetProblem();
+            !problem.empty() && !app.drawingFailed) {
+            std::cout << "ERROR: " << problem << std::endl;
+            app.drawingFailed = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
     }
     // A demo is not the player's hands: the window losing focus does not pause it.
     const bool focusLost =

@@ -214,24 +214,24 @@ std::string nonFileProblem(const std::string& relativePath) {
                                                  : blocker + " is " + what + ", not a file";
 }
 
-// `kind` is "shader" or "texture", for the line of a stop.
-std::string locateRequiredAsset(const std::string& relativePath, const char* kind) {
+// `kind` is "shader" or "texture", for the line that says what is missing.
+std::string locateRequiredAsset(const std::string& relativePath, const char* kind, std::string& problem) {
     std::string path = locateAsset(relativePath);
     if (!path.empty()) {
         return path;
     }
     // Something is there, only not a file to read: say what, rather than that nothing is.
-    const std::string problem = nonFileProblem(relativePath);
-    if (!problem.empty()) {
-        fatalStop(std::string("Could not use ") + kind + " file: " + relativePath + ": " + problem);
-    }
-    fatalStop(std::string("Could not find ") + kind + " file: " + relativePath);
+    const std::string blocker = nonFileProblem(relativePath);
+    problem = blocker.empty()
+                  ? std::string("Could not find ") + kind + " file: " + relativePath
+                  : std::string("Could not use ") + kind + " file: " + relativePath + ": " + blocker;
+    return path;
 }
 
-std::string locateShaderFile(const std::string& relativePath) {
-    return locateRequiredAsset(relativePath, "shader");
+std::string locateShaderFile(const std::string& relativePath, std::string& problem) {
+    return locateRequiredAsset(relativePath, "shader", problem);
 }
 
-std::string locateTextureFile(const std::string& relativePath) {
-    return locateRequiredAsset(relativePath, "texture");
+std::string locateTextureFile(const std::string& relativePath, std::string& problem) {
+    return locateRequiredAsset(relativePath, "texture", problem);
 }

@@ -27,12 +27,13 @@ std::string locateAssetFrom(const std::string& executableDirectory, const std::s
 // when the executable's path cannot be read or when several levels hold the file.
 std::string locateAsset(const std::string& relativePath);
 
-// As locateAsset, but a missing file stops the program, so the result is never empty. Where the
-// path names something that is no file (a directory) the line says so:
+// As locateAsset, for a file the game cannot do without: "" when it is missing, with the line that
+// says so in `problem` ("Could not find shader file: X"). Where the path names something that is no
+// file (a directory) the line says that:
 // "Could not use texture file: assets/textures/box.dds: /game/assets/textures/box.dds is a
 // directory, not a file".
-std::string locateShaderFile(const std::string& relativePath);
-std::string locateTextureFile(const std::string& relativePath);
+std::string locateShaderFile(const std::string& relativePath, std::string& problem);
+std::string locateTextureFile(const std::string& relativePath, std::string& problem);
 
 // The walk itself, from an explicit starting folder: tries `relativePath` in `directory`,
 // collecting hits in `candidates` (nearest level first), and moves up until the folder holding

@@ -128,8 +128,10 @@ public:
     // The faces' pixel sizes are set here; the faces stay the caller's.
     void createTexts(FT_Face standardFace, FT_Face titleFace);
     // Every program must build, also the three that draw nothing.
-    void createPrograms();
-    void createTextures();
+    // Each returns the line to stop on ("Could not find shader file: X", a compile log) at the first
+    // program or texture that cannot be made, or "".
+    std::string createPrograms();
+    std::string createTextures();
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
@@ -169,6 +171,9 @@ public:
     // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
     // follow. Once per change; a size that did not change costs nothing.
     void resize(int windowWidth, int windowHeight);
+    // Why the scene's targets, as last made by createViews or resize, cannot be drawn into; "" when
+    // they can. The renderer goes on either way: whoever runs it decides.
+    const std::string& targetProblem() const;
 
     // The window's picture as drawn this frame, as a PNG in `folder` named by `time` (local time).
     void saveWindowPicture(const std::string& folder, const std::tm& time, int windowWidth, int windowHeight);
