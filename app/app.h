@@ -39,20 +39,15 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 
-// The window system from glfwInit to glfwTerminate, and the game's one window.
+// The window system from glfwInit to glfwTerminate, which also destroys the game's window.
 class WindowSystem {
 public:
     WindowSystem() = default;
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
-    ~WindowSystem() { stop(); }
+    ~WindowSystem();
 
     bool start();
-    // Destroys the window and ends the window system; nothing GL may be left by then.
-    void stop();
-    bool started() const { return running; }
-
-    GLFWwindow* window = nullptr;
 
 private:
     bool running = false;
@@ -142,6 +137,7 @@ struct App {
     App& operator=(const App&) = delete;
 
     WindowSystem windowSystem;
+    // Made once the settings are read; its user pointer is this App.
     GLFWwindow* window = nullptr;
 
     // What the window, the input and the frames share. Only the main thread touches them

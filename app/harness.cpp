@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "app/pointer.h"
-#include "app/records.h"
 #include "framework/asset_locator.h"
 #include "framework/user_folders.h"
 #include "framework/user_media_folders.h"

@@ -259,7 +259,6 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
     GLFWwindow* window =
         glfwCreateWindow(windowWidth, windowHeight, windowSettings.title.c_str(), monitor, nullptr);
-    app.windowSystem.window = window;
     app.window = window;
     if (window == nullptr) {
         return failStartup("Failed to create window", failure);
