@@ -17,15 +17,22 @@
 
 #include <cstdio>
 #include <iostream>
+#include <tuple>
 
 namespace {
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
 
-// On failure `reason` names the file and FreeType's error.
-bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::string& reason) {
-    const std::string path = resolveFixedAssetPath(fixedPath);
+// On failure `reason` names the file and FreeType's error, or `stop` holds the lines of a font
+// the search found twice.
+bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::string& reason,
+              std::string& stop) {
+    const std::string path = resolveFixedAssetPath(fixedPath, stop);
+    if (!stop.empty()) {
+        face = nullptr;
+        return false;
+    }
     if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face); error != 0) {
         face = nullptr;
         reason = fontFailureReason(path, error);
@@ -34,10 +41,14 @@ bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::str
     return true;
 }
 
-// The controls file: the bindings, what Escape does, the pad.
-void readControls(App& app) {
+// The controls file: the bindings, what Escape does, the pad. False when the search found it twice
+// (PlayerSettings::problem() says so).
+bool readControls(App& app) {
     PlayerSettings& own = app.playerSettings;
     const INIReader controls = own.open(SettingsFile::Controls, controlsSettingsPath, "", std::cout);
+    if (!own.problem().empty()) {
+        return false;
+    }
     app.keys = readKeyBindings(controls, own.sourceName(SettingsFile::Controls), std::cout);
     const std::string escape = controls.Get("controls", "escape", "quit");
     if (escape != "quit" && escape != "pause") {
@@ -54,6 +65,7 @@ void readControls(App& app) {
         readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
     app.gamepad.setSettings(pad);
     loadGamepadMappings(pad.mappings);
+    return true;
 }
 
 } // namespace
@@ -86,7 +98,7 @@ std::string scriptSummary(const ScriptOutcome& outcome) {
     return line + outcome.statePath;
 }
 
-std::string resolveFixedAssetPath(const std::string& fixedPath) {
+std::string resolveFixedAssetPath(const std::string& fixedPath, std::string& problem) {
     // Installed, the game's own files come first: a path relative to wherever the player happens to
     // start it must not pick up a stranger's file.
     if (!isInstalledGame() && isReadableFile(fixedPath)) {
@@ -96,16 +108,20 @@ std::string resolveFixedAssetPath(const std::string& fixedPath) {
     while (relative.compare(0, 3, "../") == 0) {
         relative.erase(0, 3);
     }
-    const std::string located = locateAsset(relative);
+    const std::string located = locateAsset(relative, problem);
     return located.empty() ? fixedPath : located;
 }
 
-bool prepareGame(App& app, const CommandLineOptions& options) {
-    if (!prepareHarness(app, options)) {
+bool prepareGame(App& app, const CommandLineOptions& options, std::string& failure) {
+    if (!prepareHarness(app, options, failure)) {
+        return false;
+    }
+    std::vector<std::string> paths = levelFilePaths(failure);
+    if (!failure.empty()) {
         return false;
     }
     // Before the window system starts any thread: the import forks.
-    app.levelImport = std::make_unique<ChildImport>(levelFilePaths());
+    app.levelImport = std::make_unique<ChildImport>(std::move(paths));
     return true;
 }
 
@@ -129,13 +145,15 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
         return AssemblyResult::FontFailure;
     }
     std::string fontFailure;
-    if (!openFace(fonts.library, standardFontPath, fonts.standardFace, fontFailure)) {
-        std::cout << "ERROR::FREETYPE: Failed to load standard font: " << fontFailure << std::endl;
-        return AssemblyResult::FontFailure;
-    }
-    if (!openFace(fonts.library, titleFontPath, fonts.titleFace, fontFailure)) {
-        std::cout << "ERROR::FREETYPE: Failed to load title font: " << fontFailure << std::endl;
-        return AssemblyResult::FontFailure;
+    for (const auto& [path, face, which] : {std::tuple{standardFontPath, &fonts.standardFace, "standard"},
+                                            std::tuple{titleFontPath, &fonts.titleFace, "title"}}) {
+        if (!openFace(fonts.library, path, *face, fontFailure, failure)) {
+            if (!failure.empty()) {
+                return AssemblyResult::Failure;
+            }
+            std::cout << "ERROR::FREETYPE: Failed to load " << which << " font: " << fontFailure << std::endl;
+            return AssemblyResult::FontFailure;
+        }
     }
     app.renderer = std::make_unique<Renderer>();
     app.renderer->createTexts(fonts.standardFace, fonts.titleFace);
@@ -148,7 +166,10 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     app.framework.emplace();
     std::cout << "Framework was initialized." << std::endl;
 
-    readControls(app);
+    if (!readControls(app)) {
+        failure = app.playerSettings.problem();
+        return AssemblyResult::Failure;
+    }
     installWindowCallbacks(app);
     applyRendererSettings(renderer);
 
@@ -185,7 +206,9 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     app.renderer->setBrightness(renderer.brightness);
     app.windowSettings = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
-    startHarness(app, options, windowSettings);
+    if (!startHarness(app, options, windowSettings, failure)) {
+        return AssemblyResult::Failure;
+    }
     return AssemblyResult::Success;
 }
 

@@ -121,7 +121,7 @@ void showDemoProgress(App& app) {
 
 } // namespace
 
-bool prepareHarness(App& app, const CommandLineOptions& options) {
+bool prepareHarness(App& app, const CommandLineOptions& options, std::string& failure) {
     Harness& h = app.harness;
     std::string error;
     if (options.demoGiven && options.inputScriptGiven) {
@@ -131,7 +131,11 @@ bool prepareHarness(App& app, const CommandLineOptions& options) {
     }
     if (options.demoGiven) {
         double seconds = 0.0;
-        if (!h.demo.loadDemo(resolveFixedAssetPath(options.demo), error, seconds)) {
+        const std::string path = resolveFixedAssetPath(options.demo, failure);
+        if (!failure.empty()) {
+            return false;
+        }
+        if (!h.demo.loadDemo(path, error, seconds)) {
             std::cout << error << std::endl;
             return false;
         }
@@ -172,7 +176,8 @@ void startClocks(App& app, const CommandLineOptions& options) {
     }
 }
 
-void startHarness(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings) {
+bool startHarness(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
+                  std::string& failure) {
     Harness& h = app.harness;
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
@@ -185,7 +190,10 @@ void startHarness(App& app, const CommandLineOptions& options, const WindowSetti
         h.demoProgress = ProgressPacer(::isatty(STDOUT_FILENO) == 1);
         h.demoStarted = std::chrono::steady_clock::now();
     } else if (windowSettings.attractIdleSeconds > 0.0f) {
-        const std::string path = resolveFixedAssetPath(attractDemoPath);
+        const std::string path = resolveFixedAssetPath(attractDemoPath, failure);
+        if (!failure.empty()) {
+            return false;
+        }
         ScriptParseResult demo = loadDemo(path);
         if (demo.error.empty()) {
             h.attract = AttractMode(windowSettings.attractIdleSeconds, std::move(demo.events));
@@ -200,13 +208,14 @@ void startHarness(App& app, const CommandLineOptions& options, const WindowSetti
         if (error) {
             std::cout << "No stills: cannot make the folder '" << options.stills << "': " << error.message()
                       << std::endl;
-            return;
+            return true;
         }
         const char* const moments[] = {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"};
         for (std::size_t i = 0; i < h.stillNames.size(); ++i) {
             h.stillNames[i] = (std::filesystem::path(options.stills) / moments[i]).string();
         }
     }
+    return true;
 }
 
 void feedScript(App& app) {

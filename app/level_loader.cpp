@@ -7,6 +7,7 @@
 #include "world/world.h"
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -22,8 +23,11 @@ bool importModel(ChildImport* import, Model& model, const std::string& path, std
 }
 
 // The character and the entrance: the game goes on without them.
-void loadScenery(ChildImport* import, Model& model, const char* fixedPath) {
-    const std::string path = resolveFixedAssetPath(fixedPath);
+void loadScenery(ChildImport* import, Model& model, const char* fixedPath, std::string& problem) {
+    const std::string path = resolveFixedAssetPath(fixedPath, problem);
+    if (!problem.empty()) {
+        return;
+    }
     std::string error;
     if (!importModel(import, model, path, error)) {
         std::cout << "Could not load '" << path << "': " << printableText(error) << ". Going on without it."
@@ -33,13 +37,22 @@ void loadScenery(ChildImport* import, Model& model, const char* fixedPath) {
 
 } // namespace
 
-std::vector<std::string> levelFilePaths() {
-    return {resolveFixedAssetPath(caveMeshPath), resolveFixedAssetPath(characterMeshPath),
-            resolveFixedAssetPath(entranceMeshPath)};
+std::vector<std::string> levelFilePaths(std::string& problem) {
+    std::vector<std::string> paths;
+    for (const char* fixedPath : {caveMeshPath, characterMeshPath, entranceMeshPath}) {
+        paths.push_back(resolveFixedAssetPath(fixedPath, problem));
+        if (!problem.empty()) {
+            break;
+        }
+    }
+    return paths;
 }
 
 bool loadLevel(World& world, ChildImport* import, std::string& failure) {
-    const std::string cavePath = resolveFixedAssetPath(caveMeshPath);
+    const std::string cavePath = resolveFixedAssetPath(caveMeshPath, failure);
+    if (!failure.empty()) {
+        return false;
+    }
     std::string error;
     if (!importModel(import, world.cave, cavePath, error)) {
         failure = levelLoadFailure(cavePath, error);
@@ -54,8 +67,13 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure) {
         failure = levelLoadFailure(cavePath, "it has no node named " + missing);
         return false;
     }
-    loadScenery(import, world.character, characterMeshPath);
-    loadScenery(import, world.entrance, entranceMeshPath);
+    for (const auto& [model, fixedPath] :
+         {std::pair{&world.character, characterMeshPath}, std::pair{&world.entrance, entranceMeshPath}}) {
+        loadScenery(import, *model, fixedPath, failure);
+        if (!failure.empty()) {
+            return false;
+        }
+    }
     if (!world.physics.addStaticModel(world.entrance)) {
         failure = PhysicsEnvironment::cookFailureMessage;
         return false;

@@ -8,7 +8,8 @@ struct World;
 
 // The level's files, found from the fixed paths the game ships them under: the cave, the
 // character (the arm) and the entrance, in the order loadLevel takes them.
-std::vector<std::string> levelFilePaths();
+// A file found at several places leaves the lines to stop on in `problem`.
+std::vector<std::string> levelFilePaths(std::string& problem);
 
 // Loads the level into a world whose player exists: the cave and the entrance on the physics,
 // the character, the lights and flames. The scenery only dresses the scene; without it the game

@@ -133,7 +133,10 @@ INIReader PlayerSettings::open(SettingsFile file, const std::string& shippedPath
     sources[index] = playerCopy ? shippedPath : wholeFile;
 
     SettingEntries shipped;
-    const std::string located = playerCopy ? locateAsset(shippedPath) : std::string();
+    const std::string located = playerCopy ? locateAsset(shippedPath, failure) : std::string();
+    if (!failure.empty()) {
+        return INIReader("", 0);
+    }
     std::string text, why;
     if (!playerCopy) {
         // Read below, as it stands.
@@ -172,7 +175,7 @@ INIReader PlayerSettings::open(SettingsFile file, const std::string& shippedPath
     }
     if (!playerCopy) {
         // A file named on the command line is the whole of that file's settings.
-        return openSettingsFile(wholeFile);
+        return openSettingsFile(wholeFile, failure);
     }
     const std::string layered = layeredSettingsText(shipped, layer.entries);
     return INIReader(layered.c_str(), layered.size());

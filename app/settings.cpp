@@ -291,8 +291,12 @@ INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::str
     return INIReader("", 0);
 }
 
-INIReader openSettingsFile(const std::string& path) {
-    return openLocatedSettingsFile(locateAsset(path), path);
+INIReader openSettingsFile(const std::string& path, std::string& problem) {
+    const std::string located = locateAsset(path, problem);
+    if (!problem.empty()) {
+        return INIReader("", 0);
+    }
+    return openLocatedSettingsFile(located, path);
 }
 
 WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report, const std::string& path) {

@@ -111,8 +111,9 @@ std::string cameraSettingsPath(const CommandLineOptions& options);
 std::string rendererSettingsPath(const CommandLineOptions& options);
 
 // Finds `path` with the asset search and parses it. A file that is missing or cannot be opened
-// gets one line on standard output and an empty reader, so every lookup gives its default.
-INIReader openSettingsFile(const std::string& path);
+// gets one line on standard output and an empty reader, so every lookup gives its default. A file
+// the search finds at several places gives an empty reader and the lines to stop on in `problem`.
+INIReader openSettingsFile(const std::string& path, std::string& problem);
 // The same once the search is done: `locatedPath` is its result ("" when nothing was found),
 // `path` the name the player wrote, which is what the message shows.
 INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path);

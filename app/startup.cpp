@@ -208,8 +208,8 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         return 0;
     }
     // A script that does not parse is refused before anything else happens.
-    if (!prepareGame(app, options)) {
-        return refusedCommandLineStatus;
+    if (!prepareGame(app, options, failure)) {
+        return failure.empty() ? refusedCommandLineStatus : 1;
     }
 
     // The player's own settings lie over the shipped files; a file named on the command line is whole.
@@ -218,6 +218,10 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     const auto named = [](bool given, const std::string& path) { return given ? path : std::string(); };
     const INIReader windowReader = own.open(SettingsFile::Window, windowSettingsPath,
                                             named(options.initWindowGiven, options.initWindow), std::cout);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
     const WindowSettings windowSettings =
         readWindowSettings(windowReader, std::cout, own.sourceName(SettingsFile::Window));
     int& windowWidth = app.windowWidth;
@@ -227,15 +231,27 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
 
     const INIReader cameraReader = own.open(SettingsFile::Camera, defaultCameraSettingsPath,
                                             named(options.initCameraGiven, options.initCamera), std::cout);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
     const CameraSettings cameraSettings =
         readCameraSettings(cameraReader, own.sourceName(SettingsFile::Camera));
 
     const INIReader rendererReader =
         own.open(SettingsFile::Renderer, defaultRendererSettingsPath,
                  named(options.initRendererGiven, options.initRenderer), std::cout);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
     app.rendererSettings = readRendererSettings(rendererReader);
 
     const INIReader audioReader = own.open(SettingsFile::Audio, audioSettingsPath, "", std::cout);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
     const AudioSettings audioSettings = readAudioSettings(audioReader);
 
     glfwSetErrorCallback(windowErrorCallback);
