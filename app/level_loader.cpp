@@ -1,13 +1,13 @@
 #include "app/level_loader.h"
 
 #include "app/game.h"
+#include "level/level_model.h"
 #include "world/child_import.h"
 #include "world/printable_text.h"
 #include "world/tuning.h"
 #include "world/world.h"
 
 #include <iostream>
-#include <utility>
 
 namespace {
 
@@ -22,7 +22,8 @@ bool importModel(ChildImport* import, Model& model, const std::string& path, std
     return import ? import->load(path, model, error) : model.load(path, error);
 }
 
-// The character and the entrance: the game goes on without them.
+// The character and the entrance: the game goes on without them, but not past a file found twice
+// (`problem` holds the lines to stop on).
 void loadScenery(ChildImport* import, Model& model, const char* fixedPath, std::string& problem) {
     const std::string path = resolveFixedAssetPath(fixedPath, problem);
     if (!problem.empty()) {
@@ -37,24 +38,32 @@ void loadScenery(ChildImport* import, Model& model, const char* fixedPath, std::
 
 } // namespace
 
-std::vector<std::string> levelFilePaths(std::string& problem) {
+std::vector<std::string> levelFilePaths(bool shippedCave) {
     std::vector<std::string> paths;
     for (const char* fixedPath : {caveMeshPath, characterMeshPath, entranceMeshPath}) {
-        paths.push_back(resolveFixedAssetPath(fixedPath, problem));
-        if (!problem.empty()) {
-            break;
+        if (shippedCave || fixedPath == characterMeshPath) {
+            std::string foundTwice; // loadLevel says so when it looks the file up again
+            paths.push_back(resolveFixedAssetPath(fixedPath, foundTwice));
         }
     }
     return paths;
 }
 
-bool loadLevel(World& world, ChildImport* import, std::string& failure) {
-    const std::string cavePath = resolveFixedAssetPath(caveMeshPath, failure);
+bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated) {
+    const std::string cavePath = generated ? "the cave of seed " + std::to_string(generated->seed)
+                                           : resolveFixedAssetPath(caveMeshPath, failure);
     if (!failure.empty()) {
         return false;
     }
     std::string error;
-    if (!importModel(import, world.cave, cavePath, error)) {
+    if (generated) {
+        LevelModels models = makeLevelModels(*generated);
+        world.cave = std::move(models.cave);
+        world.entrance = std::move(models.entrance);
+        world.start = generated->spawn;
+        world.startYaw = generated->spawnYaw;
+        world.playerBody.resetTo(world.start);
+    } else if (!importModel(import, world.cave, cavePath, error)) {
         failure = levelLoadFailure(cavePath, error);
         return false;
     }
@@ -67,18 +76,18 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure) {
         failure = levelLoadFailure(cavePath, "it has no node named " + missing);
         return false;
     }
-    for (const auto& [model, fixedPath] :
-         {std::pair{&world.character, characterMeshPath}, std::pair{&world.entrance, entranceMeshPath}}) {
-        loadScenery(import, *model, fixedPath, failure);
-        if (!failure.empty()) {
-            return false;
-        }
+    loadScenery(import, world.character, characterMeshPath, failure);
+    if (!generated && failure.empty()) {
+        loadScenery(import, world.entrance, entranceMeshPath, failure);
+    }
+    if (!failure.empty()) {
+        return false;
     }
     if (!world.physics.addStaticModel(world.entrance)) {
         failure = PhysicsEnvironment::cookFailureMessage;
         return false;
     }
-    if (!world.physics.hasFloorBelow(tuning::playerSpawn, levelFloorSearchDepth)) {
+    if (!world.physics.hasFloorBelow(world.start, levelFloorSearchDepth)) {
         failure = levelLoadFailure(cavePath, "there is no floor under the start point");
         return false;
     }

@@ -11,6 +11,8 @@
 class Texture {
 public:
     explicit Texture(const std::string& relativePath);
+    // A picture made in memory: width x height RGBA pixels, first row at v = 0.
+    Texture(int width, int height, const unsigned char* rgba);
     ~Texture();
 
     Texture(const Texture&) = delete;
@@ -25,6 +27,8 @@ public:
     const std::string& problem() const { return failure; }
 
 private:
+    void setSampling();
+
     GLuint handle = 0;
     bool loaded = false;
     std::string failure;
