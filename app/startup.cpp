@@ -61,14 +61,26 @@ int finishedRunStatus() {
 // The driver allocates the window's own picture when it is next drawn: one larger than it can hold
 // (a window resized to 32767 x 32767) fails there and takes the game down with it. Such a window is
 // asked back to the largest size that fits, with one line, and nothing is drawn until it has it.
-bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int width, int height) {
+// The size checked is the one the window has, read with the window system held, and the driver takes
+// it before the hold ends: a resize arriving while a frame draws waits for the next frame's check.
+bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits) {
     // The colour and the depth of the window's buffers.
     constexpr std::size_t windowBytesPerPixel = 8;
-    const glm::ivec2 fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
-    if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
-        return true;
-    }
+    // One line for each time the window is made too large, also to the same size again.
     static glm::ivec2 reported{0, 0};
+    int width = 0, height = 0;
+    glm::ivec2 fitting{0, 0};
+    {
+        const WindowSizeHold hold(window);
+        width = hold.width();
+        height = hold.height();
+        fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
+        if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
+            hold.settleDrawingSize();
+            reported = {0, 0};
+            return true;
+        }
+    }
     if (reported != glm::ivec2(width, height)) {
         reported = {width, height};
         std::cout << "The window is " << width << " x " << height
@@ -304,7 +316,7 @@ int runPellix(int argc, char** argv) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-        if (!windowWithinLimits(window, windowLimits, windowWidth, windowHeight)) {
+        if (!holdWindowWithinLimits(window, windowLimits)) {
             continue;
         }
         afterEventPolling(window);

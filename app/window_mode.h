@@ -55,3 +55,26 @@ private:
     std::chrono::steady_clock::time_point nextFrame{};
     bool capped = false;
 };
+
+// The driver takes the size of the window's picture from the window system at the first draw to the
+// window after each swap; a size it cannot allocate (a window made 32767 x 32767 by another program)
+// brings it down inside that draw. While a hold lives, no other program can change the window's size:
+// the frame checks the size the window really has (not the last one the events told of) and, when
+// it fits, has the driver take that size at once, so the whole frame draws at a size that was checked.
+class WindowSizeHold {
+public:
+    explicit WindowSizeHold(GLFWwindow* window);
+    ~WindowSizeHold();
+    WindowSizeHold(const WindowSizeHold&) = delete;
+    WindowSizeHold& operator=(const WindowSizeHold&) = delete;
+
+    // In pixels.
+    int width() const { return size[0]; }
+    int height() const { return size[1]; }
+    // The driver sizes the window's picture now, to width() x height().
+    void settleDrawingSize() const;
+
+private:
+    void* display = nullptr; // the X display while the server is held
+    int size[2] = {0, 0};
+};

@@ -490,3 +490,48 @@ TEST_F(LiveWindow, F1ShowsTheCaveInLines) {
 }
 
 } // namespace
+
+// Another program may make the window 32767 x 32767 at any moment, also in the middle of a frame that
+// draws without waiting for events: while playing, and on the title at a fixed step. Each time the
+// game says so and makes the window a size the driver can draw, and goes on.
+TEST_F(LiveWindow, AWindowMadeHugeWhileFramesRunIsMadeSmallerAndTheGameGoesOn) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"playing", clickLine(screenClicks(640, 360).start) + "frames 2\ntap F12\npress W\nwait 600\n", {}},
+        {"title at a fixed step", "tap F12\nwait 600\n", {"--fixed_dt", "0.05"}},
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        GameSandbox game(640, 360);
+        game.linkAllAssets();
+        std::vector<std::string> arguments{"--input_script", game.tree.write("run.txt", run.script)};
+        arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+        auto process = game.start(arguments);
+        const std::string window = windowOf(*process);
+        ASSERT_FALSE(window.empty()) << process->outputSoFar();
+        waitForScreenshots(*process, game.gameFolder, 1);
+        for (int resize = 0; resize < 3 && !process->hasEnded(); ++resize) {
+            runProcess({"/usr/bin/xdotool", "windowsize", window, "32767", "32767"}, "", 30s);
+            process->waitFor(1500ms);
+        }
+        ASSERT_FALSE(process->hasEnded()) << process->outputSoFar();
+        // Still drawing: F12 takes a picture of the window.
+        sendKeyToWindowsOf(process->pid(), "F12");
+        waitForScreenshots(*process, game.gameFolder, 2);
+        ASSERT_EQ(::kill(process->pid(), SIGTERM), 0);
+        const ProcessResult result = process->finish(120s);
+        EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.output << result.errors;
+        std::size_t madeSmaller = 0;
+        for (const std::string& line : splitLines(result.output)) {
+            madeSmaller +=
+                line.rfind("The window is 32767 x 32767, more than the graphics driver can draw", 0) == 0;
+        }
+        EXPECT_EQ(madeSmaller, 3u) << result.output;
+        EXPECT_EQ(screenshotsIn(game.gameFolder).size(), 2u) << result.output;
+        EXPECT_EQ(result.output.find("OpenGL Error"), std::string::npos) << result.output;
+    }
+}
