@@ -1170,7 +1170,8 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     g.cameraSettings = cameraSettings;
     g.view.headless = options.runHeadless;
     g.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
-    g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
+    g.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout,
+                       options.recordsGiven ? BestEscapes::Place::Named : BestEscapes::Place::GameFolder);
     g.scriptRecordsNamed = options.recordsGiven;
     refreshBestLines();
     if (options.fixedDtGiven) {
