@@ -33,6 +33,9 @@ void installStopSignals() {
     // A file-size limit (ulimit -f) is a write error like a full disk: EFBIG, one line, the run
     // goes on, instead of a death in the middle of a write.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of the game's output that goes away (`| head -1`) is no reason to end the run or its
+    // video: the write fails, and the game plays on without its lines.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
