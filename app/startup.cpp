@@ -11,8 +11,10 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -93,6 +95,11 @@ bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits) {
     }
     glfwWaitEventsTimeout(0.05);
     return false;
+}
+
+// Whether a command-line word is `name`, exactly.
+auto isArgument(const char* name) {
+    return [name](const char* argument) { return argument != nullptr && std::strcmp(argument, name) == 0; };
 }
 
 // Start-up failures: the window system goes first, then the message, then the console stays
@@ -209,15 +216,18 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
 
 int runPellix(int argc, char** argv) {
     installStopSignals();
+    // The version alone is one line, for scripts and packaging to read; --help still wins over it.
+    const bool versionOnly = std::any_of(argv + std::min(argc, 1), argv + argc, isArgument("--version")) &&
+                             std::none_of(argv + std::min(argc, 1), argv + argc, isArgument("--help"));
+    if (versionOnly) {
+        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
+        return 0;
+    }
     std::cout << "::: WELCOME TO TOBOLT PELLIX - Orrindel :::" << std::endl;
 
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
         std::cout << helpText(argc > 0 && argv[0] ? argv[0] : "pellix") << std::flush;
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
         return 0;
     }
     // A script that does not parse is refused before anything else happens.
