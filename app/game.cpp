@@ -1090,7 +1090,8 @@ std::string resolveFixedAssetPath(const std::string& fixedPath) {
         relative.erase(0, 3);
     }
     const std::string located = locateAsset(relative);
-    return located.empty() ? fixedPath : located;
+    // Installed, a missing file is missing where the game keeps it, never looked for elsewhere.
+    return !located.empty() ? located : isInstalledGame() ? installedAssetPath(relative) : fixedPath;
 }
 
 bool prepareGame(const CommandLineOptions& options) {

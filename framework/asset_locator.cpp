@@ -176,6 +176,10 @@ std::string locateAssetFrom(const std::string& executableDirectory, const std::s
     return decide(relativePath, candidates);
 }
 
+std::string installedAssetPath(const std::string& relativePath) {
+    return installedPath(installedDataDirectoryOfThisGame(), relativePath);
+}
+
 std::string locateAsset(const std::string& relativePath) {
     std::vector<std::string> candidates;
     return locateAssetFrom(executableDirectory(), relativePath, candidates);

@@ -23,6 +23,9 @@ bool isInstalledGame();
 std::string locateAssetFrom(const std::string& executableDirectory, const std::string& relativePath,
                             std::vector<std::string>& candidates);
 
+// Where the installed game keeps "assets/X" (whether it is there or not); any other path as it is.
+std::string installedAssetPath(const std::string& relativePath);
+
 // The single file found for `relativePath`, or "" when no level holds it. Stops the program
 // when the executable's path cannot be read or when several levels hold the file.
 std::string locateAsset(const std::string& relativePath);
