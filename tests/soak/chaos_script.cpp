@@ -1,7 +1,9 @@
 // Writes a chaos input script for the soak run (scripts/soak.sh): cycles of a wait on the title
-// (long enough for the preview demo to start; a key ends it), Start, a random escape attempt (keys
-// held and tapped, screenshots, mouse sweeps, waits) until the time runs out, then Menu back to the
-// title; Quit at the very end. The same seed always gives the same script.
+// (long enough for the preview demo to start; a key ends it), a visit to Options that changes a few
+// rows (by a pad, as a player with one would), Start, then either a random escape attempt (keys
+// held and tapped, pauses, screenshots, mouse sweeps, waits) until the time runs out, or, every
+// third cycle, the level's route walked to a won escape (a record kept); then Menu back to the title.
+// Quit at the very end. The same seed always gives the same script.
 //   chaos_script SEED WIDTH HEIGHT CYCLES
 
 #include "support/route_script.h"
@@ -17,6 +19,16 @@ namespace {
 
 const std::array<const char*, 13> keys = {"W", "A", "S", "D",  "SPACE", "E",  "M",
                                           "L", "T", "N", "F1", "F2",    "F12"};
+
+// From the title: down twice to the Options button (the first time; the title keeps that button
+// chosen for the next visits), A opens it on its first row; right and left change the rows on the
+// way down, B goes back to the title.
+const char* const toOptionsButton =
+    "pad connect\nframes 2\npad tap DPAD_DOWN\nframes 2\npad tap DPAD_DOWN\nframes 2\n";
+const char* const optionsVisit = "pad connect\nframes 2\n"
+                                 "pad tap A\nframes 2\npad tap DPAD_RIGHT\nframes 2\npad tap DPAD_DOWN\n"
+                                 "frames 2\npad tap DPAD_RIGHT\nframes 2\npad tap DPAD_LEFT\nframes 2\n"
+                                 "pad tap B\nframes 2\npad disconnect\nframes 2\n";
 
 // Idle on the title: the preview starts after the window file's attract_idle_seconds and plays
 // until a key ends it.
@@ -41,6 +53,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ScreenClicks clicks = screenClicks(width, height);
+    const std::string escape = routeScript(levelRoute(), levelWalk(0.25));
     auto uniform = [&](double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(random);
     };
@@ -49,10 +62,16 @@ int main(int argc, char** argv) {
     std::cout << "# Chaos soak script, seed " << argv[1] << ", window " << width << " x " << height << "\n";
     for (int cycle = 0; cycle < cycles; ++cycle) {
         std::cout << "# cycle " << cycle + 1 << "\nwait " << titleWaitSeconds << "\ntap W\nframes 2\n"
-                  << clickLine(clicks.start) << "frames 2\n";
+                  << (cycle == 0 ? toOptionsButton : "") << optionsVisit << clickLine(clicks.start)
+                  << "frames 2\n";
+        if (cycle % 3 == 2) {
+            // The won screen, then back to the title.
+            std::cout << escape << "frames 8\n" << clickLine(clicks.menu) << "frames 2\n";
+            continue;
+        }
         std::array<bool, keys.size()> held{};
         for (double played = 0.0; played < attemptSeconds;) {
-            switch (pick(5)) {
+            switch (pick(6)) {
             case 0: { // hold or let go of a key
                 const std::size_t key = pick(keys.size());
                 std::cout << (held[key] ? "release " : "press ") << keys[key] << "\n";
@@ -68,6 +87,9 @@ int main(int argc, char** argv) {
                 break;
             case 3:
                 std::cout << "frames " << 1 + pick(5) << "\n";
+                break;
+            case 4: // a pause, resumed; the run's clock stands still meanwhile
+                std::cout << "tap P\nwait " << uniform(0.5, 3.0) << "\ntap P\nframes 1\n";
                 break;
             default: {
                 const double seconds = uniform(0.1, 3.0);
