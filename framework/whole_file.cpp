@@ -1,5 +1,6 @@
 #include "framework/whole_file.h"
 
+#include "framework/file_descriptor.h"
 #include "framework/file_kind.h"
 
 #include <fcntl.h>
@@ -19,19 +20,6 @@ namespace {
 int lastErrno() {
     return errno != 0 ? errno : EIO;
 }
-
-// Closes the descriptor whatever way a function leaves.
-struct Descriptor {
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 std::string sizeText(std::size_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) {
@@ -112,7 +100,7 @@ FileRead readRegularFile(const std::string& path, std::size_t limit, std::string
         return FileRead::TooLarge;
     }
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
     struct stat opened {};
     if (file.fd < 0 || ::fstat(file.fd, &opened) != 0) {
         why = errno == ELOOP ? "it is a symbolic link" : std::strerror(lastErrno());
@@ -189,7 +177,7 @@ int updateFileWhole(const std::string& path, std::size_t limit, const FileMerge&
     // The lock file stays: removing it would let a third writer lock a new file while the second
     // still holds the old one.
     const std::string lockName = path + ".lock";
-    const Descriptor lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const FileDescriptor lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (lock.fd < 0) {
         return lastErrno();
     }
