@@ -148,7 +148,9 @@ void BestEscapes::open(const std::string& path, std::ostream& log, Place place) 
         return;
     }
     std::string text, why;
-    const FileRead found = readRegularFile(file, maxEscapeRecordsBytes, text, why, Links::Refuse);
+    // A link in the game's own folder is the player's way of keeping the file elsewhere.
+    const FileRead found = readRegularFile(file, maxEscapeRecordsBytes, text, why,
+                                           place == Place::Named ? Links::Refuse : Links::Follow);
     if (found == FileRead::Missing) {
         return;
     }

@@ -170,7 +170,19 @@ int writeFileWhole(const std::string& path, const std::string& content) {
     return 0;
 }
 
-int updateFileWhole(const std::string& path, std::size_t limit, const FileMerge& merge) {
+int updateFileWhole(const std::string& linkOrPath, std::size_t limit, const FileMerge& merge) {
+    // A link (a player who keeps settings in a folder of their own) is written through: the file it
+    // names is replaced whole, the link stays.
+    std::string path = linkOrPath;
+    struct stat named {};
+    if (::lstat(linkOrPath.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        char* target = ::realpath(linkOrPath.c_str(), nullptr);
+        if (target == nullptr) {
+            return lastErrno();
+        }
+        path = target;
+        std::free(target);
+    }
     if (const int error = makeParentFolders(path); error != 0) {
         return error;
     }

@@ -35,8 +35,9 @@ int writeFileWhole(const std::string& path, const std::string& content);
 // Read, merge, write, with every other game doing the same to `path` waiting: an advisory lock on
 // PATH.lock is held while `merge` is given the file's text as it is now ("" when there is none, and
 // whether it was Read) and returns the text to write whole. So two games saving one file at once
-// keep both their changes. Returns 0 or an errno, as writeFileWhole; EPERM, with nothing written,
-// when the path names something other than a regular file.
+// keep both their changes. A symbolic link is written through: the file it names is replaced, the
+// link stays. Returns 0 or an errno, as writeFileWhole; EPERM, with nothing written, when the path
+// names something other than a regular file (a folder, a FIFO, a device).
 using FileMerge = std::function<std::string(FileRead found, const std::string& current)>;
 int updateFileWhole(const std::string& path, std::size_t limit, const FileMerge& merge);
 

@@ -118,18 +118,25 @@ TEST(WholeFileWrite, UpdatesUnderTheLockKeepEveryChangeOfTwoWriters) {
     EXPECT_EQ(kept.size(), 50u);
 }
 
-TEST(WholeFileWrite, AnUpdateNeverReplacesWhatIsNoRegularFile) {
+// A folder or a FIFO where the file should be is left as it is; a link is written through, and stays.
+TEST(WholeFileWrite, AnUpdateReplacesOnlyARegularFileAndWritesThroughALink) {
     TempTree tree;
-    const std::string target = tree.write("target.txt", "the player's own");
-    const std::string link = tree.path("link.txt");
-    fs::create_symlink(target, link);
+    const auto appendNew = [](FileRead, const std::string& current) { return current + " and new"; };
     const std::string folder = tree.makeDirectory("folder.txt");
-    for (const std::string& path : {link, folder}) {
-        EXPECT_EQ(updateFileWhole(path, 100, [](FileRead, const std::string&) { return "new"; }), EPERM);
+    const std::string fifo = tree.path("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {folder, fifo}) {
+        EXPECT_EQ(updateFileWhole(path, 100, appendNew), EPERM) << path;
     }
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(readWholeFile(target), "the player's own");
     EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    const std::string target = tree.write("dotfiles/settings.ini", "the player's own");
+    const std::string link = tree.path("settings.ini");
+    fs::create_symlink(target, link);
+    ASSERT_EQ(updateFileWhole(link, 100, appendNew), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readWholeFile(target), "the player's own and new");
 }
 
 // Two games each change a different setting in Options: both changes are in the player's file.
