@@ -6,7 +6,7 @@
 # escape demo starts as its preview and a key ends it), Options changed by a pad, Start, random keys
 # (screenshots, pauses and the map among them) and mouse sweeps until the time runs out, or every
 # third cycle the route to a won escape, kept in a records file; then Menu back to the title. Once a
-# minute the window changes size (every fifth time to 32767 x 32767). The game runs with every file
+# minute the window changes size for a moment (every fifth time to 32767 x 32767). The game runs with every file
 # it ships (sounds, demos, the controls and audio settings), its sound mixed by OpenAL's null device,
 # a cue line per sound (--log_sound) and the whole run recorded as a video. A game that reaches the
 # end of its script before the time is up starts again on the next one. Every 10 s the game's
@@ -92,18 +92,22 @@ while [ "$(date +%s)" -lt "$deadline" ]; do
     if [ -n "$rss" ]; then
         echo "$(($(date +%s) - run_started)) $rss $run" >>"$out/rss.txt"
     fi
-    # Once a minute the window changes size under the game, as a player drags it; every fifth time
-    # it is made 32767 x 32767, more than the driver can draw, and the game makes it smaller.
+    # Once a minute the window changes size under the game for a moment, as a player drags it; every
+    # fifth time it is made 32767 x 32767, more than the driver can draw, and the game makes it smaller.
     samples=$((samples + 1))
     if command -v xdotool >/dev/null 2>&1 && [ $((samples % 6)) -eq 0 ]; then
         window=$(xdotool search --pid "$game_pid" 2>/dev/null | head -1 || true)
         resizes=$((resizes + 1))
         if [ -n "$window" ]; then
-            case $((resizes % 5)) in
-                0) xdotool windowsize "$window" 32767 32767 || true ;;
-                1 | 3) xdotool windowsize "$window" $((width * 5 / 4)) $((height * 5 / 4)) || true ;;
-                *) xdotool windowsize "$window" "$width" "$height" || true ;;
-            esac
+            # Back to its size soon after, so the script's clicks meet their buttons again.
+            if [ $((resizes % 5)) -eq 0 ]; then
+                xdotool windowsize "$window" 32767 32767 || true
+                sleep 2
+            else
+                xdotool windowsize "$window" $((width * 5 / 4)) $((height * 5 / 4)) || true
+                sleep 1
+            fi
+            xdotool windowsize "$window" "$width" "$height" || true
         fi
     fi
     sleep 10
@@ -152,7 +156,7 @@ for video in "$out"/soak[0-9]*.mp4; do
 done
 echo "Soak: the game said: $(grep -c '^Recorded' "$out/game.log" || true) 'Recorded' line(s), $(grep -c 'more than the graphics driver can draw' "$out/game.log" || true) huge window(s) made smaller"
 echo "Soak: records: $(grep -c '^New best\|^Your escape' "$out/game.log" || true) escape(s) won, $(grep -vc '^;' "$out/records.txt" 2>/dev/null || echo 0) kept in $out/records.txt"
-echo "Soak: options: $(grep -c '^Kept ' "$out/game.log" || true) change(s) kept; pauses: $(cat "$out"/chaos[0-9]*.txt | grep -c '^tap P' || true) taps of P asked for"
+echo "Soak: options: $(grep -c '^Kept ' "$out/game.log" || true) change(s) kept; pauses: $(cat "$out"/chaos[0-9]*.txt | grep -c '^tap P' || true) taps of P in the scripts (not all of them played)"
 echo "Soak: controls and audio files: $(grep -c "controls_standard.ini\|audio_standard.ini" "$out/game.log" || true) complaint line(s)"
 gl_errors=$(grep -c "OpenGL Error" "$out/game.log" || true)
 echo "Soak: $gl_errors GL error line(s)"

@@ -1,14 +1,18 @@
 // Writes a chaos input script for the soak run (scripts/soak.sh): cycles of a wait on the title
 // (long enough for the preview demo to start; a key ends it), a visit to Options that changes a few
-// rows (by a pad, as a player with one would), Start, then either a random escape attempt (keys
+// rows (clicked open, changed by a pad), Start, then either a random escape attempt (keys
 // held and tapped, pauses, screenshots, mouse sweeps, waits) until the time runs out, or, every
 // third cycle, the level's route walked to a won escape (a record kept); then Menu back to the title.
 // Quit at the very end. The same seed always gives the same script.
 //   chaos_script SEED WIDTH HEIGHT CYCLES
 
+#include "render/options_view.h"
+#include "render/ui_layout.h"
 #include "support/route_script.h"
+#include "support/screen_fonts.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -20,22 +24,27 @@ namespace {
 const std::array<const char*, 13> keys = {"W", "A", "S", "D",  "SPACE", "E",  "M",
                                           "L", "T", "N", "F1", "F2",    "F12"};
 
-// From the title: down twice to the Options button (the first time; the title keeps that button
-// chosen for the next visits), A opens it on its first row; right and left change the rows on the
-// way down, B goes back to the title.
-const char* const toOptionsButton =
-    "pad connect\nframes 2\npad tap DPAD_DOWN\nframes 2\npad tap DPAD_DOWN\nframes 2\n";
-const char* const optionsVisit = "pad connect\nframes 2\n"
-                                 "pad tap A\nframes 2\npad tap DPAD_RIGHT\nframes 2\npad tap DPAD_DOWN\n"
-                                 "frames 2\npad tap DPAD_RIGHT\nframes 2\npad tap DPAD_LEFT\nframes 2\n"
-                                 "pad tap B\nframes 2\npad disconnect\nframes 2\n";
-
 // Idle on the title: the preview starts after the window file's attract_idle_seconds and plays
 // until a key ends it.
 constexpr double titleWaitSeconds = 60.0;
 
 // Slightly more than the run's 180 seconds, so every attempt ends on the lost screen.
 constexpr double attemptSeconds = 185.0;
+
+// Options, opened by a click on its button: a pad changes its first row, raises the render scale on
+// the second and lowers it again, and B goes back to the title.
+const char* const optionsVisit =
+    "frames 2\npad connect\nframes 2\npad tap DPAD_RIGHT\nframes 2\npad tap DPAD_DOWN\n"
+    "frames 2\npad tap DPAD_RIGHT\nframes 2\npad tap DPAD_LEFT\nframes 2\n"
+    "pad tap B\nframes 2\npad disconnect\nframes 2\n";
+
+// The middle of the title's Options button, as the game lays it out at the default text size.
+WindowPoint optionsClick(int width, int height) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const TextBox box = optionsButton(screenFonts().standard, w, h, defaultTextScale, "Options").box;
+    return {std::round(box.x + box.width * 0.5f), std::round(h - (box.y + box.height * 0.5f))};
+}
 
 } // namespace
 
@@ -53,6 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ScreenClicks clicks = screenClicks(width, height);
+    const WindowPoint options = optionsClick(width, height);
     const std::string escape = routeScript(levelRoute(), levelWalk(0.25));
     auto uniform = [&](double low, double high) {
         return std::uniform_real_distribution<double>(low, high)(random);
@@ -62,8 +72,7 @@ int main(int argc, char** argv) {
     std::cout << "# Chaos soak script, seed " << argv[1] << ", window " << width << " x " << height << "\n";
     for (int cycle = 0; cycle < cycles; ++cycle) {
         std::cout << "# cycle " << cycle + 1 << "\nwait " << titleWaitSeconds << "\ntap W\nframes 2\n"
-                  << (cycle == 0 ? toOptionsButton : "") << optionsVisit << clickLine(clicks.start)
-                  << "frames 2\n";
+                  << clickLine(options) << optionsVisit << clickLine(clicks.start) << "frames 2\n";
         if (cycle % 3 == 2) {
             // The won screen, then back to the title.
             std::cout << escape << "frames 8\n" << clickLine(clicks.menu) << "frames 2\n";
