@@ -68,7 +68,7 @@ int finishedRunStatus() {
 // asked back to the largest size that fits, with one line, and nothing is drawn until it has it.
 // The size checked is the one the window has, read with the window system held, and the driver takes
 // it before the hold ends: a resize arriving while a frame draws waits for the next frame's check.
-bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits) {
+bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits, DriverWindowSize& driverSize) {
     // The colour and the depth of the window's buffers.
     constexpr std::size_t windowBytesPerPixel = 8;
     // One line for each time the window is made too large, also to the same size again.
@@ -81,7 +81,7 @@ bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits) {
         height = hold.height();
         fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
         if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
-            hold.settleDrawingSize();
+            driverSize.settle(window, hold);
             reported = {0, 0};
             return true;
         }
@@ -317,6 +317,7 @@ int runPellix(int argc, char** argv) {
     }
 
     const TargetLimits windowLimits = queryTargetLimits();
+    DriverWindowSize driverSize;
     while (!glfwWindowShouldClose(window)) {
         // A still screen sleeps here until something happens: it has nothing new to draw.
         if (const double wait = idleWaitSeconds(); wait > 0.0) {
@@ -329,12 +330,13 @@ int runPellix(int argc, char** argv) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-        if (!holdWindowWithinLimits(window, windowLimits)) {
+        if (!holdWindowWithinLimits(window, windowLimits, driverSize)) {
             continue;
         }
         afterEventPolling(window);
         if (runStateFrame(window)) {
             glfwSwapBuffers(window);
+            driverSize.swapped();
             paceFrame();
         }
     }

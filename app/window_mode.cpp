@@ -152,3 +152,16 @@ void WindowSizeHold::settleDrawingSize() const {
     glClear(0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
 }
+
+void DriverWindowSize::settle(GLFWwindow* window, const WindowSizeHold& hold) {
+    if (taken && hold.width() == size[0] && hold.height() == size[1]) {
+        return;
+    }
+    if (taken) {
+        glfwSwapBuffers(window);
+    }
+    hold.settleDrawingSize();
+    taken = true;
+    size[0] = hold.width();
+    size[1] = hold.height();
+}

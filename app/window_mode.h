@@ -78,3 +78,19 @@ private:
     void* display = nullptr; // the X display while the server is held
     int size[2] = {0, 0};
 };
+
+// The size the driver has taken for the window's picture: it keeps it from the first draw after a
+// swap until the next swap. A still screen draws nothing for a while, and a size taken then would
+// hold for its next picture however the window changed meanwhile.
+class DriverWindowSize {
+public:
+    // Under a hold whose size the driver can draw: has the driver take that size, once after each
+    // swap and again when the window changed since (a swap of the unchanged picture first makes it
+    // ask for the size again).
+    void settle(GLFWwindow* window, const WindowSizeHold& hold);
+    void swapped() { taken = false; }
+
+private:
+    bool taken = false;
+    int size[2] = {0, 0};
+};

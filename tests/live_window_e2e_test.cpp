@@ -421,6 +421,32 @@ TEST_F(LiveWindowGrabs, AStillTitleIsDrawnAgainWhenTheWindowChangesSize) {
 
 // Left alone, the title waits for events, yet its preview still begins on time: the wait ends
 // when the preview is due. The first Escape ends the preview, the next one the game.
+// The pointer moving over a still title wakes it without a new picture; a size the driver took then
+// must not hold for the picture drawn once the window is larger.
+TEST_F(LiveWindowGrabs, AStillTitleWokenByThePointerIsDrawnAgainAtItsNewSize) {
+    GameSandbox game(240, 150, "attract_idle_seconds = 0\n");
+    game.linkAllAssets();
+    auto process = game.start({"--mute"});
+    const std::string window = windowOf(*process);
+    ASSERT_FALSE(window.empty()) << process->outputSoFar();
+    const std::string picture = game.tree.path("title.xwd");
+    ASSERT_TRUE(
+        waitForPicture(*process, window, picture,
+                       [](const RgbImage& image) { return brightPixels(image, 0, image.width) > 20; }))
+        << "the title never showed\n"
+        << process->outputSoFar();
+    for (int step = 0; step < 5; ++step) {
+        xdotool({"mousemove", "--window", window, std::to_string(5 + step), "5"});
+        process->waitFor(200ms);
+    }
+    xdotool({"windowsize", "--sync", window, "480", "300"});
+    EXPECT_TRUE(waitForPicture(*process, window, picture, [](const RgbImage& image) {
+        return image.width == 480 && brightPixels(image, 250, image.width) > 20;
+    })) << "the title was not drawn again at 480 x 300";
+    const ProcessResult result = finishByKey(*process, "Escape", 60s);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
 TEST_F(LiveWindowGrabs, TheTitlesPreviewBeginsWhileTheTitleWaitsForInput) {
     GameSandbox game(160, 100, "attract_idle_seconds = 1\n");
     game.linkAllAssets();
