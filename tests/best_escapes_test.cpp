@@ -206,8 +206,9 @@ TEST(EscapeRecordsFile, WhatIsReadIsWrittenSoThatItReadsBackEqual) {
             const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
             std::string seconds = random() % 2 == 0 ? pick(times) : std::to_string((random() % 900000) / 7.0);
             char date[32];
-            std::snprintf(date, sizeof date, "20%02u-%02u-%02uT%02u:%02u:%02uZ", random() % 100,
-                          random() % 13, random() % 32, random() % 25, random() % 60, random() % 61);
+            const auto below = [&](unsigned bound) { return static_cast<unsigned>(random() % bound); };
+            std::snprintf(date, sizeof date, "20%02u-%02u-%02uT%02u:%02u:%02uZ", below(100), below(13),
+                          below(32), below(25), below(60), below(61));
             const std::string sep = pick(separators);
             text += seconds + sep + date + sep + (random() % 2 ? "full" : "fast") + pick(endings);
             if (random() % 5 == 0) {
