@@ -65,7 +65,7 @@ bool readControls(App& app) {
     const GamepadSettings pad =
         readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
     app.gamepad.setSettings(pad);
-    loadGamepadMappings(pad.mappings);
+    loadGamepadMappings(pad.mappings, gameConfigFolder(), std::cout);
     return true;
 }
 
@@ -110,7 +110,8 @@ std::string resolveFixedAssetPath(const std::string& fixedPath, std::string& pro
         relative.erase(0, 3);
     }
     const std::string located = locateAsset(relative, problem);
-    return located.empty() ? fixedPath : located;
+    // Installed, a missing file is missing where the game keeps it, never looked for elsewhere.
+    return !located.empty() ? located : isInstalledGame() ? installedAssetPath(relative) : fixedPath;
 }
 
 bool prepareGame(App& app, const CommandLineOptions& options, std::string& failure) {

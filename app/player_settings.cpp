@@ -193,15 +193,24 @@ bool PlayerSettings::save(SettingsFile file, const std::string& section, const s
                           const std::string& value, std::ostream& log) {
     PlayerSettingsLayer& layer = layers[static_cast<int>(file)];
     setSettingEntry(layer.entries, section, key, value);
+    // Another game may have kept settings in the file since this one read it: the change goes
+    // onto what the file holds now.
+    const auto onFile = [&](FileRead found, const std::string& current) {
+        SettingEntries now;
+        if (found == FileRead::Read && unsafeText(current).empty() &&
+            parseSettingEntries(current, now) == 0) {
+            setSettingEntry(now, section, key, value);
+            layer.entries = std::move(now);
+        }
+        return "; Your settings, read over " + layer.shippedPath +
+               " key by key. The Options screen writes this file.\n" + settingEntriesText(layer.entries);
+    };
     if (layer.playerPath.empty()) {
         log << "ERROR: No home folder to keep settings in; " << key << " = " << value
             << " holds until the game ends." << std::endl;
         return false;
     }
-    const std::string text = "; Your settings, read over " + layer.shippedPath +
-                             " key by key. The Options screen writes this file.\n" +
-                             settingEntriesText(layer.entries);
-    if (const int error = writeFileWhole(layer.playerPath, text); error != 0) {
+    if (const int error = updateFileWhole(layer.playerPath, 1u << 20, onFile); error != 0) {
         log << "ERROR: Could not keep " << key << " = " << value << " in '" << layer.playerPath
             << "': " << std::strerror(error) << ". It holds until the game ends." << std::endl;
         return false;

@@ -209,7 +209,7 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
                     options.fixedDtGiven = true;
                     options.fixedDt = seconds;
                 } else {
-                    std::cout << "ERROR: Ignoring --fixed_dt '" << value
+                    std::cout << "ERROR: Ignoring --fixed_dt '" << printableText(value)
                               << "': it needs a positive number of seconds, at least 0.000001." << std::endl;
                 }
             }

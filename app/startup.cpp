@@ -15,8 +15,10 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -37,6 +39,9 @@ void installStopSignals() {
     // A file-size limit (ulimit -f) is a write error like a full disk: EFBIG, one line, the run
     // goes on, instead of a death in the middle of a write.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of the game's output that goes away (`| head -1`) is no reason to end the run or its
+    // video: the write fails, and the game plays on without its lines.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -68,13 +73,25 @@ int finishedRunStatus(const App& app) {
 // The driver allocates the window's own picture when it is next drawn: one larger than it can hold
 // (a window resized to 32767 x 32767) fails there and takes the game down with it. Such a window is
 // asked back to the largest size that fits, with one line, and nothing is drawn until it has it.
-bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int width, int height,
-                        glm::ivec2& reported) {
+// The size checked is the one the window has, read with the window system held, and the driver takes
+// it before the hold ends: a resize arriving while a frame draws waits for the next frame's check.
+// One line for each time the window is made too large, also to the same size again.
+bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits, DriverWindowSize& driverSize,
+                            glm::ivec2& reported) {
     // The colour and the depth of the window's buffers.
     constexpr std::size_t windowBytesPerPixel = 8;
-    const glm::ivec2 fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
-    if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
-        return true;
+    int width = 0, height = 0;
+    glm::ivec2 fitting{0, 0};
+    {
+        const WindowSizeHold hold(window);
+        width = hold.width();
+        height = hold.height();
+        fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
+        if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
+            driverSize.settle(window, hold);
+            reported = {0, 0};
+            return true;
+        }
     }
     if (reported != glm::ivec2(width, height)) {
         reported = {width, height};
@@ -85,6 +102,11 @@ bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int widt
     }
     glfwWaitEventsTimeout(0.05);
     return false;
+}
+
+// Whether a command-line word is `name`, exactly.
+auto isArgument(const char* name) {
+    return [name](const char* argument) { return argument != nullptr && std::strcmp(argument, name) == 0; };
 }
 
 // Start-up failures: the line is written once the game has gone (see reportStartupFailure).
@@ -198,15 +220,18 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
 
 int runPellix(App& app, int argc, char** argv, std::string& failure) {
     installStopSignals();
+    // The version alone is one line, for scripts and packaging to read; --help still wins over it.
+    const bool versionOnly = std::any_of(argv + std::min(argc, 1), argv + argc, isArgument("--version")) &&
+                             std::none_of(argv + std::min(argc, 1), argv + argc, isArgument("--help"));
+    if (versionOnly) {
+        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
+        return 0;
+    }
     std::cout << "::: WELCOME TO TOBOLT PELLIX - Orrindel :::" << std::endl;
 
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
         std::cout << helpText(argc > 0 && argv[0] ? argv[0] : "pellix") << std::flush;
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
         return 0;
     }
     if (!options.badSeed.empty()) {
@@ -337,6 +362,7 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
 
     const TargetLimits windowLimits = queryTargetLimits();
     glm::ivec2 reportedOversize{0, 0};
+    DriverWindowSize driverSize;
     while (!glfwWindowShouldClose(window)) {
         // A still screen sleeps here until something happens: it has nothing new to draw.
         if (const double wait = idleWaitSeconds(app); wait > 0.0) {
@@ -349,12 +375,13 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-        if (!windowWithinLimits(window, windowLimits, windowWidth, windowHeight, reportedOversize)) {
+        if (!holdWindowWithinLimits(window, windowLimits, driverSize, reportedOversize)) {
             continue;
         }
         afterEventPolling(app);
         if (runStateFrame(app)) {
             glfwSwapBuffers(window);
+            driverSize.swapped();
             paceFrame(app);
         }
     }

@@ -164,6 +164,10 @@ std::string locateAssetFrom(const std::string& executableDirectory, const std::s
     return decide(candidates);
 }
 
+std::string installedAssetPath(const std::string& relativePath) {
+    return installedPath(installedDataDirectoryOfThisGame(), relativePath);
+}
+
 std::string ambiguityText(const std::string& relativePath, const std::vector<std::string>& candidates) {
     std::string text = "Ambiguous asset file path: '" + relativePath +
                        "'Found this path at multiple locations. Don't know which one shall be used. "

@@ -24,6 +24,9 @@ bool isInstalledGame();
 std::string locateAssetFrom(const std::string& executableDirectory, const std::string& relativePath,
                             std::vector<std::string>& candidates);
 
+// Where the installed game keeps "assets/X" (whether it is there or not); any other path as it is.
+std::string installedAssetPath(const std::string& relativePath);
+
 // The single file found for `relativePath`, or "" when no level holds it. "" too when the
 // executable's path cannot be read or several levels hold the file: then `problem` holds the lines
 // to stop on (see ambiguityText), and the caller stops.

@@ -679,6 +679,12 @@ TEST(CommandLine, AFixedStepMustBeAPositiveNumberOfSeconds) {
                       "': it needs a positive number of seconds, at least 0.000001.\n");
         EXPECT_FALSE(options.fixedDtGiven);
     }
+    // Control bytes in the value are shown escaped, never sent to the terminal as they are.
+    testing::internal::CaptureStdout();
+    parse({"--fixed_dt", "\x1b[2J\x07\r0.1"});
+    const std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line.find_first_of("\x1b\x07\r"), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("ERROR: Ignoring --fixed_dt '", 0), 0u) << line;
     const std::pair<const char*, float> good[] = {{"0.000001", 1e-6f}, {"1e-6", 1e-6f}, {"0.25", 0.25f}};
     for (const auto& [value, seconds] : good) {
         SCOPED_TRACE(value);
