@@ -174,6 +174,7 @@ struct Game {
     KeyBindings keys = defaultKeyBindings();
     DemoKeyHandler boundKeyHandler = nullptr;
     int targetFps = 0;
+    bool escapePauses = false; // Escape in a run pauses it instead of quitting the game
     // The title's own lines: its Options button and the best three escapes.
     std::string optionsLabel = "Options";
     std::array<std::string, 4> bestLines;
@@ -295,30 +296,24 @@ WindowShape currentWindowShape() {
 
 void openOptions() {
     Game& g = game;
-    OptionValues values;
-    values.quality = rendererSettings.quality;
-    values.renderScale = rendererSettings.renderScale;
-    values.sensitivity = g.cameraSettings.sensitivity;
-    values.invertY = g.cameraSettings.invertY;
-    values.fov = g.cameraSettings.fov;
+    GameSettings values;
+    values.window = g.windowSettings;
+    values.camera = g.cameraSettings;
+    values.renderer = rendererSettings;
+    values.renderer.targetFps = g.targetFps;
+    values.audio = g.audioSettings;
     values.keys = g.keys;
-    values.shake = g.cameraSettings.shake >= 1.0f  ? ShakeLevel::Full
-                   : g.cameraSettings.shake > 0.0f ? ShakeLevel::Half
-                                                   : ShakeLevel::Off;
-    values.masterVolume = g.audioSettings.masterVolume;
-    values.effectsVolume = g.audioSettings.effectsVolume;
-    values.ambienceVolume = g.audioSettings.ambienceVolume;
-    values.mute = g.audioSettings.mute;
-    values.escapePauses = g.options.values().escapePauses;
-    values.targetFps = g.targetFps;
-    values.brightness = rendererSettings.brightness;
-    values.window = currentWindowShape();
-    values.vsync = g.windowSettings.vsync;
-    values.maxFps = g.windowSettings.maxFps;
-    values.textScale = g.renderer->menuScreens()->getTextScale();
-    values.captions = g.renderer->menuScreens()->getCaptions();
-    primaryWorkArea(values.screenWidth, values.screenHeight);
-    g.options.open(values);
+    values.gamepad = g.gamepad.getSettings();
+    values.escapePauses = g.escapePauses;
+    const WindowShape shape = currentWindowShape();
+    values.window.fullscreen = shape.fullscreen;
+    values.window.width = shape.width;
+    values.window.height = shape.height;
+    OptionsContext context;
+    context.soundDevice = g.audio.isOpen() || !g.audioSettings.enabled;
+    context.renderScaleLimit = g.renderer->renderScaleLimit();
+    primaryWorkArea(context.screenWidth, context.screenHeight);
+    g.options.open(values, context);
     g.attract.noteActivity();
 }
 
@@ -344,45 +339,42 @@ void applyOptionChanges() {
     if (!any) {
         return;
     }
-    const OptionValues& v = g.options.values();
-    rendererSettings.quality = v.quality;
-    rendererSettings.brightness = v.brightness;
-    g.renderer->setBrightness(v.brightness);
-    if (rendererSettings.renderScale != v.renderScale || g.targetFps != v.targetFps) {
-        rendererSettings.renderScale = v.renderScale;
-        rendererSettings.targetFps = g.targetFps = v.targetFps;
-        if (!g.renderer->setRenderScale(v.renderScale, g.targetFps)) {
-            std::cout << "The render scale " << v.renderScale << " takes effect at the next start."
+    const GameSettings& v = g.options.values();
+    rendererSettings.quality = v.renderer.quality;
+    rendererSettings.brightness = v.renderer.brightness;
+    g.renderer->setBrightness(v.renderer.brightness);
+    if (rendererSettings.renderScale != v.renderer.renderScale || g.targetFps != v.renderer.targetFps) {
+        rendererSettings.renderScale = v.renderer.renderScale;
+        rendererSettings.targetFps = g.targetFps = v.renderer.targetFps;
+        if (!g.renderer->setRenderScale(v.renderer.renderScale, g.targetFps)) {
+            std::cout << "The render scale " << v.renderer.renderScale << " takes effect at the next start."
                       << std::endl;
         }
     }
-    g.cameraSettings.sensitivity = v.sensitivity;
-    g.cameraSettings.invertY = v.invertY;
-    g.cameraSettings.fov = v.fov;
-    g.cameraSettings.shake = shakeScale(v.shake);
-    setSensitivity(g.world->player, v.sensitivity);
-    g.world->player.invertY = v.invertY;
+    g.cameraSettings = v.camera;
+    setSensitivity(g.world->player, v.camera.sensitivity);
+    g.world->player.invertY = v.camera.invertY;
     g.world->player.shakeScale = g.cameraSettings.shake;
-    g.renderer->setFieldOfView(v.fov);
+    g.renderer->setFieldOfView(v.camera.fov);
     g.keys = v.keys;
     setKeyBindings(g.keys, g.boundKeyHandler);
-    g.audioSettings.masterVolume = v.masterVolume;
-    g.audioSettings.effectsVolume = v.effectsVolume;
-    g.audioSettings.ambienceVolume = v.ambienceVolume;
-    g.audioSettings.mute = v.mute;
-    g.audio.setVolumes(g.audioSettings, v.mute);
+    g.audioSettings = v.audio;
+    g.audio.setVolumes(g.audioSettings, v.audio.mute);
+    g.escapePauses = v.escapePauses;
     setEscapePausesRun(v.escapePauses);
-    if (g.windowSettings.vsync != v.vsync) {
-        g.windowSettings.vsync = v.vsync;
-        glfwSwapInterval(v.vsync ? 1 : 0);
+    if (g.windowSettings.vsync != v.window.vsync) {
+        glfwSwapInterval(v.window.vsync ? 1 : 0);
     }
-    if (g.windowSettings.maxFps != v.maxFps) {
-        g.windowSettings.maxFps = v.maxFps;
-        g.pacer.setMaxFps(v.maxFps);
+    if (g.windowSettings.maxFps != v.window.maxFps) {
+        g.pacer.setMaxFps(v.window.maxFps);
     }
-    g.windowSettings.textScale = v.textScale;
-    g.windowSettings.captions = v.captions;
-    g.renderer->setTextOptions(v.textScale, v.captions);
+    g.windowSettings.vsync = v.window.vsync;
+    g.windowSettings.maxFps = v.window.maxFps;
+    g.windowSettings.textScale = v.window.textScale;
+    g.windowSettings.captions = v.window.captions;
+    g.windowSettings.crosshair = v.window.crosshair;
+    g.renderer->setTextOptions(v.window.textScale, v.window.captions);
+    g.renderer->setCrosshair(v.window.crosshair);
 }
 
 bool inMenu() {
@@ -1212,22 +1204,15 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     {
         PlayerSettings& own = playerSettings();
         const INIReader controls = own.open(SettingsFile::Controls, controlsSettingsPath, "", std::cout);
-        g.keys = readKeyBindings(controls, own.sourceName(SettingsFile::Controls), std::cout);
+        GameSettings controlSettings;
+        readSettingsFile(SettingsFile::Controls, controls, own.sourceName(SettingsFile::Controls), std::cout,
+                         controlSettings);
+        g.keys = controlSettings.keys;
         g.boundKeyHandler = g.demo.installKeyHandler(playerKeyCallback);
         setKeyBindings(g.keys, g.boundKeyHandler);
-        const std::string escape = controls.Get("controls", "escape", "quit");
-        if (escape != "quit" && escape != "pause") {
-            std::cout << "ERROR: '" << own.sourceName(SettingsFile::Controls)
-                      << "': [controls] escape = " << escape.substr(0, escape.find('\n'))
-                      << " is not quit or pause; keeping quit." << std::endl;
-        }
-        OptionValues escapeValue;
-        escapeValue.escapePauses = escape == "pause";
-        g.options.open(escapeValue);
-        g.options.close();
-        setEscapePausesRun(escapeValue.escapePauses);
-        const GamepadSettings pad =
-            readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
+        g.escapePauses = controlSettings.escapePauses;
+        setEscapePausesRun(g.escapePauses);
+        const GamepadSettings& pad = controlSettings.gamepad;
         g.gamepad.setSettings(pad);
         loadGamepadMappings(pad.mappings);
     }
@@ -1273,6 +1258,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
         std::cout << "Headless pictures: " << g.renderer->qualityText() << "." << std::endl;
     }
     g.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
+    g.renderer->setCrosshair(windowSettings.crosshair);
     g.renderer->setBrightness(renderer.brightness);
     g.windowSettings = windowSettings;
     g.pacer.setMaxFps(windowSettings.maxFps);

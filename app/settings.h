@@ -71,6 +71,8 @@ struct WindowSettings {
     float textScale = defaultTextScale;
     // Sound cues that carry meaning (tremor, door, key) also written on screen.
     bool captions = true;
+    // A small dot at the screen's centre while playing.
+    bool crosshair = false;
 };
 
 struct CameraSettings {
@@ -133,9 +135,12 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report 
 CameraSettings readCameraSettings(const INIReader& reader,
                                   const std::string& path = defaultCameraSettingsPath,
                                   std::ostream& report = std::cout);
-RendererSettings readRendererSettings(const INIReader& reader);
+RendererSettings readRendererSettings(const INIReader& reader,
+                                      const std::string& path = defaultRendererSettingsPath,
+                                      std::ostream& report = std::cout);
 // A volume outside 0..1 is refused with one line and keeps its default.
-AudioSettings readAudioSettings(const INIReader& reader);
+AudioSettings readAudioSettings(const INIReader& reader, const std::string& path = audioSettingsPath,
+                                std::ostream& report = std::cout);
 
 // The --help text: every option and every settings file with its keys and defaults.
 // programName is how the player started the game (its file name is shown in the usage line).

@@ -308,6 +308,9 @@ void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step,
     if (view.demoBanner) {
         drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
     }
+    if (crosshair) {
+        drawCrosshair(programs.text, *texts.prompts, ui, false);
+    }
 }
 
 void Renderer::noteRunMessages(const SessionState& session, const PlayingStep& step) {

@@ -164,6 +164,8 @@ public:
 
     // The player's text size (text_scale) and captions, for the screens and the HUD.
     void setTextOptions(float textScale, bool captions);
+    // The dot at the window's centre while playing.
+    void setCrosshair(bool on) { crosshair = on; }
 
     // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
     // follow. Once per change; a size that did not change costs nothing.
@@ -180,6 +182,8 @@ public:
     // The Options screen's changes at once. A render scale above the one the targets were made for
     // takes effect at the next start (false then).
     bool setRenderScale(float scale, int targetFps);
+    // The largest render scale the scene's targets hold without being made again.
+    float renderScaleLimit() const { return quality == Quality::Full ? 1.0f : allocatedScale; }
     void setFieldOfView(float fov);
     void setBrightness(float factor) { brightness = factor; }
     const Programs& getPrograms() const { return programs; }
@@ -232,6 +236,7 @@ private:
     DynamicScale dynamicScale{1.0f, 0};
     float scaleLimit = 1.0f;     // the largest render scale this quality draws at
     float allocatedScale = 1.0f; // the scale the targets were made for
+    bool crosshair = false;
     TargetLimits targetLimits;
 };
 

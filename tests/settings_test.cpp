@@ -372,22 +372,26 @@ TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"[audio]\nmaster_volume = 1.5\n",
-         "ERROR: Ignoring master_volume '1.5': it needs a number from 0 to 1.\n"},
+        {"[audio]\nmaster_volume = 1.5\n", "ERROR: assets/settings/audio_standard.ini: master_volume = 1.5 "
+                                           "is not a volume from 0 to 1. Using the default 1 instead.\n"},
         {"[audio]\neffects_volume = -0.1\n",
-         "ERROR: Ignoring effects_volume '-0.1': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: effects_volume = -0.1 is not a volume from 0 to 1. "
+         "Using the default 1 instead.\n"},
         {"[audio]\nambience_volume = 2e0 please\n",
-         "ERROR: Ignoring ambience_volume '2e0 please': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: ambience_volume = 2e0 please is not a volume from 0 to "
+         "1. Using the default 1 instead.\n"},
         // No finite number is no volume either.
-        {"[audio]\nmaster_volume = inf\n",
-         "ERROR: Ignoring master_volume 'inf': it needs a number from 0 to 1.\n"},
-        {"[audio]\neffects_volume = nan\n",
-         "ERROR: Ignoring effects_volume 'nan': it needs a number from 0 to 1.\n"},
+        {"[audio]\nmaster_volume = inf\n", "ERROR: assets/settings/audio_standard.ini: master_volume = inf "
+                                           "is not a volume from 0 to 1. Using the default 1 instead.\n"},
+        {"[audio]\neffects_volume = nan\n", "ERROR: assets/settings/audio_standard.ini: effects_volume = nan "
+                                            "is not a volume from 0 to 1. Using the default 1 instead.\n"},
         {"[audio]\nambience_volume = 1e39\n",
-         "ERROR: Ignoring ambience_volume '1e39': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: ambience_volume = 1e39 is not a volume from 0 to 1. "
+         "Using the default 1 instead.\n"},
         // Bytes that would drive the terminal are shown, not sent.
         {"[audio]\nmaster_volume = 7\x1b[2J\x07\n",
-         "ERROR: Ignoring master_volume '7\\x1B[2J\\x07': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: master_volume = 7\\x1B[2J\\x07 is not a volume from 0 "
+         "to 1. Using the default 1 instead.\n"},
         // The ends of the range are fine, and a value that does not convert keeps its default silently.
         {"[audio]\nmaster_volume = 0\neffects_volume = 1\nambience_volume = loud\n", ""},
     };
