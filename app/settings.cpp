@@ -5,7 +5,12 @@
 #include "framework/asset_locator.h"
 #include "world/printable_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -139,68 +144,125 @@ std::string rendererSettingsPath(const CommandLineOptions& options) {
 
 namespace {
 
-// Debian builds its INI reader with lines of at most this many bytes: it reads a longer line in
-// pieces, and the tail of a long comment became a setting of its own ("width = 400" took effect).
-constexpr std::size_t longestSettingsLine = 199;
-// Settings files are a few kilobytes; a larger one is no settings file, and is not read into memory.
-constexpr std::size_t largestSettingsFile = std::size_t(1) << 20;
+constexpr const char* largerThanAllowed = "it is larger than 1 MiB";
 
-// Reads the file whole; false, with the reason when one helps, when it cannot be read or is too large.
-bool loadSettingsText(const std::string& locatedPath, std::string& raw, std::string& failure) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(locatedPath.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
+} // namespace
+
+bool loadSettingsFile(const std::string& path, std::string& raw, std::string& why) {
+    why.clear();
+    // Not blocking: a FIFO named as a settings file must not stop the game until someone writes.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = "it is no regular file";
+        ::close(descriptor);
         return false;
     }
     raw.assign(largestSettingsFile + 1, '\0');
-    raw.resize(std::fread(raw.data(), 1, raw.size(), file.get()));
-    if (std::ferror(file.get())) {
-        return false;
+    std::size_t filled = 0;
+    while (filled < raw.size()) {
+        const ssize_t got = ::read(descriptor, raw.data() + filled, raw.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            why = std::strerror(errno);
+            ::close(descriptor);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
     }
+    ::close(descriptor);
+    raw.resize(filled);
     if (raw.size() > largestSettingsFile) {
-        failure = "it is larger than 1 MiB";
+        raw.clear();
+        why = largerThanAllowed;
         return false;
     }
     return true;
 }
 
-} // namespace
-
-std::string readableSettingsText(std::string_view raw, const std::string& path, std::ostream& report) {
-    std::string text;
-    text.reserve(raw.size());
+CheckedSettingsText checkSettingsText(std::string_view raw) {
+    CheckedSettingsText checked;
+    // A byte-order mark some editors put first is no part of the first line.
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF") {
+        raw.remove_prefix(3);
+    }
+    checked.text.reserve(raw.size());
     int lineNumber = 0;
+    bool afterKey = false; // the reader's "previous name": an indented line would continue its value
     for (std::size_t start = 0; start < raw.size();) {
         ++lineNumber;
         const std::size_t end = std::min(raw.find('\n', start), raw.size());
         const std::string_view line = raw.substr(start, end - start);
         // A line break of "\r\n" ends in the reader's whitespace either way.
         const std::size_t measured = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+        const std::string_view cut = line.substr(0, line.find('\0'));
+        checked.holdsNul = checked.holdsNul || cut.size() != line.size();
+        const std::size_t first = cut.find_first_not_of(" \t\r\v\f");
+        const char lead = first == std::string_view::npos ? '\0' : cut[first];
+        std::string why;
         if (measured > longestSettingsLine) {
-            report << "ERROR: " << path << ": line " << lineNumber << " is longer than "
-                   << longestSettingsLine << " bytes; the whole line is ignored." << std::endl;
+            why = "is longer than " + std::to_string(longestSettingsLine) + " bytes";
+        } else if (afterKey && first != 0 && lead != '\0' && lead != ';' && lead != '#') {
+            // The reader would join it to the value above: a key's value would hold a line break,
+            // and the line written back on its own would be a setting.
+            why = "starts with a space after a setting, so it would continue that setting's value";
         } else {
-            text += line.substr(0, line.find('\0'));
+            checked.text += cut;
+            if (lead == '[') {
+                afterKey = false;
+            } else if (lead != '\0' && lead != ';' && lead != '#') {
+                afterKey = true;
+            }
+        }
+        if (!why.empty() && checked.firstBadLine == 0) {
+            checked.firstBadLine = lineNumber;
+            checked.firstProblem = "line " + std::to_string(lineNumber) + " " + why;
+        }
+        if (!why.empty()) {
+            checked.refused.push_back({lineNumber, why, measured > longestSettingsLine});
         }
         if (end < raw.size()) {
-            text += '\n';
+            checked.text += '\n';
         }
         start = end + 1;
     }
-    return text;
+    return checked;
+}
+
+std::string readableSettingsText(std::string_view raw, const std::string& path, std::ostream& report) {
+    CheckedSettingsText checked = checkSettingsText(raw);
+    for (const SettingsLineProblem& problem : checked.refused) {
+        report << "ERROR: " << path << ": line " << problem.line << " " << problem.why
+               << "; the whole line is ignored." << std::endl;
+    }
+    return std::move(checked.text);
 }
 
 INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path) {
     std::string raw;
     std::string failure;
-    if (!locatedPath.empty() && loadSettingsText(locatedPath, raw, failure)) {
+    if (!locatedPath.empty() && loadSettingsFile(locatedPath, raw, failure)) {
         const std::string text = readableSettingsText(raw, path, std::cout);
         // A positive parse error names the first line the parser rejected; the good lines still count.
         return INIReader(text.data(), text.size());
     }
-    std::cout << "ERROR: Failed to load '" << path << "'" << (failure.empty() ? "" : ": " + failure)
-              << ". Using default values instead." << std::endl;
+    reportSettingsNotLoaded(std::cout, path, failure);
     return INIReader("", 0);
+}
+
+void reportSettingsNotLoaded(std::ostream& report, const std::string& path, const std::string& why) {
+    // Only the size is news to the player here: a folder or a device is as good as no file.
+    const bool tooLarge = why == largerThanAllowed;
+    report << "ERROR: Failed to load '" << path << "'" << (tooLarge ? ": " + why : std::string())
+           << ". Using default values instead." << std::endl;
 }
 
 INIReader openSettingsFile(const std::string& path) {
