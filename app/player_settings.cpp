@@ -26,10 +26,9 @@ bool sameKey(const SettingEntry& entry, const std::string& section, const std::s
 // (a 198-byte "title=..." line read must be written back as readable). Never indented: that would
 // continue the line before it.
 std::string settingLine(const std::string& key, const std::string& value) {
-    const std::string spaced = key + " = " + value;
-    if (key.empty()) {
-        return "= " + value;
-    }
+    // A space before a value's leading ';' would make the value a comment.
+    const std::string gap = value.rfind(';', 0) == 0 ? "" : " ";
+    const std::string spaced = (key.empty() ? "=" : key + " =") + gap + value;
     return spaced.size() <= longestSettingsLine ? spaced : key + "=" + value;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -188,6 +189,23 @@ bool loadSettingsFile(const std::string& path, std::string& raw, std::string& wh
     return true;
 }
 
+namespace {
+
+// Where the reader stops looking along a line for one of `chars`: at the first of them, or at a ';'
+// after whitespace (an inline comment); the line's length when neither comes.
+std::size_t stopOfLine(std::string_view line, const char* chars) {
+    bool wasSpace = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (std::strchr(chars, line[i]) != nullptr || (wasSpace && line[i] == ';')) {
+            return i;
+        }
+        wasSpace = std::isspace(static_cast<unsigned char>(line[i])) != 0;
+    }
+    return line.size();
+}
+
+} // namespace
+
 CheckedSettingsText checkSettingsText(std::string_view raw) {
     CheckedSettingsText checked;
     // A byte-order mark some editors put first is no part of the first line.
@@ -217,9 +235,14 @@ CheckedSettingsText checkSettingsText(std::string_view raw) {
         } else {
             checked.text += cut;
             if (lead == '[') {
-                afterKey = false;
+                // Only a whole section header starts afresh; a broken one leaves the name before it.
+                const std::string_view name = cut.substr(first + 1);
+                const std::size_t stop = stopOfLine(name, "]");
+                afterKey = afterKey && !(stop < name.size() && name[stop] == ']');
             } else if (lead != '\0' && lead != ';' && lead != '#') {
-                afterKey = true;
+                const std::string_view rest = cut.substr(first);
+                const std::size_t stop = stopOfLine(rest, "=:");
+                afterKey = afterKey || (stop < rest.size() && rest[stop] != ';');
             }
         }
         if (!why.empty() && checked.firstBadLine == 0) {

@@ -352,3 +352,26 @@ TEST_F(HudOnContextTest, MinimapOverlayDrawsBlendedFilledWithoutDepthAndGivesThe
 }
 
 } // namespace
+
+namespace {
+
+// The crosshair's dot sits on the window's centre at every size, on whole pixels, never vanishing.
+TEST(CrosshairPlace, ASmallDotOnTheCentreAtEverySize) {
+    for (const auto& [width, height] : {std::pair{2600, 1600}, std::pair{1280, 720}, std::pair{731, 450},
+                                        std::pair{320, 200}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        UiSize ui;
+        ui.width = static_cast<float>(width);
+        ui.height = static_cast<float>(height);
+        ui.layout = std::min(ui.width / 2600.0f, ui.height / 1600.0f);
+        const TextBox dot = crosshairBox(ui);
+        EXPECT_GE(dot.width, 2.0f);
+        EXPECT_EQ(dot.width, dot.height);
+        EXPECT_LE(dot.width, 6.0f);
+        EXPECT_EQ(dot.x, std::floor(dot.x));
+        EXPECT_NEAR(dot.x + dot.width * 0.5f, width * 0.5f, 0.5f);
+        EXPECT_NEAR(dot.y + dot.height * 0.5f, height * 0.5f, 0.5f);
+    }
+}
+
+} // namespace

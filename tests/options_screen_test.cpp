@@ -401,3 +401,77 @@ TEST(MenuFocusMoves, ArrowsAndThePadReachEveryButtonAndBackLeavesTheRunsScreens)
 }
 
 } // namespace
+
+namespace {
+
+// Every change is handed out, however many come before they are taken.
+TEST(OptionsRows, EveryChangeOfABurstIsHandedOut) {
+    OptionsScreen screen;
+    GameSettings values;
+    values.renderer.brightness = 0.8f;
+    screen.open(values);
+    down(screen, static_cast<int>(BrightnessRow));
+    for (int i = 0; i < 12; ++i) {
+        press(screen, GLFW_KEY_RIGHT);
+    }
+    const std::vector<std::string> changes = changesOf(screen);
+    ASSERT_EQ(changes.size(), 12u);
+    EXPECT_EQ(changes.back(), "renderer.brightness=2.0");
+    EXPECT_EQ(screen.rowText(BrightnessRow), "Brightness   2.0");
+}
+
+// The keys past F12 and the two of non-US layouts are bound, kept by name and read back.
+TEST(OptionsRows, EveryKeyTheWindowSystemNamesIsKeptByName) {
+    std::vector<int> codes = {GLFW_KEY_WORLD_1, GLFW_KEY_WORLD_2};
+    for (int code = GLFW_KEY_F13; code <= GLFW_KEY_F25; ++code) {
+        codes.push_back(code);
+    }
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        OptionsScreen screen;
+        screen.open(GameSettings{});
+        down(screen, static_cast<int>(FirstKeyRow));
+        press(screen, GLFW_KEY_ENTER);
+        press(screen, code);
+        const std::vector<std::string> changes = changesOf(screen);
+        ASSERT_EQ(changes.size(), 1u);
+        const std::string name = changes[0].substr(changes[0].find('=') + 1);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(keyCodeFromName(name), code);
+        EXPECT_EQ(screen.rowText(FirstKeyRow), "Key: walk forward (held)   " + name);
+    }
+}
+
+// A row that cannot apply at once says so beside its value; the Sound rows say when there is no device.
+TEST(OptionsRows, RowsSayWhatOnlyTheNextStartOrNoSoundDeviceBrings) {
+    OptionsContext context;
+    context.renderScaleLimit = 0.5f;
+    context.soundDevice = false;
+    OptionsScreen screen;
+    GameSettings values;
+    values.renderer.renderScale = 0.5f;
+    screen.open(values, context);
+    EXPECT_EQ(screen.rowText(QualityRow), "Picture quality   auto (next start)");
+    EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.50");
+    down(screen, static_cast<int>(RenderScaleRow));
+    press(screen, GLFW_KEY_RIGHT);
+    EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.55 (next start)")
+        << "the scene's targets were made for 0.5";
+    EXPECT_EQ(screen.rowText(MasterRow), "Master volume   100% (no sound device)");
+    EXPECT_EQ(screen.rowText(MuteRow), "Mute   off (no sound device)");
+    screen.open(values);
+    EXPECT_EQ(screen.rowText(MasterRow), "Master volume   100%");
+}
+
+// The crosshair is one row of the window file's [ui], off until the player turns it on.
+TEST(OptionsRows, TheCrosshairIsARowOffByDefault) {
+    OptionsScreen screen;
+    screen.open(GameSettings{});
+    EXPECT_EQ(screen.rowText(CrosshairRow), "Crosshair   off");
+    down(screen, static_cast<int>(CrosshairRow));
+    press(screen, GLFW_KEY_ENTER);
+    EXPECT_EQ(changesOf(screen), (std::vector<std::string>{"ui.crosshair=true"}));
+    EXPECT_TRUE(screen.values().window.crosshair);
+}
+
+} // namespace
