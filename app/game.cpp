@@ -311,7 +311,6 @@ void openOptions() {
     values.window.height = shape.height;
     OptionsContext context;
     context.soundDevice = g.audio.isOpen() || !g.audioSettings.enabled;
-    context.renderScaleLimit = g.renderer->renderScaleLimit();
     primaryWorkArea(context.screenWidth, context.screenHeight);
     g.options.open(values, context);
     g.attract.noteActivity();
@@ -346,10 +345,8 @@ void applyOptionChanges() {
     if (rendererSettings.renderScale != v.renderer.renderScale || g.targetFps != v.renderer.targetFps) {
         rendererSettings.renderScale = v.renderer.renderScale;
         rendererSettings.targetFps = g.targetFps = v.renderer.targetFps;
-        if (!g.renderer->setRenderScale(v.renderer.renderScale, g.targetFps)) {
-            std::cout << "The render scale " << v.renderer.renderScale << " takes effect at the next start."
-                      << std::endl;
-        }
+        g.renderer->setRenderScale(v.renderer.renderScale, g.targetFps);
+        std::cout << "Picture: " << g.renderer->qualityText() << "." << std::endl;
     }
     g.cameraSettings = v.camera;
     setSensitivity(g.world->player, v.camera.sensitivity);

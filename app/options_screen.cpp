@@ -313,10 +313,7 @@ std::string OptionsScreen::makeRowText(std::size_t row) const {
     case OptionKind::Key:
         break;
     }
-    const bool later =
-        setting->takes == Takes::NextStart || (setting == optionRowSetting(RenderScaleRow) &&
-                                               value > static_cast<double>(context.renderScaleLimit) + 1e-6);
-    if (later) {
+    if (setting->takes == Takes::NextStart) {
         shown += " (next start)";
     }
     if (setting->file == SettingsFile::Audio && !context.soundDevice) {

@@ -179,11 +179,8 @@ public:
     MenuScreens* menuScreens() { return screens.get(); }
     // The level's chunks in view, those drawn and their triangles, in the last playing frame.
     std::array<std::size_t, 3> levelDrawCounts() const;
-    // The Options screen's changes at once. A render scale above the one the targets were made for
-    // takes effect at the next start (false then).
-    bool setRenderScale(float scale, int targetFps);
-    // The largest render scale the scene's targets hold without being made again.
-    float renderScaleLimit() const { return quality == Quality::Full ? 1.0f : allocatedScale; }
+    // The Options screen's changes at once; a larger scale makes the scene's targets again.
+    void setRenderScale(float scale, int targetFps);
     void setFieldOfView(float fov);
     void setBrightness(float factor) { brightness = factor; }
     const Programs& getPrograms() const { return programs; }

@@ -445,18 +445,15 @@ TEST(OptionsRows, EveryKeyTheWindowSystemNamesIsKeptByName) {
 // A row that cannot apply at once says so beside its value; the Sound rows say when there is no device.
 TEST(OptionsRows, RowsSayWhatOnlyTheNextStartOrNoSoundDeviceBrings) {
     OptionsContext context;
-    context.renderScaleLimit = 0.5f;
     context.soundDevice = false;
     OptionsScreen screen;
     GameSettings values;
     values.renderer.renderScale = 0.5f;
     screen.open(values, context);
     EXPECT_EQ(screen.rowText(QualityRow), "Picture quality   auto (next start)");
-    EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.50");
     down(screen, static_cast<int>(RenderScaleRow));
     press(screen, GLFW_KEY_RIGHT);
-    EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.55 (next start)")
-        << "the scene's targets were made for 0.5";
+    EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.55") << "applies at once";
     EXPECT_EQ(screen.rowText(MasterRow), "Master volume   100% (no sound device)");
     EXPECT_EQ(screen.rowText(MuteRow), "Mute   off (no sound device)");
     screen.open(values);
