@@ -725,3 +725,40 @@ TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {
 }
 
 } // namespace
+
+namespace {
+
+// With the crosshair on, a run's picture gains a small dot at its centre and nothing else changes.
+TEST(CrosshairInTheGame, OnItDrawsADotAtTheCentreAndChangesNothingElse) {
+    RgbImage pictures[2];
+    for (int on = 0; on < 2; ++on) {
+        GameSandbox game(320, 200, on != 0 ? "[ui]\ncrosshair = true\n" : "");
+        game.linkAllAssets();
+        const ScreenClicks clicks = screenClicks(game.width, game.height);
+        const std::string script = game.tree.write("look.txt", clickLine(clicks.start) + "frames 3\n");
+        const std::string picture = game.tree.path("view");
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05",
+                                               "--run_headless", "--filename", picture, "--mute"});
+        ASSERT_TRUE(result.exited) << result.output << result.errors;
+        EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+        std::string error;
+        ASSERT_TRUE(readPpm(picture + ".ppm", pictures[on], error)) << error;
+    }
+    ASSERT_EQ(pictures[0].width, pictures[1].width);
+    int changed = 0;
+    for (int y = 0; y < pictures[0].height; ++y) {
+        for (int x = 0; x < pictures[0].width; ++x) {
+            const std::uint8_t* off = pictures[0].pixel(x, y);
+            const std::uint8_t* on = pictures[1].pixel(x, y);
+            if (off[0] != on[0] || off[1] != on[1] || off[2] != on[2]) {
+                ++changed;
+                EXPECT_NEAR(x, 160, 3) << y;
+                EXPECT_NEAR(y, 100, 3) << x;
+                EXPECT_GE(on[0], off[0]) << "lighter";
+            }
+        }
+    }
+    EXPECT_GE(changed, 4) << "a dot of at least 2 x 2 pixels";
+}
+
+} // namespace
