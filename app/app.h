@@ -11,6 +11,7 @@
 #include "app/key_bindings.h"
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
+#include "app/player_settings.h"
 #include "app/screen_idle.h"
 #include "app/settings.h"
 #include "app/settings_table.h"
@@ -149,8 +150,10 @@ struct App {
     int windowHeight = defaultWindowHeight;
     InputState inputState;
     SessionState sessionState;
-    // Every setting as the game uses it now: read at start-up, changed by the Options screen.
+    // Every setting as the game uses it now: read at start-up, changed by the Options screen; and
+    // the player's own files they are kept in.
     GameSettings settings;
+    PlayerSettings playerSettings;
     WindowRequests windowRequests;
 
     // The handlers the bound keys and the mouse buttons reach (the recording's wrappers while one

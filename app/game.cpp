@@ -36,7 +36,7 @@ bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::str
 
 // The controls file: the bindings, what Escape does, the pad.
 void readControls(App& app) {
-    PlayerSettings& own = playerSettings();
+    PlayerSettings& own = app.playerSettings;
     const INIReader controls = own.open(SettingsFile::Controls, controlsSettingsPath, "", std::cout);
     readSettingsFile(SettingsFile::Controls, controls, own.sourceName(SettingsFile::Controls), std::cout,
                      app.settings);

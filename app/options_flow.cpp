@@ -82,7 +82,7 @@ void applyOptionChanges(App& g) {
                   << (g.options.confirming() ? ", kept only if confirmed within 10 s." : ".") << std::endl;
     }
     while (g.options.takeChange(change)) {
-        if (playerSettings().save(change.file, change.section, change.key, change.value, std::cout)) {
+        if (g.playerSettings.save(change.file, change.section, change.key, change.value, std::cout)) {
             std::cout << "Kept " << change.key << " = " << change.value << "." << std::endl;
         }
         any = true;

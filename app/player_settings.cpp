@@ -69,8 +69,6 @@ bool fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-PlayerSettings thePlayerSettings;
-
 } // namespace
 
 int parseSettingEntries(const std::string& text, SettingEntries& entries) {
@@ -204,12 +202,4 @@ bool PlayerSettings::save(SettingsFile file, const std::string& section, const s
         return false;
     }
     return true;
-}
-
-PlayerSettings& playerSettings() {
-    return thePlayerSettings;
-}
-
-void usePlayerSettings(PlayerSettings settings) {
-    thePlayerSettings = std::move(settings);
 }

@@ -65,9 +65,5 @@ private:
     std::string sources[static_cast<int>(SettingsFile::Count)];
 };
 
-// The process-wide one, made for the game's config folder at start-up.
-PlayerSettings& playerSettings();
-void usePlayerSettings(PlayerSettings settings);
-
 // The base name of a path: "assets/settings/camera_front.ini" -> "camera_front.ini".
 std::string fileBaseName(const std::string& path);

@@ -17,7 +17,7 @@
 
 namespace {
 
-template <class T> double numberOf(T value) {
+template <class T> constexpr double numberOf(T value) {
     if constexpr (std::is_enum_v<T>) {
         return static_cast<double>(static_cast<int>(value));
     } else {
@@ -63,7 +63,8 @@ constexpr SettingRange lookSpeeds{1.0, 1000.0};
 constexpr SettingRange deadZones{0.0, 0.9};
 
 const char* const qualityNames[] = {"auto", "full", "fast"};
-const double qualityValues[] = {numberOf(Quality::Auto), numberOf(Quality::Full), numberOf(Quality::Fast)};
+constexpr double qualityValues[] = {numberOf(Quality::Auto), numberOf(Quality::Full),
+                                    numberOf(Quality::Fast)};
 const char* const shakeNames[] = {"full", "half", "off"};
 const double shakeValues[] = {1.0, 0.5, 0.0};
 const char* const escapeNames[] = {"quit", "pause"};
@@ -73,22 +74,25 @@ const char* const escapeShown[] = {"quits the game", "pauses"};
 // Steps of the Options screen.
 constexpr int targetFpsChoiceList[] = {0, 20, 24, 30, 45, 60};
 constexpr int frameCapChoiceList[] = {0, 30, 60, 90, 120, 144, 240};
-constexpr OptionSteps renderScaleSteps{
-    0.05, minRenderScale, maxRenderScale, false, nullptr, 0, "%.2f", 1.0, nullptr, "", "%.2f"};
-constexpr OptionSteps targetFpsSteps{
-    0.0, 0.0,   0.0, false, targetFpsChoiceList, std::size(targetFpsChoiceList), "%.0f",
-    1.0, "off", "",  "%.0f"};
-constexpr OptionSteps frameCapSteps{
-    0.0, 0.0,   0.0,    false, frameCapChoiceList, std::size(frameCapChoiceList), "%.0f",
-    1.0, "off", " fps", "%.0f"};
-constexpr OptionSteps brightnessSteps{0.1,    minBrightness, maxBrightness, false, nullptr, 0,
-                                      "%.1f", 1.0,           nullptr,       "",    "%.1f"};
+// Even steps within bounds, shown and kept in one format.
+constexpr OptionSteps evenSteps(double step, double low, double high, const char* format) {
+    return {step, low, high, false, nullptr, 0, format, 1.0, nullptr, "", format};
+}
+// Through a list of whole numbers, 0 shown as "off".
+template <std::size_t count> constexpr OptionSteps listSteps(const int (&choices)[count], const char* unit) {
+    return {0.0, 0.0, 0.0, false, choices, count, "%.0f", 1.0, "off", unit, "%.0f"};
+}
+
+constexpr OptionSteps renderScaleSteps = evenSteps(0.05, minRenderScale, maxRenderScale, "%.2f");
+constexpr OptionSteps targetFpsSteps = listSteps(targetFpsChoiceList, "");
+constexpr OptionSteps frameCapSteps = listSteps(frameCapChoiceList, " fps");
+constexpr OptionSteps brightnessSteps = evenSteps(0.1, minBrightness, maxBrightness, "%.1f");
 // Sensitivity spans a wide range: steps of a quarter up or down.
 constexpr OptionSteps sensitivitySteps{0.25, 0.005, 2.0, true, nullptr, 0, "%.3f", 1.0, nullptr, "", "%.3f"};
-constexpr OptionSteps fovSteps{5.0, 40.0, 110.0, false, nullptr, 0, "%.0f", 1.0, nullptr, "", "%.0f"};
+constexpr OptionSteps fovSteps = evenSteps(5.0, 40.0, 110.0, "%.0f");
+// Shown in per cent, kept as a gain.
 constexpr OptionSteps volumeSteps{0.1, 0.0, 1.0, false, nullptr, 0, "%.0f%%", 100.0, nullptr, "", "%.1f"};
-constexpr OptionSteps textScaleSteps{0.25,   minTextScale, maxTextScale, false, nullptr, 0,
-                                     "%.2f", 1.0,          nullptr,      "",    "%.2f"};
+constexpr OptionSteps textScaleSteps = evenSteps(0.25, minTextScale, maxTextScale, "%.2f");
 
 constexpr const char* notFinite = "is not a finite single-precision number";
 

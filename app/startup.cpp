@@ -210,8 +210,8 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
 
     // The player's own settings lie over the shipped files; a file named on the command line is whole.
-    usePlayerSettings(PlayerSettings(gameConfigFolder()));
-    PlayerSettings& own = playerSettings();
+    app.playerSettings = PlayerSettings(gameConfigFolder());
+    PlayerSettings& own = app.playerSettings;
     const auto named = [](bool given, const std::string& path) { return given ? path : std::string(); };
     const INIReader windowReader = own.open(SettingsFile::Window, windowSettingsPath,
                                             named(options.initWindowGiven, options.initWindow), std::cout);
