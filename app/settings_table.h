@@ -56,7 +56,8 @@ struct SettingRange {
 };
 
 // One setting: where it is kept, what it holds, how --help and the Options screen show it. Adding
-// a setting is adding a row here (and a field to GameSettings for the code that uses it).
+// a setting is adding a row to the table in settings_table.cpp (and a field to GameSettings for the
+// code that uses it); the reader, --help, the Options screen and the player's files follow.
 struct SettingRow {
     SettingsFile file;
     const char* section;

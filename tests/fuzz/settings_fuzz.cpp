@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <strings.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::ostringstream report;
@@ -59,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parseSettingEntries(written.text, back) == 0);
     FUZZ_CHECK(back.size() == entries.size());
     for (std::size_t i = 0; i < back.size() && i < entries.size(); ++i) {
-        FUZZ_CHECK(back[i].section == entries[i].section && back[i].key == entries[i].key &&
+        // Sections and keys are matched without regard to case: "[Camera]" after "[camera]" is the same.
+        FUZZ_CHECK(strcasecmp(back[i].section.c_str(), entries[i].section.c_str()) == 0 &&
+                   strcasecmp(back[i].key.c_str(), entries[i].key.c_str()) == 0 &&
                    back[i].value == entries[i].value);
     }
     return 0;
