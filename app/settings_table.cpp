@@ -318,17 +318,19 @@ void readRow(const SettingRow& row, const INIReader& reader, const std::string& 
             return;
         }
         const bool single = std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+        // The range holds for the float the record keeps: 2e-99 is 0 there.
+        const double kept = single ? static_cast<double>(static_cast<float>(value)) : value;
         if (row.range == nullptr || (!single && row.file == SettingsFile::Camera)) {
             // The camera's numbers feed the projection: anything but a finite float blanks the game.
             if (!single) {
                 reportUnusable(report, path, row, written, notFinite, settingDefaultText(row, settings));
                 return;
             }
-        } else if (!single || !withinRange(*row.range, value)) {
+        } else if (!single || !withinRange(*row.range, kept)) {
             reportUnusable(report, path, row, written, row.rule, settingDefaultText(row, settings));
             return;
         }
-        row.set(settings, value);
+        row.set(settings, kept);
         return;
     }
     case SettingType::Choice: {

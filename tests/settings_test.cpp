@@ -160,6 +160,8 @@ TEST_F(SettingsText, UnusableValuesAreReportedAndReplacedByTheirDefaults) {
         {"fov = 1e-40", "fov = 1e-40" + fovRule, fov, 60.0f},
         {"fov = nan", "fov = nan is not a finite single-precision number. Using the default 60", fov, 60.0f},
         {"near = 0", "near = 0 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
+        // Above 0 as a double, 0 as the float the camera keeps.
+        {"near = 2e-99", "near = 2e-99 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
         {"near = -1", "near = -1 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
         {"near = 1e39", "near = 1e39 is not a finite single-precision number. Using the default 0.1",
          nearPlane, 0.1f},
