@@ -16,6 +16,7 @@
 #include "app/pointer.h"
 #include "app/screen_idle.h"
 #include "app/settings.h"
+#include "app/settings_table.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
 #include "audio/audio_system.h"
@@ -148,25 +149,20 @@ struct App {
     int windowHeight = defaultWindowHeight;
     InputState inputState;
     SessionState sessionState;
-    RendererSettings rendererSettings;
+    // Every setting as the game uses it now: read at start-up, changed by the Options screen; and
+    // the player's own files they are kept in.
+    GameSettings settings;
+    PlayerSettings playerSettings;
     WindowRequests windowRequests;
     // The pointer a script places (see readPointer).
     ScriptedPointer pointer;
-    // The player's own settings over the shipped files.
-    PlayerSettings playerSettings;
 
-    // How keys reach the game: the player's bindings, Escape's meaning in a run, and the handlers
-    // the bound keys and the mouse buttons reach (the recording's wrappers while one records).
-    KeyBindings keys = defaultKeyBindings();
-    bool escapePausesRun = false;
+    // The handlers the bound keys and the mouse buttons reach (the recording's wrappers while one
+    // records).
     DemoInput::KeyHandler boundKeyHandler = nullptr;
     DemoInput::MouseButtonHandler mouseButtonTarget = nullptr;
 
     // How this run goes.
-    CameraSettings cameraSettings;
-    AudioSettings audioSettings;
-    // The window's settings as the Options screen last left them; max_fps paces the shown frames.
-    WindowSettings windowSettings;
     bool muted = false;
     bool logSound = false;
     PlayingView view;
@@ -186,7 +182,6 @@ struct App {
     MenuFocus menuFocus;
     // The Options screen over the title or the pause screen, and what its rows apply to.
     OptionsScreen options;
-    int targetFps = 0;
     // The title's Options button.
     std::string optionsLabel = "Options";
     double titleCursorX = 0.0;

@@ -50,22 +50,10 @@ bool readControls(App& app) {
     if (!own.problem().empty()) {
         return false;
     }
-    app.keys = readKeyBindings(controls, own.sourceName(SettingsFile::Controls), std::cout);
-    const std::string escape = controls.Get("controls", "escape", "quit");
-    if (escape != "quit" && escape != "pause") {
-        std::cout << "ERROR: '" << own.sourceName(SettingsFile::Controls)
-                  << "': [controls] escape = " << escape.substr(0, escape.find('\n'))
-                  << " is not quit or pause; keeping quit." << std::endl;
-    }
-    OptionValues escapeValue;
-    escapeValue.escapePauses = escape == "pause";
-    app.options.open(escapeValue);
-    app.options.close();
-    app.escapePausesRun = escapeValue.escapePauses;
-    const GamepadSettings pad =
-        readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
-    app.gamepad.setSettings(pad);
-    loadGamepadMappings(pad.mappings, gameConfigFolder(), std::cout);
+    readSettingsFile(SettingsFile::Controls, controls, own.sourceName(SettingsFile::Controls), std::cout,
+                     app.settings);
+    app.gamepad.setSettings(app.settings.gamepad);
+    loadGamepadMappings(app.settings.gamepad.mappings, gameConfigFolder(), std::cout);
     return true;
 }
 
@@ -130,11 +118,11 @@ bool prepareGame(App& app, const CommandLineOptions& options, std::string& failu
 AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
                             const CameraSettings& cameraSettings, const AudioSettings& audioSettings,
                             std::string& failure) {
-    RendererSettings& renderer = app.rendererSettings;
-    app.audioSettings = audioSettings;
+    RendererSettings& renderer = app.settings.renderer;
+    app.settings.audio = audioSettings;
     app.muted = options.mute;
     app.logSound = options.logSound;
-    app.cameraSettings = cameraSettings;
+    app.settings.camera = cameraSettings;
     app.view.headless = options.runHeadless;
     app.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     openRecords(app.records, options);
@@ -188,7 +176,6 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     createPlayer(world);
     applyLook(world.player, cameraSettings.look());
     world.player.shakeScale = cameraSettings.shake;
-    app.targetFps = renderer.targetFps;
     app.renderer->createViews(app.windowWidth, app.windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
                               cameraSettings.farPlane, renderer);
     if (const std::string& problem = app.renderer->targetProblem(); !problem.empty()) {
@@ -199,8 +186,9 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
         std::cout << "Headless pictures: " << app.renderer->qualityText() << "." << std::endl;
     }
     app.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
+    app.renderer->setCrosshair(windowSettings.crosshair);
     app.renderer->setBrightness(renderer.brightness);
-    app.windowSettings = windowSettings;
+    app.settings.window = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
     // The title comes up while the level loads. A demo's run starts at once, so it waits here, and
     // so does a run at a fixed step: it must play the same whatever the machine's speed.

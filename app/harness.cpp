@@ -66,7 +66,7 @@ void startAttractDemo(App& app) {
 void stopAttractDemo(App& app) {
     // Its clock, keys and door are no player's: the title shows as before it.
     app.sessionState = SessionState{};
-    applyLook(app.world->player, app.cameraSettings.look());
+    applyLook(app.world->player, app.settings.camera.look());
     const bool showMap = app.inputState.showMap;
     app.inputState = InputState{};
     app.inputState.showMap = showMap;

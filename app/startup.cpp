@@ -278,7 +278,8 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         failure = own.problem();
         return 1;
     }
-    app.rendererSettings = readRendererSettings(rendererReader);
+    app.settings.renderer =
+        readRendererSettings(rendererReader, own.sourceName(SettingsFile::Renderer), std::cout);
 
     if (options.writeDemoGiven) {
         std::string line;
@@ -292,7 +293,8 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         failure = own.problem();
         return 1;
     }
-    const AudioSettings audioSettings = readAudioSettings(audioReader);
+    const AudioSettings audioSettings =
+        readAudioSettings(audioReader, own.sourceName(SettingsFile::Audio), std::cout);
 
     glfwSetErrorCallback(windowErrorCallback);
     if (!app.windowSystem.start()) {

@@ -71,8 +71,8 @@ void playingFrame(App& app) {
     app.view.width = app.windowWidth;
     app.view.height = app.windowHeight;
     app.view.showMap = app.inputState.showMap;
-    const double uniformMs = app.renderer->drawPlaying(*app.world, app.sessionState, step, app.timing,
-                                                       app.view, app.rendererSettings, passes);
+    const double uniformMs = app.renderer->drawPlaying(*app.world, app.sessionState, step, app.timing, app.view,
+                                                       app.settings.renderer, passes);
 
     if (h.benchmark) {
         h.benchmark->recordProcessorTime(processorMilliseconds());
@@ -134,7 +134,7 @@ void titleFrame(App& app, bool draw) {
     if (app.inputState.startClicked && !waitForLevel(app)) {
         app.inputState.startClicked = false;
     }
-    stepTitle(*app.world, app.sessionState, app.inputState, app.cameraSettings.look());
+    stepTitle(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
     if (app.options.isOpen()) {
         if (draw) {
@@ -151,7 +151,7 @@ void titleFrame(App& app, bool draw) {
 void endScreenFrame(App& app, bool draw) {
     app.harness.demo.breakCursorChain();
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    stepEndScreen(*app.world, app.sessionState, app.inputState, app.cameraSettings.look());
+    stepEndScreen(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
     if (draw) {
         drawScreen(app);
@@ -173,8 +173,8 @@ void pausedFrame(App& app, bool draw) {
     hearScreen(app);
     if (draw) {
         const glm::dvec2 cursor = screenCursor(app.window);
-        app.renderer->drawPaused(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight,
-                                 cursor.x, cursor.y);
+        app.renderer->drawPaused(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight, cursor.x,
+                                 cursor.y);
         if (app.options.isOpen()) {
             drawOptionsScreen(app, false);
         } else {
@@ -203,8 +203,8 @@ void serveWindowRequests(App& app) {
 // Opened once the first frame is up, so the sound costs start-up nothing.
 void openSound(App& app) {
     const Stopwatch opening;
-    app.audio.open(app.audioSettings, app.muted);
-    app.audio.setVolumes(app.audioSettings, app.audioSettings.mute);
+    app.audio.open(app.settings.audio, app.muted);
+    app.audio.setVolumes(app.settings.audio, app.settings.audio.mute);
     if (app.logSound) {
         app.audio.logCues(&std::cout);
     }

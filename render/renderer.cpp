@@ -215,14 +215,21 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     std::cout << "." << std::endl;
 }
 
-bool Renderer::setRenderScale(float scale, int targetFps) {
+void Renderer::setRenderScale(float scale, int targetFps) {
     if (quality == Quality::Full) {
-        return true;
+        return;
     }
-    scaleLimit = std::min(scale, allocatedScale);
+    const bool larger = scale > scaleLimit;
+    scaleLimit = scale;
+    if (larger) {
+        // The scale only sizes the scene's targets: made for it now, not at the next start.
+        allocatedScale = std::max(allocatedScale, scale);
+        const glm::ivec2 targets = targetSize(viewWidth, viewHeight);
+        bloom->resize(targets.x, targets.y);
+        heldPictureSize = {0, 0};
+    }
     dynamicScale = DynamicScale(scaleLimit, targetFps);
     fitViews(viewWidth, viewHeight);
-    return scale <= allocatedScale;
 }
 
 std::array<std::size_t, 3> Renderer::levelDrawCounts() const {
@@ -364,6 +371,9 @@ void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step,
     drawTextLines(programs.text, *texts.prompts, messageLines(messages, ui, metrics), ui, metrics);
     if (view.demoBanner) {
         drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
+    }
+    if (crosshair) {
+        drawCrosshair(programs.text, *texts.prompts, ui, false);
     }
 }
 

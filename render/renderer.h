@@ -178,6 +178,8 @@ public:
 
     // The player's text size (text_scale) and captions, for the screens and the HUD.
     void setTextOptions(float textScale, bool captions);
+    // The dot at the window's centre while playing.
+    void setCrosshair(bool on) { crosshair = on; }
 
     // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
     // follow. Once per change; a size that did not change costs nothing.
@@ -203,9 +205,8 @@ public:
     MenuScreens* menuScreens() { return screens.get(); }
     // The level's chunks in view, those drawn and their triangles, in the last playing frame.
     std::array<std::size_t, 3> levelDrawCounts() const;
-    // The Options screen's changes at once. A render scale above the one the targets were made for
-    // takes effect at the next start (false then).
-    bool setRenderScale(float scale, int targetFps);
+    // The Options screen's changes at once; a larger scale makes the scene's targets again.
+    void setRenderScale(float scale, int targetFps);
     void setFieldOfView(float fov);
     void setBrightness(float factor) { brightness = factor; }
     const Programs& getPrograms() const { return programs; }
@@ -260,6 +261,7 @@ private:
     DynamicScale dynamicScale{1.0f, 0};
     float scaleLimit = 1.0f;     // the largest render scale this quality draws at
     float allocatedScale = 1.0f; // the scale the targets were made for
+    bool crosshair = false;
     TargetLimits targetLimits;
 };
 
