@@ -204,7 +204,10 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     fitViews(window.x, window.y);
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
     bloom->setWideBlur(fast ? programs.blurWide.get() : nullptr);
-    bloom->setUpscale(fast ? programs.upscale.get() : nullptr);
+    // The edge-following upscale (upscale.frag) cost the software renderer a tenth more processor time
+    // a frame for at most 0.07 of the distance to the full picture: the fast picture keeps the
+    // filtered stretch. Give it programs.upscale where the stretch is cheap.
+    bloom->setUpscale(nullptr);
     configureScene();
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
