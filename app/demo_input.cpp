@@ -169,8 +169,8 @@ void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& acti
         case ScriptAction::Kind::Click:
             placePointer(window, action.x, action.y);
             if (mouseButton) {
-                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, scriptedClickModifier);
+                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, scriptedClickModifier);
             }
             break;
         default:

@@ -91,6 +91,10 @@ private:
     double lastCursorY = 0.0;
 };
 
+// Marks a click a script fed among the modifier bits (the window system's end at 0x20): a script's
+// click is no hand's, and never the second click of a double click.
+constexpr int scriptedClickModifier = 0x4000;
+
 // Feeds one frame's scripted actions into the handlers the window system's events reach: keys as
 // presses and releases, mouse motion as cursor travel, clicks at their window position; pad
 // actions change `pad` (ignored when it is nullptr).

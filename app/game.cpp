@@ -581,8 +581,9 @@ void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, in
     }
 }
 
-// A click on the Options screen, or on the Options button of the title or the pause screen.
-bool optionsClick(GLFWwindow* window) {
+// A click on the Options screen, or on the Options button of the title or the pause screen: true
+// when the press or release was theirs. Like the screens' buttons they act on the release.
+bool optionsClick(GLFWwindow* window, bool press, bool byHand) {
     const GameState state = sessionState.gameState;
     if ((state != GameState::Title && state != GameState::Paused) || game.attract.playing()) {
         return false;
@@ -592,24 +593,47 @@ bool optionsClick(GLFWwindow* window) {
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
     x *= toPixels.x;
     y = windowHeight - y * toPixels.y;
+    // Ids apart from the screens' own buttons and states.
+    constexpr int optionsScreen = 100, confirmScreen = 101, optionsButtonId = 10, keepId = 40, revertId = 41,
+                  firstRowId = 20;
+    ButtonClicks& clicks = screenButtonClicks();
+    const auto settle = [&](int screen, int target) {
+        if (press) {
+            clicks.press(screen, target, glfwGetTime(), byHand);
+            return ButtonClicks::noButton;
+        }
+        return clicks.release(screen, target, glfwGetTime());
+    };
     if (game.options.isOpen()) {
         const OptionsLayout layout = currentOptionsLayout();
         if (game.options.confirming()) {
-            for (const PlacedText* button : {&layout.keep, &layout.revert}) {
-                const TextBox& box = button->box;
-                if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
-                    game.options.answer(button == &layout.keep);
-                }
+            int target = ButtonClicks::noButton;
+            if (insideButton(x, y, layout.keep.box.x, layout.keep.box.y, layout.keep.box.width,
+                             layout.keep.box.height)) {
+                target = keepId;
+            } else if (insideButton(x, y, layout.revert.box.x, layout.revert.box.y, layout.revert.box.width,
+                                    layout.revert.box.height)) {
+                target = revertId;
+            }
+            if (const int acted = settle(confirmScreen, target); acted != ButtonClicks::noButton) {
+                game.options.answer(acted == keepId);
             }
             return true;
         }
-        game.options.click(
-            textRowAt(layout.rows, OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth)));
+        const std::size_t row =
+            textRowAt(layout.rows, OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth));
+        const int target =
+            row < OptionsScreen::rowCount ? firstRowId + static_cast<int>(row) : ButtonClicks::noButton;
+        if (const int acted = settle(optionsScreen, target); acted != ButtonClicks::noButton) {
+            game.options.click(static_cast<std::size_t>(acted - firstRowId));
+        }
         return true;
     }
     const TextBox box = optionsButtonPlace().box;
     if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
-        openOptions();
+        if (settle(static_cast<int>(state), optionsButtonId) == optionsButtonId) {
+            openOptions();
+        }
         return true;
     }
     return false;
@@ -618,8 +642,9 @@ bool optionsClick(GLFWwindow* window) {
 void playerMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     game.idle.wake();
     const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
-    if (press && !game.attract.playing() && optionsClick(window)) {
-        game.idle.wake();
+    const bool release = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE;
+    if ((press || release) && !game.attract.playing() &&
+        optionsClick(window, press, (modifiers & scriptedClickModifier) == 0)) {
         return;
     }
     if (!press || game.attract.passClick()) {

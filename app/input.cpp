@@ -1,6 +1,7 @@
 #include "app/input.h"
 
 #include "app/app_state.h"
+#include "app/demo_input.h"
 #include "app/pointer.h"
 #include "app/settings.h"
 #include "render/menu_screens.h"
@@ -198,8 +199,18 @@ glm::dvec2 screenCursor(GLFWwindow* window) {
     return {x * toPixels.x, windowHeight - y * toPixels.y};
 }
 
-void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
+ButtonClicks& screenButtonClicks() {
+    static ButtonClicks clicks = [] {
+        ButtonClicks made;
+        made.holdQuitAfterMenu(static_cast<int>(ScreenAction::Back), static_cast<int>(ScreenAction::Quit),
+                               static_cast<int>(GameState::Title));
+        return made;
+    }();
+    return clicks;
+}
+
+void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT || (action != GLFW_PRESS && action != GLFW_RELEASE)) {
         return;
     }
     double x = 0.0, y = 0.0;
@@ -207,15 +218,33 @@ void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modif
     // The cursor comes in window units, the screens are laid out in framebuffer pixels: they differ
     // on HiDPI screens.
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
+    // Flip with the height the frames have been drawn at, before this click re-reads it; its release
+    // flips as its press did, so that both land on the same button.
+    static int pressFlipHeight = 0;
+    if (action == GLFW_PRESS) {
+        pressFlipHeight = windowHeight;
+    }
     inputState.cursorX = x * toPixels.x;
-    // Flip with the height the frames have been drawn at, before this click re-reads it.
-    inputState.cursorY = windowHeight - y * toPixels.y;
+    inputState.cursorY = pressFlipHeight - y * toPixels.y;
 
     const auto* screens = static_cast<const MenuScreens*>(glfwGetWindowUserPointer(window));
     if (!screens) {
         return;
     }
     glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-    screens->applyClick(sessionState.gameState, inputState.cursorX, inputState.cursorY,
-                        static_cast<float>(windowWidth), static_cast<float>(windowHeight), inputState);
+    const GameState state = sessionState.gameState;
+    const ScreenLayout layout =
+        screens->layoutFor(state, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    const ScreenLine* under = screens->hoveredButton(layout, inputState.cursorX, inputState.cursorY);
+    const int target = under ? static_cast<int>(under->action) : ButtonClicks::noButton;
+    ButtonClicks& clicks = screenButtonClicks();
+    if (action == GLFW_PRESS) {
+        clicks.press(static_cast<int>(state), target, glfwGetTime(),
+                     (modifiers & scriptedClickModifier) == 0);
+        return;
+    }
+    const int acted = clicks.release(static_cast<int>(state), target, glfwGetTime());
+    if (acted != ButtonClicks::noButton) {
+        pressScreenAction(static_cast<ScreenAction>(acted), inputState);
+    }
 }

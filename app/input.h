@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/button_clicks.h"
 #include "app/key_bindings.h"
 #include "render/renderer_settings.h"
 #include "world/input_state.h"
@@ -53,9 +54,12 @@ void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, 
 
 // Framebuffer pixels per window unit along x and y (1 except on HiDPI screens).
 glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window);
-// Reaches the screens through the window's user pointer. Acts on left presses only: writes the
+// Reaches the screens through the window's user pointer. Left presses and releases: writes the
 // bottom-up cursor into inputState (flipped with the height known before the click), re-reads
-// windowWidth/windowHeight, then hit-tests the current screen.
+// windowWidth/windowHeight, then hit-tests the current screen; a button acts on the release that
+// completes a press on it (see ButtonClicks).
+// The one judge of the screens' clicks, the Options screen's included.
+ButtonClicks& screenButtonClicks();
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers);
 // The pointer in framebuffer pixels counted from the bottom edge, as the screens are laid out: where
 // it hovers. Outside the window it is still outside.
