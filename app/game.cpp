@@ -5,6 +5,7 @@
 #include "app/audio_feed.h"
 #include "app/benchmark.h"
 #include "app/best_escapes.h"
+#include "app/control_hints_text.h"
 #include "app/demo_input.h"
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
@@ -172,6 +173,8 @@ struct Game {
     // The Options screen over the title or the pause screen, and what its rows apply to.
     OptionsScreen options;
     KeyBindings keys = defaultKeyBindings();
+    // The hints name the pad's buttons once the pad was used last, the keys again after a key.
+    bool hintsFromPad = false;
     DemoKeyHandler boundKeyHandler = nullptr;
     int targetFps = 0;
     // The title's own lines: its Options button and the best three escapes.
@@ -236,6 +239,14 @@ void recordEscape() {
 }
 
 void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+
+// The texts that name keys, from the bindings and the device used last.
+void refreshControlHints(bool fromPad) {
+    Game& g = game;
+    g.hintsFromPad = fromPad;
+    g.renderer->setControlHints(
+        controlHints(ActionMap(g.keys), g.gamepad.getSettings(), fromPad, g.options.values().escapePauses));
+}
 
 // Mappings for pads the window system does not know, in SDL's game-controller format: the file the
 // controls name, else gamecontrollerdb.txt in the player's config folder when there is one.
@@ -366,6 +377,7 @@ void applyOptionChanges() {
     g.renderer->setFieldOfView(v.fov);
     g.keys = v.keys;
     setKeyBindings(g.keys, g.boundKeyHandler);
+    refreshControlHints(g.hintsFromPad);
     g.audioSettings.masterVolume = v.masterVolume;
     g.audioSettings.effectsVolume = v.effectsVolume;
     g.audioSettings.ambienceVolume = v.ambienceVolume;
@@ -462,8 +474,8 @@ GamepadState readGamepad() {
     return state;
 }
 
-// The pad stands in for the keys and the mouse: its buttons reach the same key handler as the
-// player's keys, its sticks the walk and the look. A pad lost during a run pauses it. A script
+// The pad stands in for the keys and the mouse: its buttons' actions pass the preview as the
+// player's keys do, its sticks are the walk and the look. A pad lost during a run pauses it. A script
 // with pad events drives a pad of its own instead of the devices.
 void serveGamepad(GLFWwindow* window) {
     Game& g = game;
@@ -485,8 +497,12 @@ void serveGamepad(GLFWwindow* window) {
         // for the pad's player.
         g.padLostInRun = running;
     }
-    for (std::size_t i = 0; i < frame.keyCount; ++i) {
-        playerKeyCallback(window, frame.keys[i].key, 0, frame.keys[i].press ? GLFW_PRESS : GLFW_RELEASE, 0);
+    for (std::size_t i = 0; i < frame.actionEvents; ++i) {
+        const ActionEvent& event = frame.actions[i];
+        g.idle.wake();
+        if (g.attract.passKey(defaultKeyOf(event.action), event.press ? GLFW_PRESS : GLFW_RELEASE)) {
+            actOn(window, event.action, event.press);
+        }
     }
     const bool playing = sessionState.gameState == GameState::Playing && !g.attract.playing();
     inputState.walkStickX = playing ? frame.walkX : 0.0f;
@@ -499,11 +515,14 @@ void serveGamepad(GLFWwindow* window) {
     // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
     // the title's preview as its buttons do (they arrive as keys).
     const bool shown =
-        frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
+        frame.menu != MenuMove::None || frame.actionEvents > 0 || frame.connected || frame.disconnected;
     const bool moved = frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
                        frame.lookRight != 0.0f || frame.lookUp != 0.0f;
     if (shown) {
         g.idle.wake();
+    }
+    if ((moved || frame.actionEvents > 0) && !g.hintsFromPad) {
+        refreshControlHints(true);
     }
     if (moved) {
         g.attract.passStick();
@@ -576,6 +595,9 @@ void stopAttractDemo(GLFWwindow* window) {
 // first: during it a key or click only ends it.
 void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
     game.idle.wake();
+    if (game.hintsFromPad) {
+        refreshControlHints(false);
+    }
     if (game.attract.passKey(key, action)) {
         keyCallback(window, key, scancode, action, modifiers);
     }
@@ -1255,6 +1277,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
             readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
         g.gamepad.setSettings(pad);
         loadGamepadMappings(pad.mappings);
+        refreshControlHints(false);
     }
     setMenuKeyHandler(menuKeyCallback);
     glfwSetKeyCallback(window, physicalKeyCallback);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/actions.h"
 #include "app/button_clicks.h"
 #include "app/key_bindings.h"
 #include "render/renderer_settings.h"
@@ -29,9 +30,12 @@ struct WindowRequests {
 };
 extern WindowRequests windowRequests;
 
-// The key table without the window: sets the flags for one key event and says what the GL side
-// has to do. Only presses and releases count; repeats and unknown keys change nothing. Keys are the
-// default ones (see toDefaultKey); the modifiers matter only for Alt+Enter.
+// The actions without the window: sets the flags for one press or release of an action and says what
+// the GL side has to do. Held actions follow the press and the release; the map, pause, screenshot
+// and full-screen act on the press, the debug switches and Escape on the release.
+KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press);
+// The same for one key event in the default keys (see defaultKeyOf). Only presses and releases
+// count; repeats and keys of no action change nothing; the modifiers matter only for Alt+Enter.
 KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action,
                           int modifiers = 0);
 
@@ -40,6 +44,8 @@ void setEscapePausesRun(bool pauses);
 
 // Window-system callbacks on the process-wide inputState and rendererSettings.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+// One press or release of an action, from any device, on the process-wide state and the window.
+void actOn(GLFWwindow* window, Action action, bool press);
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
 void windowFocusCallback(GLFWwindow* window, int focused);
 

@@ -300,10 +300,10 @@ void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step,
     const UiSize& ui = hudSize(view.width, view.height);
     const FaceMetrics& metrics = standardMetrics;
     for (std::size_t i = 0; i < step.promptCount; ++i) {
-        drawPromptLines(programs.text, *texts.prompts, promptLines(step.promptSessions[i], ui, metrics), ui,
-                        metrics);
+        drawPromptLines(programs.text, *texts.prompts,
+                        promptLines(step.promptSessions[i], ui, metrics, &controlHints), ui, metrics);
     }
-    drawTextLines(programs.text, *texts.prompts, hintLines(session, ui, metrics), ui, metrics);
+    drawTextLines(programs.text, *texts.prompts, hintLines(session, ui, metrics, &controlHints), ui, metrics);
     drawTextLines(programs.text, *texts.prompts, messageLines(messages, ui, metrics), ui, metrics);
     if (view.demoBanner) {
         drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
@@ -400,4 +400,11 @@ void setBackfaceCulling(bool on) {
 
 void setViewport(int width, int height) {
     glViewport(0, 0, width, height);
+}
+
+void Renderer::setControlHints(const ControlHints& hints) {
+    controlHints = hints;
+    if (screens) {
+        screens->setKeysLine(hints.titleKeys);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/control_hints.h"
 #include "render/pass_timer.h"
 #include "render/quality.h"
 #include "render/renderer_settings.h"
@@ -175,6 +176,8 @@ public:
     void saveWindowPng(const std::string& path, int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
+    // The texts that name the player's keys, on the title, in the run's hint and in the prompts.
+    void setControlHints(const ControlHints& hints);
     // The level's chunks in view, those drawn and their triangles, in the last playing frame.
     std::array<std::size_t, 3> levelDrawCounts() const;
     // The Options screen's changes at once. A render scale above the one the targets were made for
@@ -227,6 +230,7 @@ private:
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<MenuScreens> screens;
+    ControlHints controlHints;
     std::unique_ptr<Bloom> bloom; // refers to the blur, blurMask and bloomFinal programs, which outlive it
     Quality quality = Quality::Full;
     DynamicScale dynamicScale{1.0f, 0};
