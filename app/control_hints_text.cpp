@@ -45,7 +45,6 @@ std::string keyLabel(int key) {
 ControlHints controlHints(const ActionMap& actions, const GamepadSettings& pad, bool fromPad,
                           bool escapePauses) {
     ControlHints hints;
-    const std::string escape = escapePauses ? " - Escape pauses" : " - Escape quits";
     if (fromPad) {
         const std::string interact = gamepadButtonName(pad.interact);
         const std::string map = gamepadButtonName(pad.map);
@@ -62,8 +61,10 @@ ControlHints controlHints(const ActionMap& actions, const GamepadSettings& pad, 
     const std::string interact = keyLabel(actions.keyOf(Action::Interact));
     const std::string map = keyLabel(actions.keyOf(Action::ToggleMap));
     const std::string pause = keyLabel(actions.keyOf(Action::Pause));
+    // Escape quits from anywhere unless the player's Options make it pause a run: then it is said.
+    // The line is the widest of the title; it has no room for more at the smallest windows.
     hints.titleKeys = walk + " walk - mouse look - " + interact + " pick up - " + map + " map - " + pause +
-                      " pause" + escape;
+                      (escapePauses ? "/Escape pause" : " pause");
     // The default walk goes without saying in the run; a moved one is named.
     hints.runKeys = (walk == "WASD" ? "" : walk + " walk - ") + interact + " picks up - " + map + " map - " +
                     pause + " pause";

@@ -150,6 +150,8 @@ struct Game {
     double previewCursorY = 0.0;
     double titleCursorX = 0.0;
     double titleCursorY = 0.0;
+    // Where the pointer was on a menu last frame: a row or answer it comes onto takes the focus.
+    glm::dvec2 menuPointer{-1.0, -1.0};
     // --demo: the run the game started itself, its progress, and whether (and how) it escaped.
     bool demoRun = false;
     std::int64_t demoFrameTotal = 0; // 0: no fixed step, no progress to show
@@ -290,6 +292,66 @@ OptionsLayout currentOptionsLayout() {
                          OptionsScreen::rowCount, game.options.chosen(), game.options.confirmText());
 }
 
+// What a click on the Options screen at (x, y) reaches: a row by its drawn text (the row's height
+// high), or the < and > beside the chosen row's value; `direction` -1 lowers the value.
+struct OptionsHit {
+    std::size_t row = OptionsScreen::rowCount;
+    int direction = 1;
+};
+
+// The < and > beside visible row `i`, holding `box`.
+std::array<PlacedText, 2> optionArrows(const OptionsLayout& layout, std::size_t i, const TextBox& box) {
+    const FaceMetrics& metrics = game.renderer->standardFaceMetrics();
+    const TextRows& rows = layout.rows;
+    const float baseline = rows.topBaseline - static_cast<float>(i) * rows.rowHeight;
+    const float gap = rows.rowHeight * 0.5f;
+    const float lowerWidth = measureText(metrics, "<", 0.0f, 0.0f, rows.scale).width;
+    std::array<PlacedText, 2> arrows;
+    arrows[0].x = box.x - gap - lowerWidth;
+    arrows[1].x = box.right() + gap;
+    for (std::size_t k = 0; k < 2; ++k) {
+        arrows[k].y = baseline;
+        arrows[k].scale = rows.scale;
+        arrows[k].box = measureText(metrics, k == 0 ? "<" : ">", arrows[k].x, baseline, rows.scale);
+        // As easy to hit as a row is high.
+        arrows[k].box.x -= gap * 0.5f;
+        arrows[k].box.width += gap;
+        arrows[k].box.y = baseline - rows.rowHeight * 0.25f;
+        arrows[k].box.height = rows.rowHeight;
+    }
+    return arrows;
+}
+
+OptionsHit optionsHitAt(const OptionsLayout& layout, double x, double y) {
+    const FaceMetrics& metrics = game.renderer->standardFaceMetrics();
+    const TextRows& rows = layout.rows;
+    for (std::size_t i = 0; i < rows.visible; ++i) {
+        const std::size_t row = rows.first + i;
+        const TextBox text = textRowBox(metrics, rows, i, game.options.rowText(row));
+        const float bottom =
+            rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
+        if (insideButton(x, y, text.x, bottom, text.width, rows.rowHeight)) {
+            return {row, 1};
+        }
+        if (row == game.options.chosen() && OptionsScreen::hasValue(row)) {
+            const std::array<PlacedText, 2> arrows = optionArrows(layout, i, text);
+            for (int k = 0; k < 2; ++k) {
+                const TextBox& box = arrows[static_cast<std::size_t>(k)].box;
+                if (insideButton(x, y, box.x, box.y, box.width, box.height)) {
+                    return {row, k == 0 ? -1 : 1};
+                }
+            }
+        }
+    }
+    return {};
+}
+
+bool pointerOnOptionsButton() {
+    const glm::dvec2 at = screenCursor(game.window);
+    const TextBox box = optionsButtonPlace().box;
+    return insideButton(at.x, at.y, box.x, box.y, box.width, box.height);
+}
+
 // Full screen or not, and the size of the window when windowed.
 WindowShape currentWindowShape() {
     Game& g = game;
@@ -415,6 +477,20 @@ void serveMenuMove(MenuMove move) {
     const GameState state = sessionState.gameState;
     const MenuScreens* screens = game.renderer->menuScreens();
     const bool hasOptions = state == GameState::Title || state == GameState::Paused;
+    // The button lit under the pointer is the one Enter presses.
+    if (move == MenuMove::Accept) {
+        const glm::dvec2 at = screenCursor(game.window);
+        const ScreenLayout layout =
+            screens->layoutFor(state, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+        if (const ScreenLine* under = screens->hoveredButton(layout, at.x, at.y)) {
+            pressScreenAction(under->action, inputState);
+            return;
+        }
+        if (hasOptions && pointerOnOptionsButton()) {
+            openOptions();
+            return;
+        }
+    }
     if (game.menuFocus.move(
             state,
             screens->layoutFor(state, static_cast<float>(windowWidth), static_cast<float>(windowHeight)),
@@ -604,10 +680,12 @@ void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, in
 }
 
 // A click on the Options screen, or on the Options button of the title or the pause screen: true
-// when the press or release was theirs. Like the screens' buttons they act on the release.
-bool optionsClick(GLFWwindow* window, bool press, bool byHand) {
+// when the press or release was theirs. Like the screens' buttons they act on the release. A right
+// click lowers a row's value where a left click raises it.
+bool optionsClick(GLFWwindow* window, bool press, bool right, bool byHand) {
     const GameState state = sessionState.gameState;
-    if ((state != GameState::Title && state != GameState::Paused) || game.attract.playing()) {
+    if ((state != GameState::Title && state != GameState::Paused) || game.attract.playing() ||
+        (right && !game.options.isOpen())) {
         return false;
     }
     double x = 0.0, y = 0.0;
@@ -637,17 +715,21 @@ bool optionsClick(GLFWwindow* window, bool press, bool byHand) {
                                     layout.revert.box.height)) {
                 target = revertId;
             }
-            if (const int acted = settle(confirmScreen, target); acted != ButtonClicks::noButton) {
+            if (const int acted = settle(confirmScreen, right ? ButtonClicks::noButton : target);
+                acted != ButtonClicks::noButton) {
                 game.options.answer(acted == keepId);
             }
             return true;
         }
-        const std::size_t row =
-            textRowAt(layout.rows, OptionsScreen::rowCount, x, y, static_cast<float>(windowWidth));
-        const int target =
-            row < OptionsScreen::rowCount ? firstRowId + static_cast<int>(row) : ButtonClicks::noButton;
+        // Nothing outside the rows' text and arrows answers.
+        const OptionsHit hit = optionsHitAt(layout, x, y);
+        const int direction = right ? -hit.direction : hit.direction;
+        const int target = hit.row < OptionsScreen::rowCount
+                               ? firstRowId + static_cast<int>(hit.row) * 2 + (direction < 0 ? 1 : 0)
+                               : ButtonClicks::noButton;
         if (const int acted = settle(optionsScreen, target); acted != ButtonClicks::noButton) {
-            game.options.click(static_cast<std::size_t>(acted - firstRowId));
+            const int code = acted - firstRowId;
+            game.options.click(static_cast<std::size_t>(code / 2), code % 2 == 1 ? -1 : 1);
         }
         return true;
     }
@@ -663,10 +745,11 @@ bool optionsClick(GLFWwindow* window, bool press, bool byHand) {
 
 void playerMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     game.idle.wake();
-    const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
-    const bool release = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_RELEASE;
-    if ((press || release) && !game.attract.playing() &&
-        optionsClick(window, press, (modifiers & scriptedClickModifier) == 0)) {
+    const bool left = button == GLFW_MOUSE_BUTTON_LEFT;
+    const bool right = button == GLFW_MOUSE_BUTTON_RIGHT;
+    const bool press = left && action == GLFW_PRESS;
+    if ((left || right) && (action == GLFW_PRESS || action == GLFW_RELEASE) && !game.attract.playing() &&
+        optionsClick(window, action == GLFW_PRESS, right, (modifiers & scriptedClickModifier) == 0)) {
         return;
     }
     if (!press || game.attract.passClick()) {
@@ -800,8 +883,42 @@ void hearScreen() {
 
 void drawOptionsButton() {
     drawTextLine(*game.renderer->texts.menu, game.renderer->getPrograms().text, game.optionsLabel,
-                 optionsButtonPlace(), game.menuFocus.onExtra(), static_cast<float>(windowWidth),
-                 static_cast<float>(windowHeight));
+                 optionsButtonPlace(), game.menuFocus.onExtra() || pointerOnOptionsButton(),
+                 static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+}
+
+// The pointer on a menu: the Options row or the answer it comes onto takes the focus, so that the
+// lit one is the one Enter presses.
+void followMenuPointer(GLFWwindow* window) {
+    const glm::dvec2 at = screenCursor(window);
+    if (at == game.menuPointer) {
+        return;
+    }
+    game.menuPointer = at;
+    if (!game.options.isOpen()) {
+        return;
+    }
+    const OptionsLayout layout = currentOptionsLayout();
+    if (game.options.confirming()) {
+        for (const PlacedText* button : {&layout.keep, &layout.revert}) {
+            const TextBox& box = button->box;
+            if (insideButton(at.x, at.y, box.x, box.y, box.width, box.height)) {
+                game.options.pointAnswer(button == &layout.keep);
+            }
+        }
+        return;
+    }
+    const OptionsHit hit = optionsHitAt(layout, at.x, at.y);
+    if (hit.row < OptionsScreen::rowCount) {
+        game.options.point(hit.row);
+    }
+}
+
+// An opaque panel over the dimmed picture: nothing of the screen under Options shows through.
+void drawOptionsPanel() {
+    const int marginX = windowWidth / 25;
+    const int marginY = windowHeight / 25;
+    game.renderer->drawPanel(marginX, marginY, windowWidth - 2 * marginX, windowHeight - 2 * marginY);
 }
 
 // The title's Options button and the best three escapes under it in the top right corner.
@@ -845,6 +962,16 @@ void drawOptionsScreen(bool clear) {
         return;
     }
     drawTextRows(text, shader, layout.rows, &game.options.rowText(0), game.options.chosen(), width, height);
+    const std::size_t chosen = game.options.chosen();
+    if (OptionsScreen::hasValue(chosen) && chosen >= layout.rows.first &&
+        chosen < layout.rows.first + layout.rows.visible && !game.options.waitingForKey()) {
+        const std::size_t i = chosen - layout.rows.first;
+        const TextBox box =
+            textRowBox(game.renderer->standardFaceMetrics(), layout.rows, i, game.options.rowText(chosen));
+        const std::array<PlacedText, 2> arrows = optionArrows(layout, i, box);
+        drawTextLine(text, shader, "<", arrows[0], true, width, height);
+        drawTextLine(text, shader, ">", arrows[1], true, width, height);
+    }
     if (!game.options.message().empty()) {
         PlacedText line = layout.heading;
         line.x = layout.rows.x;
@@ -887,6 +1014,7 @@ void titleFrame(GLFWwindow* window, bool draw) {
         game.idle.wake();
     }
     applyOptionChanges();
+    followMenuPointer(window);
     if (game.options.isOpen()) {
         // The title waits under the Options screen: no click reaches it.
         inputState.startClicked = inputState.quitClicked = false;
@@ -937,12 +1065,15 @@ void pausedFrame(GLFWwindow* window, bool draw) {
         game.idle.wake();
     }
     applyOptionChanges();
+    followMenuPointer(window);
     hearScreen();
     if (draw) {
         const glm::dvec2 cursor = screenCursor(window);
+        const bool optionsOpen = game.options.isOpen();
         game.renderer->drawPaused(*game.world, rendererSettings, windowWidth, windowHeight, cursor.x,
-                                  cursor.y);
-        if (game.options.isOpen()) {
+                                  cursor.y, !optionsOpen);
+        if (optionsOpen) {
+            drawOptionsPanel();
             drawOptionsScreen(false);
         } else {
             drawOptionsButton();

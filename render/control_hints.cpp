@@ -5,5 +5,5 @@
 #include "render/run_messages.h"
 
 ControlHints::ControlHints()
-    : titleKeys(std::string(titleKeysLine) + " - Escape quits"), runKeys(runHintKeys), keyPrompt(::keyPrompt),
+    : titleKeys(titleKeysLine), runKeys(runHintKeys), keyPrompt(::keyPrompt),
       escapePrompt(::escapePrompt) {}

@@ -8,7 +8,7 @@
 struct ControlHints {
     ControlHints();
 
-    std::string titleKeys; // "WASD walk - mouse look - E pick up - M map - P pause - Escape quits"
+    std::string titleKeys; // "WASD walk - mouse look - E pick up - M map - P pause"
     std::string runKeys;   // "E picks up - M map - P pause"
     std::string keyPrompt;
     std::string escapePrompt;

@@ -35,7 +35,7 @@ struct ScreenLayout {
     UiSize ui; // the text size the screen fitted at
 };
 
-// The title screen's goal and keys (the default keys' line, with what Escape does after it), one line each so
+// The title screen's goal and keys (the default keys' line), one line each so
 // that both read in small windows.
 inline constexpr const char* titleGoalLine = "Find both keys, then the door, before the cave collapses";
 inline constexpr const char* titleKeysLine = "WASD walk - mouse look - E pick up - M map - P pause";

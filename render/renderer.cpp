@@ -341,7 +341,7 @@ void Renderer::drawScreen(GameState state, int width, int height, double cursorX
 }
 
 void Renderer::drawPaused(const World& world, const RendererSettings& settings, int width, int height,
-                          double cursorX, double cursorY) {
+                          double cursorX, double cursorY, bool withScreen) {
     fitViews(width, height);
     const glm::ivec2 sceneSize(bloom->getSceneWidth(), bloom->getSceneHeight());
     if (heldPictureSize != sceneSize) {
@@ -361,8 +361,20 @@ void Renderer::drawPaused(const World& world, const RendererSettings& settings, 
         const OverlayState overlay;
         bloom->compose(look::brightnessExposure(brightness) * look::pausedDimming);
     }
-    screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
-                        static_cast<float>(height), cursorX, cursorY);
+    if (withScreen) {
+        screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
+                            static_cast<float>(height), cursorX, cursorY);
+    }
+}
+
+void Renderer::drawPanel(int x, int y, int width, int height) {
+    // A cleared rectangle: no shader, no blending, nothing shows through.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClearColor(look::panelColour[0], look::panelColour[1], look::panelColour[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::saveWindowPicture(const std::string& folder, const std::tm& time, int width, int height) {

@@ -43,6 +43,8 @@ constexpr float brickSpecularAlpha = 8.0f;
 constexpr float composeExposure = 0.8f;
 // The paused frame's picture, darkened behind the pause screen.
 constexpr float pausedDimming = 0.3f;
+// The Options screen's panel over that picture: the dark of the cave's rock.
+constexpr float panelColour[3] = {0.045f, 0.038f, 0.032f};
 // The exposure of the composition at the player's brightness: exactly composeExposure at 1.
 constexpr float brightnessExposure(float brightness) {
     return brightness == 1.0f ? composeExposure : composeExposure * brightness;
@@ -160,8 +162,11 @@ public:
     // The last playing picture composed again, dimmed, with the pause screen over it. When the targets
     // no longer hold it at the scene's size (the window changed size, or the render scale in Options),
     // the still world is drawn into them once again.
+    // Without `withScreen` only the dimmed picture (another screen goes over it).
     void drawPaused(const World& world, const RendererSettings& settings, int windowWidth, int windowHeight,
-                    double cursorX = -1.0, double cursorY = -1.0);
+                    double cursorX = -1.0, double cursorY = -1.0, bool withScreen = true);
+    // An opaque dark panel over what is drawn, window pixels from the bottom-left corner.
+    void drawPanel(int x, int y, int width, int height);
 
     // The player's text size (text_scale) and captions, for the screens and the HUD.
     void setTextOptions(float textScale, bool captions);

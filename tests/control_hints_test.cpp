@@ -9,15 +9,15 @@
 
 namespace {
 
-TEST(ControlHints, TheDefaultKeysKeepTheirTextsAndTheTitleSaysWhatEscapeDoes) {
+TEST(ControlHints, TheDefaultKeysKeepTheirTextsAndTheTitleSaysWhenEscapePauses) {
     const ControlHints quits = controlHints(ActionMap(), GamepadSettings{}, false, false);
-    EXPECT_EQ(quits.titleKeys, std::string(titleKeysLine) + " - Escape quits");
+    EXPECT_EQ(quits.titleKeys, titleKeysLine);
     EXPECT_EQ(quits.runKeys, runHintKeys);
     EXPECT_EQ(quits.keyPrompt, keyPrompt);
     EXPECT_EQ(quits.escapePrompt, escapePrompt);
     EXPECT_EQ(ControlHints().titleKeys, quits.titleKeys) << "what the screens show before the app says more";
     EXPECT_EQ(controlHints(ActionMap(), GamepadSettings{}, false, true).titleKeys,
-              std::string(titleKeysLine) + " - Escape pauses");
+              "WASD walk - mouse look - E pick up - M map - P/Escape pause");
 }
 
 TEST(ControlHints, AfterBindingForwardToUpTheTitleAndTheFirstHintSayUp) {
@@ -27,7 +27,7 @@ TEST(ControlHints, AfterBindingForwardToUpTheTitleAndTheFirstHintSayUp) {
     keys.pause = GLFW_KEY_SPACE;
     keys.jump = GLFW_KEY_J;
     const ControlHints hints = controlHints(ActionMap(keys), GamepadSettings{}, false, false);
-    EXPECT_EQ(hints.titleKeys, "Up/A/S/D walk - mouse look - F pick up - M map - Space pause - Escape quits");
+    EXPECT_EQ(hints.titleKeys, "Up/A/S/D walk - mouse look - F pick up - M map - Space pause");
     EXPECT_EQ(hints.runKeys, "Up/A/S/D walk - F picks up - M map - Space pause");
     EXPECT_EQ(hints.keyPrompt, "PRESS F TO COLLECT KEY");
     EXPECT_EQ(hints.escapePrompt, "PRESS F TO ESCAPE THE CAVE");
