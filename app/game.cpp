@@ -949,6 +949,8 @@ void drawOptionsScreen(bool clear) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, windowWidth, windowHeight);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // The same panel as over the pause screen's picture.
+        drawOptionsPanel();
     }
     Text& text = *game.renderer->texts.menu;
     const auto& shader = game.renderer->getPrograms().text;
