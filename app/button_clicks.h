@@ -12,6 +12,10 @@ public:
     // How long after a Menu a Quit on the screen it led to is held back.
     static constexpr double quitHoldSeconds = 1.0;
 
+    // With the ids of holdQuitAfterMenu, or none.
+    explicit ButtonClicks(int menuButton = noButton, int quitButton = noButton, int titleScreen = 0)
+        : menuButton(menuButton), quitButton(quitButton), titleScreen(titleScreen) {}
+
     // `screen` names what is shown (any id that changes with the screen), `button` what is under the
     // pointer; `now` in seconds on any steady clock. Only a hand's press (not a script's) is held back.
     void press(int screen, int button, double now, bool byHand = true);
@@ -20,6 +24,10 @@ public:
 
     // The ids of the screens' Menu and the title's Quit, for the hold above; noButton turns it off.
     void holdQuitAfterMenu(int menuButton, int quitButton, int titleScreen);
+
+    // The window height the last press was flipped with (the window system counts from the top):
+    // its release flips the same, so that both land on one button.
+    int pressHeight = 0;
 
 private:
     bool held(int screen, int button, double now) const;

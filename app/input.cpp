@@ -1,10 +1,9 @@
 #include "app/input.h"
 
-#include "app/app_state.h"
-#include "app/demo_input.h"
+#include "app/app.h"
+#include "app/menus.h"
 #include "app/pointer.h"
 #include "app/settings.h"
-#include "render/menu_screens.h"
 #include "render/renderer.h"
 
 #include <GLFW/glfw3.h>
@@ -98,16 +97,6 @@ KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action ac
     return press ? onPress(input, action) : onRelease(renderer, action);
 }
 
-WindowRequests windowRequests;
-
-namespace {
-bool escapePausesRun = false;
-} // namespace
-
-void setEscapePausesRun(bool pauses) {
-    escapePausesRun = pauses;
-}
-
 glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window) {
     int windowUnitsWide = 0, windowUnitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
     glfwGetWindowSize(window, &windowUnitsWide, &windowUnitsHigh);
@@ -138,13 +127,15 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
 }
 
 void actOn(GLFWwindow* window, Action action, bool press) {
-    if (action == Action::Escape && escapePausesRun && sessionState.gameState == GameState::Playing) {
+    App& app = appOf(window);
+    if (action == Action::Escape && app.escapePausesRun && app.sessionState.gameState == GameState::Playing) {
         if (!press) {
-            inputState.pausePressed = true;
+            app.inputState.pausePressed = true;
         }
         return;
     }
-    switch (applyAction(inputState, rendererSettings, action, press)) {
+    WindowRequests& windowRequests = app.windowRequests;
+    switch (applyAction(app.inputState, app.rendererSettings, action, press)) {
     case KeyResponse::None:
         break;
     case KeyResponse::Screenshot:
@@ -159,7 +150,7 @@ void actOn(GLFWwindow* window, Action action, bool press) {
         break;
     case KeyResponse::EnableCullFace:
     case KeyResponse::DisableCullFace:
-        setBackfaceCulling(rendererSettings.backfaceCulling);
+        setBackfaceCulling(app.rendererSettings.backfaceCulling);
         break;
     case KeyResponse::CloseWindow:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -171,34 +162,29 @@ void framebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
     setViewport(width, height);
 }
 
-void windowFocusCallback(GLFWwindow* /*window*/, int focused) {
+void windowFocusCallback(GLFWwindow* window, int focused) {
     if (focused == GLFW_FALSE) {
-        windowRequests.focusLost = true;
+        appOf(window).windowRequests.focusLost = true;
     }
 }
 
-namespace {
-KeyBindings activeBindings = defaultKeyBindings();
-DemoKeyHandler boundKeyTarget = nullptr;
-MenuKeyHandler menuKeys = nullptr;
-} // namespace
-
-void setMenuKeyHandler(MenuKeyHandler handler) {
-    menuKeys = handler;
-}
-
-void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target) {
-    activeBindings = bindings;
-    boundKeyTarget = target;
-}
-
-void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-    if (menuKeys && menuKeys(key, action, modifiers)) {
+void physicalKeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
+    App& app = appOf(window);
+    if (menuKey(app, key, action, modifiers)) {
         return;
     }
-    const int defaultKey = toDefaultKey(activeBindings, key);
-    if (defaultKey >= 0 && boundKeyTarget) {
-        boundKeyTarget(window, defaultKey, scancode, action, modifiers);
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
+        return;
+    }
+    const Action asked = ActionMap(app.keys).playAction(key, modifiers);
+    if (asked == noAction) {
+        // A key of no action still ends the title's preview, and does nothing else.
+        app.idle.wake();
+        app.harness.attract.passKey(key, action);
+        return;
+    }
+    if (app.boundActionHandler) {
+        app.boundActionHandler(window, asked, action == GLFW_PRESS);
     }
 }
 
@@ -206,55 +192,13 @@ glm::dvec2 screenCursor(GLFWwindow* window) {
     double x = 0.0, y = 0.0;
     readPointer(window, x, y);
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
-    return {x * toPixels.x, windowHeight - y * toPixels.y};
-}
-
-ButtonClicks& screenButtonClicks() {
-    static ButtonClicks clicks = [] {
-        ButtonClicks made;
-        made.holdQuitAfterMenu(static_cast<int>(ScreenAction::Back), static_cast<int>(ScreenAction::Quit),
-                               static_cast<int>(GameState::Title));
-        return made;
-    }();
-    return clicks;
+    return {x * toPixels.x, appOf(window).windowHeight - y * toPixels.y};
 }
 
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || (action != GLFW_PRESS && action != GLFW_RELEASE)) {
-        return;
-    }
-    double x = 0.0, y = 0.0;
-    readPointer(window, x, y);
-    // The cursor comes in window units, the screens are laid out in framebuffer pixels: they differ
-    // on HiDPI screens.
-    const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
-    // Flip with the height the frames have been drawn at, before this click re-reads it; its release
-    // flips as its press did, so that both land on the same button.
-    static int pressFlipHeight = 0;
-    if (action == GLFW_PRESS) {
-        pressFlipHeight = windowHeight;
-    }
-    inputState.cursorX = x * toPixels.x;
-    inputState.cursorY = pressFlipHeight - y * toPixels.y;
-
-    const auto* screens = static_cast<const MenuScreens*>(glfwGetWindowUserPointer(window));
-    if (!screens) {
-        return;
-    }
-    glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-    const GameState state = sessionState.gameState;
-    const ScreenLayout layout =
-        screens->layoutFor(state, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
-    const ScreenLine* under = screens->hoveredButton(layout, inputState.cursorX, inputState.cursorY);
-    const int target = under ? static_cast<int>(under->action) : ButtonClicks::noButton;
-    ButtonClicks& clicks = screenButtonClicks();
-    if (action == GLFW_PRESS) {
-        clicks.press(static_cast<int>(state), target, glfwGetTime(),
-                     (modifiers & scriptedClickModifier) == 0);
-        return;
-    }
-    const int acted = clicks.release(static_cast<int>(state), target, glfwGetTime());
-    if (acted != ButtonClicks::noButton) {
-        pressScreenAction(static_cast<ScreenAction>(acted), inputState);
-    }
+    App& app = appOf(window);
+    const MenuScreens* screens = app.renderer ? app.renderer->menuScreens() : nullptr;
+    screenClick(window, button, action, modifiers,
+                ScreenClickTarget{screens, app.sessionState.gameState, app.windowWidth, app.windowHeight,
+                                  app.inputState, &app.buttonClicks});
 }

@@ -342,6 +342,16 @@ void Renderer::drawScreen(GameState state, int width, int height, double cursorX
 
 void Renderer::drawPaused(const World& world, const RendererSettings& settings, int width, int height,
                           double cursorX, double cursorY, bool withScreen) {
+    drawOverHeldPicture(world, settings, GameState::Paused, width, height, cursorX, cursorY, withScreen);
+}
+
+void Renderer::drawEndScreen(const World& world, const RendererSettings& settings, GameState state, int width,
+                             int height, double cursorX, double cursorY) {
+    drawOverHeldPicture(world, settings, state, width, height, cursorX, cursorY, true);
+}
+
+void Renderer::drawOverHeldPicture(const World& world, const RendererSettings& settings, GameState state,
+                                   int width, int height, double cursorX, double cursorY, bool withScreen) {
     fitViews(width, height);
     const glm::ivec2 sceneSize(bloom->getSceneWidth(), bloom->getSceneHeight());
     if (heldPictureSize != sceneSize) {
@@ -362,8 +372,8 @@ void Renderer::drawPaused(const World& world, const RendererSettings& settings, 
         bloom->compose(look::brightnessExposure(brightness) * look::pausedDimming);
     }
     if (withScreen) {
-        screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
-                            static_cast<float>(height), cursorX, cursorY);
+        screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height), cursorX,
+                            cursorY);
     }
 }
 

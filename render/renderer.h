@@ -165,6 +165,9 @@ public:
     // Without `withScreen` only the dimmed picture (another screen goes over it).
     void drawPaused(const World& world, const RendererSettings& settings, int windowWidth, int windowHeight,
                     double cursorX = -1.0, double cursorY = -1.0, bool withScreen = true);
+    // The won and lost screens over the run's last picture, dimmed as under the pause screen.
+    void drawEndScreen(const World& world, const RendererSettings& settings, GameState state, int windowWidth,
+                       int windowHeight, double cursorX = -1.0, double cursorY = -1.0);
     // An opaque dark panel over what is drawn, window pixels from the bottom-left corner.
     void drawPanel(int x, int y, int width, int height);
 
@@ -229,6 +232,8 @@ private:
     int viewHeight = 0;
     // The scene's size in the targets when a playing frame was last drawn into them; none once they
     // are made anew.
+    void drawOverHeldPicture(const World& world, const RendererSettings& settings, GameState state, int width,
+                             int height, double cursorX, double cursorY, bool withScreen);
     glm::ivec2 heldPictureSize{0, 0};
 
     std::unique_ptr<Geometry> minimap;
