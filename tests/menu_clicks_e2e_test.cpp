@@ -1,8 +1,8 @@
 // A double click on Menu, by real X input on a live window, never quits the game: the pause, won and
 // lost screens each lead back to the title, where Quit sits in Menu's place. A script brings the run
 // to the screen and leaves the pointer on Menu; xdotool's double click is the player's.
-#include "support/display_input_lock.h"
 #include "support/game_sandbox.h"
+#include "support/live_input.h"
 #include "support/process.h"
 #include "support/route_script.h"
 
@@ -14,37 +14,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string windowOf(ChildProcess& process) {
-    for (int attempt = 0; attempt < 300 && !process.hasEnded(); ++attempt) {
-        const ProcessResult search = runProcess(
-            {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(process.pid())}, "", 30s);
-        const std::vector<std::string> ids = splitLines(search.output);
-        if (!ids.empty() && !ids.front().empty()) {
-            return ids.front();
-        }
-        process.waitFor(100ms);
-    }
-    return "";
-}
-
 struct EndCase {
     const char* screen;
     const char* statePath; // from the start to the title the double click led to
 };
 
-class MenuDoubleClick : public ::testing::TestWithParam<EndCase> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(hasXDisplay());
-        std::string missing;
-        if (!commandsInstalled({"xdotool"}, missing)) {
-            GTEST_SKIP() << missing << " is not installed";
-        }
-        inputLock = std::make_unique<DisplayInputLock>();
-    }
-
-    std::unique_ptr<DisplayInputLock> inputLock;
-};
+class MenuDoubleClick : public LiveInputTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(MenuDoubleClick, NeverQuits) {
     const EndCase& c = GetParam();
@@ -71,17 +46,14 @@ TEST_P(MenuDoubleClick, NeverQuits) {
     script += "frames 4\ntap F12\nwait 6000\n";
     auto process = game.start(
         {"--input_script", game.tree.write("to_menu.txt", script), "--fixed_dt", "0.25", "--mute"});
-    const std::string window = windowOf(*process);
+    const std::string window = visibleWindowOf(*process);
     ASSERT_FALSE(window.empty()) << process->outputSoFar();
     ASSERT_TRUE(process->waitForOutput("Screenshot saved to ", 120s)) << process->outputSoFar();
 
-    const ProcessResult clicked = runProcess(
-        {"/usr/bin/xdotool", "mousemove", "--window", window, std::to_string(static_cast<int>(menu.x)),
-         std::to_string(static_cast<int>(menu.y)), "click", "--repeat", "2", "--delay", "120", "1"},
-        "", 30s);
-    EXPECT_EQ(clicked.exitStatus, 0) << clicked.errors;
+    xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(menu.x)),
+             std::to_string(static_cast<int>(menu.y)), "click", "--repeat", "2", "--delay", "120", "1"});
     EXPECT_FALSE(process->waitFor(1500ms)) << "the double click quit\n" << process->outputSoFar();
-    runProcess({"/usr/bin/xdotool", "key", "--window", window, "Escape"}, "", 30s);
+    xdotool({"key", "--window", window, "Escape"});
     const ProcessResult result = process->finish(20s);
     ASSERT_TRUE(result.exited) << result.output;
     const std::vector<std::string> lines = splitLines(result.output);

@@ -2,8 +2,8 @@
 // window: none of the pause screen shows through its panel (the panel holds the same picture as over
 // the title), and clicks outside the rows' text, where Resume and Menu were, change nothing.
 #include "render/options_view.h"
-#include "support/display_input_lock.h"
 #include "support/game_sandbox.h"
+#include "support/live_input.h"
 #include "support/picture_readers.h"
 #include "support/ppm_image.h"
 #include "support/process.h"
@@ -23,43 +23,22 @@ using namespace std::chrono_literals;
 constexpr int windowWide = 640;
 constexpr int windowHigh = 400;
 
-class OptionsOverPause : public testing::Test {
+class OptionsOverPause : public LiveInputTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(hasXDisplay());
-        std::string missing;
-        if (!commandsInstalled({"xdotool"}, missing)) {
-            GTEST_SKIP() << missing << " is not installed";
-        }
-        inputLock = std::make_unique<DisplayInputLock>();
+        LiveInputTest::SetUp();
         game.linkAllAssets();
     }
 
-    std::string windowOf(ChildProcess& process) {
-        for (int attempt = 0; attempt < 300 && !process.hasEnded(); ++attempt) {
-            const ProcessResult search = runProcess(
-                {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(process.pid())}, "",
-                30s);
-            const std::vector<std::string> ids = splitLines(search.output);
-            if (!ids.empty() && !ids.front().empty()) {
-                return ids.front();
-            }
-            process.waitFor(100ms);
-        }
-        return "";
-    }
-
-    void xdotool(const std::vector<std::string>& arguments) {
-        std::vector<std::string> command{"/usr/bin/xdotool"};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        const ProcessResult result = runProcess(command, "", 30s);
-        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    // Each given a moment to land.
+    void send(const std::vector<std::string>& arguments) {
+        xdotool(arguments);
         std::this_thread::sleep_for(400ms);
     }
 
     void clickAt(const WindowPoint& point) {
-        xdotool({"mousemove", "--window", window, std::to_string(static_cast<int>(point.x)),
-                 std::to_string(static_cast<int>(point.y)), "click", "1"});
+        send({"mousemove", "--window", window, std::to_string(static_cast<int>(point.x)),
+              std::to_string(static_cast<int>(point.y)), "click", "1"});
     }
 
     // The window's picture as the X server shows it (the Options screen takes every key, F12 too).
@@ -75,7 +54,6 @@ protected:
         return image;
     }
 
-    std::unique_ptr<DisplayInputLock> inputLock;
     GameSandbox game{windowWide, windowHigh, "attract_idle_seconds = 0\n"};
     std::string window;
 };
@@ -95,7 +73,7 @@ int differingInPanel(const RgbImage& a, const RgbImage& b) {
 
 TEST_F(OptionsOverPause, ShowsNothingOfThePauseScreenAndClicksOutsideTheRowsDoNothing) {
     auto process = game.start({"--mute"});
-    window = windowOf(*process);
+    window = visibleWindowOf(*process);
     ASSERT_FALSE(window.empty()) << process->outputSoFar();
     ASSERT_TRUE(process->waitForOutput("Picture:", 120s)) << process->outputSoFar();
     std::this_thread::sleep_for(1s);
@@ -108,9 +86,9 @@ TEST_F(OptionsOverPause, ShowsNothingOfThePauseScreenAndClicksOutsideTheRowsDoNo
 
     clickAt(options);
     const RgbImage overTitle = grab();
-    xdotool({"key", "--window", window, "Escape"});
+    send({"key", "--window", window, "Escape"});
     clickAt(clicks.start);
-    xdotool({"key", "--window", window, "p"});
+    send({"key", "--window", window, "p"});
     clickAt(options);
     const RgbImage overPause = grab();
     ASSERT_EQ(overTitle.width, overPause.width);
@@ -124,8 +102,8 @@ TEST_F(OptionsOverPause, ShowsNothingOfThePauseScreenAndClicksOutsideTheRowsDoNo
     }
     const RgbImage afterClicks = grab();
     EXPECT_EQ(differingInPanel(overPause, afterClicks), 0) << "a click outside the rows changed the screen";
-    xdotool({"key", "--window", window, "Escape"});
-    xdotool({"key", "--window", window, "Escape"});
+    send({"key", "--window", window, "Escape"});
+    send({"key", "--window", window, "Escape"});
     const ProcessResult result = process->finish(20s);
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.output.find("Kept "), std::string::npos)
