@@ -277,16 +277,15 @@ bool menuKey(App& app, int key, int action, int modifiers) {
         return false;
     }
     MenuMove move = MenuMove::None;
-    switch (key) {
-    case GLFW_KEY_UP:
+    switch (ActionMap::menuAction(key, modifiers)) {
+    case Action::MenuUp:
         move = MenuMove::Up;
         break;
-    case GLFW_KEY_DOWN:
+    case Action::MenuDown:
         move = MenuMove::Down;
         break;
-    case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER:
-        if ((modifiers & GLFW_MOD_ALT) != 0 || action != GLFW_PRESS) {
+    case Action::MenuAccept:
+        if (action != GLFW_PRESS) {
             return false;
         }
         move = MenuMove::Accept;

@@ -39,8 +39,8 @@ void screenClick(GLFWwindow* window, int button, int action, int modifiers, cons
 bool inMenu(const App& app);
 // The arrows, Enter and the pad's moves on the focused button or the Options rows.
 void serveMenuMove(App& app, MenuMove move);
-// The arrows and Enter in the menus, as the keys are, before any binding turns them into an
-// action: true when the menu used the event.
+// A key in the menus before any binding: the Options screen takes it as it is (a key to bind), the
+// screens as their menu action (the arrows and Enter): true when the menu used the event.
 bool menuKey(App& app, int key, int action, int modifiers);
 // A mouse button of the player (or a script) once it passed the preview: the Options screen and
 // button first, then the screen's own buttons.
