@@ -5,6 +5,9 @@
 #include "world/physics_environment.h"
 #include "world/player.h"
 #include "world/player_body.h"
+#include "world/tuning.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -23,6 +26,10 @@ struct World {
     // Every light of the three models in import order, and a flame for each light but the lamps.
     std::vector<PointLight> sceneLights;
     std::vector<ParticleEmitter> sceneEmitters;
+    // Where an escape begins: the shipped cave's fixed spot facing the camera file's yaw, or a
+    // generated cave's own start facing its first passage.
+    glm::vec3 start = tuning::playerSpawn;
+    std::optional<float> startYaw;
 };
 
 // The player's capsule at the spawn point, standing upright.
