@@ -41,7 +41,8 @@ public:
 
     // The handlers to install on the window: while recording, wrappers that note each event (an
     // action by its default key, so the file reads as before) and then pass it on to `action` and
-    // `mouseButton`. Scripted events go through the same handlers. Only one DemoInput records at a time.
+    // `mouseButton`. Scripted events go through the same handlers. The wrappers find the recording
+    // DemoInput as the game's (see appOf).
     ActionHandler installActionHandler(ActionHandler action);
     MouseButtonHandler installMouseButtonHandler(MouseButtonHandler mouseButton);
 

@@ -128,14 +128,14 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
 
 void actOn(GLFWwindow* window, Action action, bool press) {
     App& app = appOf(window);
-    if (action == Action::Escape && app.escapePausesRun && app.sessionState.gameState == GameState::Playing) {
+    if (action == Action::Escape && app.settings.escapePauses && app.sessionState.gameState == GameState::Playing) {
         if (!press) {
             app.inputState.pausePressed = true;
         }
         return;
     }
     WindowRequests& windowRequests = app.windowRequests;
-    switch (applyAction(app.inputState, app.rendererSettings, action, press)) {
+    switch (applyAction(app.inputState, app.settings.renderer, action, press)) {
     case KeyResponse::None:
         break;
     case KeyResponse::Screenshot:
@@ -150,7 +150,7 @@ void actOn(GLFWwindow* window, Action action, bool press) {
         break;
     case KeyResponse::EnableCullFace:
     case KeyResponse::DisableCullFace:
-        setBackfaceCulling(app.rendererSettings.backfaceCulling);
+        setBackfaceCulling(app.settings.renderer.backfaceCulling);
         break;
     case KeyResponse::CloseWindow:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -176,7 +176,7 @@ void physicalKeyCallback(GLFWwindow* window, int key, int /*scancode*/, int acti
     if (action != GLFW_PRESS && action != GLFW_RELEASE) {
         return;
     }
-    const Action asked = ActionMap(app.keys).playAction(key, modifiers);
+    const Action asked = ActionMap(app.settings.keys).playAction(key, modifiers);
     if (asked == noAction) {
         // A key of no action still ends the title's preview, and does nothing else.
         app.idle.wake();

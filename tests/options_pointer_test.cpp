@@ -21,7 +21,7 @@ std::vector<std::string> changesOf(OptionsScreen& screen) {
 
 TEST(OptionsPointer, LeftClickRaisesRightClickLowersAndKeyRowsWaitOnlyForALeftClick) {
     OptionsScreen screen;
-    screen.open(OptionValues{});
+    screen.open(GameSettings{});
     screen.click(BrightnessRow, -1);
     EXPECT_EQ(changesOf(screen), (std::vector<std::string>{"renderer.brightness=0.9"}));
     EXPECT_EQ(screen.chosen(), static_cast<std::size_t>(BrightnessRow));
@@ -51,11 +51,14 @@ TEST(OptionsPointer, RowsWithValuesAreTheOnesWithArrows) {
 
 TEST(OptionsPointer, ThePointedRowAndAnswerAreTheOnesEnterPresses) {
     OptionsScreen screen;
-    OptionValues values;
-    values.screenWidth = 1920;
-    values.screenHeight = 1080;
-    values.window = WindowShape{false, 640, 400};
-    screen.open(values);
+    GameSettings values;
+    values.window.fullscreen = false;
+    values.window.width = 640;
+    values.window.height = 400;
+    OptionsContext screenArea;
+    screenArea.screenWidth = 1920;
+    screenArea.screenHeight = 1080;
+    screen.open(values, screenArea);
     screen.point(BrightnessRow);
     EXPECT_EQ(screen.chosen(), static_cast<std::size_t>(BrightnessRow));
     screen.key(GLFW_KEY_ENTER, GLFW_PRESS);
