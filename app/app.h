@@ -2,6 +2,7 @@
 
 #include "app/attract_mode.h"
 #include "app/benchmark.h"
+#include "app/button_clicks.h"
 #include "app/best_escapes.h"
 #include "app/cave_source.h"
 #include "app/demo_input.h"
@@ -157,9 +158,16 @@ struct App {
     // The pointer a script places (see readPointer).
     ScriptedPointer pointer;
 
-    // The handlers the bound keys and the mouse buttons reach (the recording's wrappers while one
-    // records).
-    DemoInput::KeyHandler boundKeyHandler = nullptr;
+    // The handlers the bound keys' actions and the mouse buttons reach (the recording's wrappers while
+    // one records).
+    DemoInput::ActionHandler boundActionHandler = nullptr;
+    // Whether a press and its release meet on one button (the Options screen's included).
+    ButtonClicks buttonClicks{static_cast<int>(ScreenAction::Back), static_cast<int>(ScreenAction::Quit),
+                              static_cast<int>(GameState::Title)};
+    // The hints name the pad's buttons once the pad was used last, the keys again after a key.
+    bool hintsFromPad = false;
+    // Where the pointer was on a menu last frame: a row or answer it comes onto takes the focus.
+    glm::dvec2 menuPointer{-1.0, -1.0};
     DemoInput::MouseButtonHandler mouseButtonTarget = nullptr;
 
     // How this run goes.

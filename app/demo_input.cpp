@@ -61,13 +61,13 @@ bool DemoInput::openRecording(const std::string& path, std::string& error) {
     return true;
 }
 
-DemoInput::KeyHandler DemoInput::installKeyHandler(KeyHandler key) {
-    keyHandler = key;
-    installedKeyHandler = key;
+DemoInput::ActionHandler DemoInput::installActionHandler(ActionHandler action) {
+    actionHandler = action;
+    installedActionHandler = action;
     if (isRecording()) {
-        installedKeyHandler = recordingKeyHandler;
+        installedActionHandler = recordingActionHandler;
     }
-    return installedKeyHandler;
+    return installedActionHandler;
 }
 
 DemoInput::MouseButtonHandler DemoInput::installMouseButtonHandler(MouseButtonHandler mouseButton) {
@@ -79,16 +79,16 @@ DemoInput::MouseButtonHandler DemoInput::installMouseButtonHandler(MouseButtonHa
     return installedMouseButtonHandler;
 }
 
-void DemoInput::recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+void DemoInput::recordingActionHandler(GLFWwindow* window, Action action, bool press) {
     DemoInput* input = recordingInputOf(window);
     if (input == nullptr) {
         return;
     }
-    if ((action == GLFW_PRESS || action == GLFW_RELEASE) && input->pendingCount < input->pending.size()) {
-        input->pending[input->pendingCount++] = {false, key, action == GLFW_PRESS, 0.0, 0.0};
+    if (input->pendingCount < input->pending.size()) {
+        input->pending[input->pendingCount++] = {false, defaultKeyOf(action), press, 0.0, 0.0};
     }
-    if (input->keyHandler) {
-        input->keyHandler(window, key, scancode, action, modifiers);
+    if (input->actionHandler) {
+        input->actionHandler(window, action, press);
     }
 }
 
@@ -126,7 +126,7 @@ bool DemoInput::feed(GLFWwindow* window, double now) {
         return false;
     }
     player->advance(now, actions);
-    feedScriptActions(window, actions, installedKeyHandler, installedMouseButtonHandler, &pad);
+    feedScriptActions(window, actions, installedActionHandler, installedMouseButtonHandler, &pad);
     // Scripted events that went through the recording wrappers belong to this frame too.
     flushPending(now);
     return !actions.empty();
@@ -146,15 +146,15 @@ void DemoInput::notePlayingCursor(double now, double x, double y) {
 }
 
 void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& actions,
-                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton,
+                       DemoInput::ActionHandler key, DemoInput::MouseButtonHandler mouseButton,
                        GamepadState* pad) {
+    static const ActionMap defaultKeys;
     for (const ScriptAction& action : actions) {
         switch (action.kind) {
         case ScriptAction::Kind::KeyDown:
         case ScriptAction::Kind::KeyUp:
-            if (key) {
-                key(window, action.key, glfwGetKeyScancode(action.key),
-                    action.kind == ScriptAction::Kind::KeyDown ? GLFW_PRESS : GLFW_RELEASE, 0);
+            if (const Action asked = defaultKeys.playAction(action.key, 0); key && asked != noAction) {
+                key(window, asked, action.kind == ScriptAction::Kind::KeyDown);
             }
             break;
         case ScriptAction::Kind::Mouse: {
@@ -168,8 +168,8 @@ void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& acti
         case ScriptAction::Kind::Click:
             placePointer(window, action.x, action.y);
             if (mouseButton) {
-                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, scriptedClickModifier);
+                mouseButton(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, scriptedClickModifier);
             }
             break;
         default:

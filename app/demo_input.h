@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/actions.h"
 #include "app/input_script.h"
 
 #include <array>
@@ -15,7 +16,8 @@ struct GLFWwindow;
 // recording writes what the real player did, frame by frame, in the same format.
 class DemoInput {
 public:
-    using KeyHandler = void (*)(GLFWwindow*, int key, int scancode, int action, int modifiers);
+    // One press or release of an action (keys reach the game as their actions).
+    using ActionHandler = void (*)(GLFWwindow*, Action action, bool press);
     using MouseButtonHandler = void (*)(GLFWwindow*, int button, int action, int modifiers);
 
     DemoInput() = default;
@@ -37,10 +39,11 @@ public:
     // True once every event of the script has been fed.
     bool scriptFinished() const { return player && player->finished(); }
 
-    // The handlers to install on the window: while recording, wrappers that note each event and
-    // then pass it on to `key` and `mouseButton`. Scripted events go through the same handlers.
-    // The wrappers find the recording DemoInput as the game's (see appOf).
-    KeyHandler installKeyHandler(KeyHandler key);
+    // The handlers to install on the window: while recording, wrappers that note each event (an
+    // action by its default key, so the file reads as before) and then pass it on to `action` and
+    // `mouseButton`. Scripted events go through the same handlers. The wrappers find the recording
+    // DemoInput as the game's (see appOf).
+    ActionHandler installActionHandler(ActionHandler action);
     MouseButtonHandler installMouseButtonHandler(MouseButtonHandler mouseButton);
 
     // Right after the window system's events of the frame at game time `now`. True when the script
@@ -63,7 +66,7 @@ public:
 
 private:
     bool play(ScriptParseResult parsed, const std::string& path, std::string& error);
-    static void recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+    static void recordingActionHandler(GLFWwindow* window, Action action, bool press);
     static void recordingMouseButtonHandler(GLFWwindow* window, int button, int action, int modifiers);
     void flushPending(double now);
 
@@ -82,9 +85,9 @@ private:
     GamepadState pad;
     ScriptRecorder recorder;
     // What the window calls (and the script feeds), and where the recording wrappers pass events on.
-    KeyHandler installedKeyHandler = nullptr;
+    ActionHandler installedActionHandler = nullptr;
     MouseButtonHandler installedMouseButtonHandler = nullptr;
-    KeyHandler keyHandler = nullptr;
+    ActionHandler actionHandler = nullptr;
     MouseButtonHandler mouseButtonHandler = nullptr;
     // Events noted inside event polling wait here until the frame's time is known.
     std::array<PendingEvent, 64> pending{};
@@ -94,9 +97,13 @@ private:
     double lastCursorY = 0.0;
 };
 
-// Feeds one frame's scripted actions into the handlers the window system's events reach: keys as
-// presses and releases, mouse motion as cursor travel, clicks at their window position; pad
-// actions change `pad` (ignored when it is nullptr).
+// Marks a click a script fed among the modifier bits (the window system's end at 0x20): a script's
+// click is no hand's, and never the second click of a double click.
+constexpr int scriptedClickModifier = 0x4000;
+
+// Feeds one frame's scripted actions into the handlers the window system's events reach: keys (the
+// default keys) as presses and releases of their actions, mouse motion as cursor travel, clicks at
+// their window position; pad actions change `pad` (ignored when it is nullptr).
 void feedScriptActions(GLFWwindow* window, const std::vector<ScriptAction>& actions,
-                       DemoInput::KeyHandler key, DemoInput::MouseButtonHandler mouseButton,
+                       DemoInput::ActionHandler action, DemoInput::MouseButtonHandler mouseButton,
                        GamepadState* pad = nullptr);

@@ -4,6 +4,7 @@
 #include "app/harness.h"
 #include "app/level_loader.h"
 #include "app/level_loading.h"
+#include "app/menus.h"
 #include "app/player_settings.h"
 #include "app/records.h"
 #include "app/window_events.h"
@@ -54,6 +55,7 @@ bool readControls(App& app) {
                      app.settings);
     app.gamepad.setSettings(app.settings.gamepad);
     loadGamepadMappings(app.settings.gamepad.mappings, gameConfigFolder(), std::cout, app.padMappings);
+    refreshControlHints(app, false);
     return true;
 }
 

@@ -144,9 +144,9 @@ Tilt pastDeadZone(float x, float y, float deadZone) {
     return {x / length * scaled, y / length * scaled};
 }
 
-void GamepadReader::addKey(GamepadFrame& frame, int key, bool press) const {
-    if (frame.keyCount < frame.keys.size()) {
-        frame.keys[frame.keyCount++] = {key, press};
+void GamepadReader::addAction(GamepadFrame& frame, Action action, bool press) const {
+    if (frame.actionEvents < frame.actions.size()) {
+        frame.actions[frame.actionEvents++] = {action, press};
     }
 }
 
@@ -181,10 +181,10 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
     if (!state.present) {
         // Whatever was held is let go, or a walk or a jump would stick after the pad went away.
         const int held[] = {settings.jump, settings.interact};
-        const int keys[] = {GLFW_KEY_SPACE, GLFW_KEY_E};
+        const Action actions[] = {Action::Jump, Action::Interact};
         for (int i = 0; i < 2; ++i) {
             if (previous[static_cast<std::size_t>(held[i])] != 0) {
-                addKey(frame, keys[i], false);
+                addAction(frame, actions[i], false);
             }
         }
         previous = {};
@@ -212,18 +212,20 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
                : state.buttons[index] == 0 && previous[index] != 0 ? -1
                                                                    : 0;
     };
-    const std::pair<int, int> heldKeys[] = {{settings.jump, GLFW_KEY_SPACE}, {settings.interact, GLFW_KEY_E}};
-    for (const auto& [button, key] : heldKeys) {
+    const std::pair<int, Action> heldActions[] = {{settings.jump, Action::Jump},
+                                                  {settings.interact, Action::Interact}};
+    for (const auto& [button, action] : heldActions) {
         if (const int change = edge(button); change != 0) {
-            addKey(frame, key, change > 0);
+            addAction(frame, action, change > 0);
         }
     }
     // Pause and map act on the press, as P and M do.
-    const std::pair<int, int> pressKeys[] = {{settings.pause, GLFW_KEY_P}, {settings.map, GLFW_KEY_M}};
-    for (const auto& [button, key] : pressKeys) {
+    const std::pair<int, Action> pressActions[] = {{settings.pause, Action::Pause},
+                                                   {settings.map, Action::ToggleMap}};
+    for (const auto& [button, action] : pressActions) {
         if (edge(button) > 0) {
-            addKey(frame, key, true);
-            addKey(frame, key, false);
+            addAction(frame, action, true);
+            addAction(frame, action, false);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/actions.h"
+
 #include <INIReader.h>
 
 #include <array>
@@ -9,7 +11,7 @@
 #include <unordered_map>
 
 // A gamepad in the layout of GLFW's gamepad API (its built-in and loaded mappings turn any known
-// pad into it): left stick walks, right stick looks, buttons stand for keys, and in menus the d-pad
+// pad into it): left stick walks, right stick looks, buttons ask for actions, and in menus the d-pad
 // or the left stick moves and A / B choose and go back. The reader is pure logic on a state, so
 // tests hand it states of a pad that is not there.
 
@@ -53,18 +55,13 @@ Tilt pastDeadZone(float x, float y, float deadZone);
 
 enum class MenuMove { None, Up, Down, Left, Right, Accept, Back };
 
-// A key the pad stands in for, pressed or let go this frame (the game's default keys).
-struct PadKeyEvent {
-    int key = 0;
-    bool press = false;
-};
-
 // What one frame of the pad asks of the game.
 struct GamepadFrame {
     float walkX = 0.0f, walkY = 0.0f;      // right and forward, length up to 1
     float lookRight = 0.0f, lookUp = 0.0f; // degrees to turn in this frame
-    std::array<PadKeyEvent, 8> keys{};
-    std::size_t keyCount = 0;
+    // Its buttons' actions pressed or let go this frame, in order.
+    std::array<ActionEvent, 8> actions{};
+    std::size_t actionEvents = 0;
     MenuMove menu = MenuMove::None;
     bool connected = false;    // a pad appeared this frame
     bool disconnected = false; // the pad went away this frame
@@ -80,7 +77,7 @@ public:
     GamepadFrame update(const GamepadState& state, float dt);
 
 private:
-    void addKey(GamepadFrame& frame, int key, bool press) const;
+    void addAction(GamepadFrame& frame, Action action, bool press) const;
     MenuMove stickMenuMove(const Tilt& tilt, float dt);
 
     GamepadSettings settings;

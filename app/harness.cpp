@@ -235,7 +235,7 @@ void feedPreview(App& app) {
         }
         // The preview's events go straight to the game, past the check that ends it.
         h.attract.advanceDemo(app.clock.now(), h.attractActions);
-        feedScriptActions(window, h.attractActions, keyCallback, nullptr, nullptr);
+        feedScriptActions(window, h.attractActions, actOn, nullptr, nullptr);
     }
     // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
     const GameState state = app.sessionState.gameState;

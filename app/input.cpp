@@ -10,39 +10,43 @@
 
 namespace {
 
-KeyResponse onPress(InputState& input, int key, int modifiers) {
-    switch (key) {
-    case GLFW_KEY_W:
-        pressHeldKey(input, HeldKey::Forward);
-        break;
-    case GLFW_KEY_A:
-        pressHeldKey(input, HeldKey::Left);
-        break;
-    case GLFW_KEY_S:
-        pressHeldKey(input, HeldKey::Backward);
-        break;
-    case GLFW_KEY_D:
-        pressHeldKey(input, HeldKey::Right);
-        break;
-    case GLFW_KEY_SPACE:
-        pressHeldKey(input, HeldKey::Jump);
-        break;
-    case GLFW_KEY_E:
-        pressHeldKey(input, HeldKey::Interact);
-        break;
-    case GLFW_KEY_M:
+bool heldAction(Action action, HeldKey& held) {
+    switch (action) {
+    case Action::MoveForward:
+        held = HeldKey::Forward;
+        return true;
+    case Action::MoveBack:
+        held = HeldKey::Backward;
+        return true;
+    case Action::MoveLeft:
+        held = HeldKey::Left;
+        return true;
+    case Action::MoveRight:
+        held = HeldKey::Right;
+        return true;
+    case Action::Jump:
+        held = HeldKey::Jump;
+        return true;
+    case Action::Interact:
+        held = HeldKey::Interact;
+        return true;
+    default:
+        return false;
+    }
+}
+
+KeyResponse onPress(InputState& input, Action action) {
+    switch (action) {
+    case Action::ToggleMap:
         input.showMap = !input.showMap;
         break;
-    case GLFW_KEY_P:
+    case Action::Pause:
         input.pausePressed = true;
         break;
-    case GLFW_KEY_F12:
+    case Action::Screenshot:
         return KeyResponse::Screenshot;
-    case GLFW_KEY_ENTER:
-        if ((modifiers & GLFW_MOD_ALT) != 0) {
-            return KeyResponse::ToggleFullscreen;
-        }
-        break;
+    case Action::ToggleFullScreen:
+        return KeyResponse::ToggleFullscreen;
     default:
         break;
     }
@@ -50,41 +54,23 @@ KeyResponse onPress(InputState& input, int key, int modifiers) {
 }
 
 // Switches act on release, so holding a key never flickers them.
-KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
-    switch (key) {
-    case GLFW_KEY_W:
-        releaseHeldKey(input, HeldKey::Forward);
-        break;
-    case GLFW_KEY_A:
-        releaseHeldKey(input, HeldKey::Left);
-        break;
-    case GLFW_KEY_S:
-        releaseHeldKey(input, HeldKey::Backward);
-        break;
-    case GLFW_KEY_D:
-        releaseHeldKey(input, HeldKey::Right);
-        break;
-    case GLFW_KEY_SPACE:
-        releaseHeldKey(input, HeldKey::Jump);
-        break;
-    case GLFW_KEY_E:
-        releaseHeldKey(input, HeldKey::Interact);
-        break;
-    case GLFW_KEY_L:
+KeyResponse onRelease(RendererSettings& renderer, Action action) {
+    switch (action) {
+    case Action::ToggleNormals:
         renderer.drawNormals = !renderer.drawNormals;
         break;
-    case GLFW_KEY_T:
+    case Action::ToggleTexcoords:
         renderer.drawTexcoords = !renderer.drawTexcoords;
         break;
-    case GLFW_KEY_N:
+    case Action::ToggleNormalMapping:
         renderer.normalMapping = !renderer.normalMapping;
         break;
-    case GLFW_KEY_ESCAPE:
+    case Action::Escape:
         return KeyResponse::CloseWindow;
-    case GLFW_KEY_F1:
+    case Action::ToggleWireframe:
         renderer.wireframe = !renderer.wireframe;
         return renderer.wireframe ? KeyResponse::PolygonModeLine : KeyResponse::PolygonModeFill;
-    case GLFW_KEY_F2:
+    case Action::ToggleCulling:
         renderer.backfaceCulling = !renderer.backfaceCulling;
         return renderer.backfaceCulling ? KeyResponse::EnableCullFace : KeyResponse::DisableCullFace;
     default:
@@ -93,7 +79,23 @@ KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
     return KeyResponse::None;
 }
 
+// The default keys' actions: what reaches keyCallback speaks in them.
+const ActionMap defaultActions;
+
 } // namespace
+
+KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press) {
+    HeldKey held = HeldKey::Forward;
+    if (heldAction(action, held)) {
+        if (press) {
+            pressHeldKey(input, held);
+        } else {
+            releaseHeldKey(input, held);
+        }
+        return KeyResponse::None;
+    }
+    return press ? onPress(input, action) : onRelease(renderer, action);
+}
 
 glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window) {
     int windowUnitsWide = 0, windowUnitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
@@ -107,25 +109,33 @@ glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window) {
 }
 
 KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action, int modifiers) {
-    if (action == GLFW_PRESS) {
-        return onPress(input, key, modifiers);
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
+        return KeyResponse::None;
     }
-    if (action == GLFW_RELEASE) {
-        return onRelease(input, renderer, key);
-    }
-    return KeyResponse::None;
+    const Action asked = defaultActions.playAction(key, modifiers);
+    return asked == noAction ? KeyResponse::None : applyAction(input, renderer, asked, action == GLFW_PRESS);
 }
 
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
+        return;
+    }
+    const Action asked = defaultActions.playAction(key, modifiers);
+    if (asked != noAction) {
+        actOn(window, asked, action == GLFW_PRESS);
+    }
+}
+
+void actOn(GLFWwindow* window, Action action, bool press) {
     App& app = appOf(window);
-    if (key == GLFW_KEY_ESCAPE && app.settings.escapePauses && app.sessionState.gameState == GameState::Playing) {
-        if (action == GLFW_RELEASE) {
+    if (action == Action::Escape && app.settings.escapePauses && app.sessionState.gameState == GameState::Playing) {
+        if (!press) {
             app.inputState.pausePressed = true;
         }
         return;
     }
     WindowRequests& windowRequests = app.windowRequests;
-    switch (applyKeyEvent(app.inputState, app.settings.renderer, key, action, modifiers)) {
+    switch (applyAction(app.inputState, app.settings.renderer, action, press)) {
     case KeyResponse::None:
         break;
     case KeyResponse::Screenshot:
@@ -158,14 +168,23 @@ void windowFocusCallback(GLFWwindow* window, int focused) {
     }
 }
 
-void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+void physicalKeyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
     App& app = appOf(window);
     if (menuKey(app, key, action, modifiers)) {
         return;
     }
-    const int defaultKey = toDefaultKey(app.settings.keys, key);
-    if (defaultKey >= 0 && app.boundKeyHandler) {
-        app.boundKeyHandler(window, defaultKey, scancode, action, modifiers);
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
+        return;
+    }
+    const Action asked = ActionMap(app.settings.keys).playAction(key, modifiers);
+    if (asked == noAction) {
+        // A key of no action still ends the title's preview, and does nothing else.
+        app.idle.wake();
+        app.harness.attract.passKey(key, action);
+        return;
+    }
+    if (app.boundActionHandler) {
+        app.boundActionHandler(window, asked, action == GLFW_PRESS);
     }
 }
 
@@ -176,10 +195,10 @@ glm::dvec2 screenCursor(GLFWwindow* window) {
     return {x * toPixels.x, appOf(window).windowHeight - y * toPixels.y};
 }
 
-void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
+void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     App& app = appOf(window);
     const MenuScreens* screens = app.renderer ? app.renderer->menuScreens() : nullptr;
-    screenClick(window, button, action,
+    screenClick(window, button, action, modifiers,
                 ScreenClickTarget{screens, app.sessionState.gameState, app.windowWidth, app.windowHeight,
-                                  app.inputState});
+                                  app.inputState, &app.buttonClicks});
 }

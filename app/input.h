@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/actions.h"
 #include "app/key_bindings.h"
 #include "render/renderer_settings.h"
 #include "world/input_state.h"
@@ -27,21 +28,26 @@ struct WindowRequests {
     bool focusLost = false;
 };
 
-// The key table without the window: sets the flags for one key event and says what the GL side
-// has to do. Only presses and releases count; repeats and unknown keys change nothing. Keys are the
-// default ones (see toDefaultKey); the modifiers matter only for Alt+Enter.
+// The actions without the window: sets the flags for one press or release of an action and says what
+// the GL side has to do. Held actions follow the press and the release; the map, pause, screenshot
+// and full-screen act on the press, the debug switches and Escape on the release.
+KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press);
+// The same for one key event in the default keys (see defaultKeyOf). Only presses and releases
+// count; repeats and keys of no action change nothing; the modifiers matter only for Alt+Enter.
 KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action,
                           int modifiers = 0);
 
 // Window-system callbacks on the game behind the window (see appOf). Escape in a run quits the
 // game by default; the Options' "Escape pauses" makes it pause the run instead.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
+// One press or release of an action, from any device, on the game and its window.
+void actOn(GLFWwindow* window, Action action, bool press);
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
 void windowFocusCallback(GLFWwindow* window, int focused);
 
-// Real key events: the keys a menu takes as they are (arrows, Enter) first, then the bindings, then
-// the game's key handler in the default keys (through the recording wrapper when one records);
-// scripted events skip this step.
+// Real key events: the keys a menu takes as they are (arrows, Enter) first, then the bindings turn
+// the key into its action, which goes to the game's action handler (through the recording wrapper
+// when one records); scripted events skip this step. A key of no action only ends the preview.
 void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 
 // Framebuffer pixels per window unit along x and y (1 except on HiDPI screens).

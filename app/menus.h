@@ -4,6 +4,7 @@
 #include "render/menu_screens.h"
 #include "world/input_state.h"
 
+class ButtonClicks;
 struct App;
 struct GLFWwindow;
 
@@ -25,17 +26,21 @@ struct ScreenClickTarget {
     int& windowWidth;
     int& windowHeight;
     InputState& input;
+    // Where the presses wait for their releases; none: a press acts at once.
+    ButtonClicks* clicks = nullptr;
 };
-// Acts on left presses only: writes the bottom-up cursor into the input (flipped with the height
-// known before the click), re-reads the window's size, then hit-tests the current screen.
-void screenClick(GLFWwindow* window, int button, int action, const ScreenClickTarget& target);
+// Left presses and releases: writes the bottom-up cursor into the input (flipped with the height
+// known before the press), re-reads the window's size, then hit-tests the current screen; a button
+// acts on the release that completes a press on it (see ButtonClicks). `modifiers` tells a script's
+// click (scriptedClickModifier) from a hand's.
+void screenClick(GLFWwindow* window, int button, int action, int modifiers, const ScreenClickTarget& target);
 
 // Whether a menu screen has the input (not during the title's preview).
 bool inMenu(const App& app);
 // The arrows, Enter and the pad's moves on the focused button or the Options rows.
 void serveMenuMove(App& app, MenuMove move);
-// The arrows and Enter in the menus, as the keys are, before any binding turns them into an
-// action: true when the menu used the event.
+// A key in the menus before any binding: the Options screen takes it as it is (a key to bind), the
+// screens as their menu action (the arrows and Enter): true when the menu used the event.
 bool menuKey(App& app, int key, int action, int modifiers);
 // A mouse button of the player (or a script) once it passed the preview: the Options screen and
 // button first, then the screen's own buttons.
@@ -48,3 +53,11 @@ void drawOptionsButton(App& app);
 // `clear`: over the title, which draws nothing under it; the pause screen's picture stays.
 void drawOptionsScreen(App& app, bool clear);
 void drawWonLine(App& app);
+
+// The pointer on a menu, once a frame: the Options row or the answer it comes onto takes the focus,
+// so that the lit one is the one Enter presses.
+void followMenuPointer(App& app, GLFWwindow* window);
+// An opaque panel over the screen under Options: nothing of it shows through.
+void drawOptionsPanel(App& app);
+// The texts that name keys, from the bindings and the device used last.
+void refreshControlHints(App& app, bool fromPad);

@@ -1,6 +1,7 @@
 #include "app/options_flow.h"
 
 #include "app/app.h"
+#include "app/menus.h"
 #include "app/player_settings.h"
 #include "app/window_mode.h"
 
@@ -89,5 +90,6 @@ void applyOptionChanges(App& g) {
     }
     if (any) {
         applySettings(g, g.settings, g.options.values());
+        refreshControlHints(g, g.hintsFromPad);
     }
 }

@@ -443,12 +443,32 @@ void OptionsScreen::move(MenuMove move) {
     }
 }
 
-void OptionsScreen::click(std::size_t row) {
+void OptionsScreen::click(std::size_t row, int direction) {
     if (!shown || awaitingKey || confirm.active() || row >= rowCount) {
         return;
     }
     chosenRow = row;
-    move(MenuMove::Accept);
+    if (direction >= 0) {
+        move(MenuMove::Accept);
+    } else if (hasValue(row)) {
+        move(MenuMove::Left);
+    }
+}
+
+bool OptionsScreen::hasValue(std::size_t row) {
+    return row < rowCount && row != BackRow && optionRowSetting(row)->kind != OptionKind::Key;
+}
+
+void OptionsScreen::point(std::size_t row) {
+    if (shown && !awaitingKey && !confirm.active() && row < rowCount) {
+        chosenRow = row;
+    }
+}
+
+void OptionsScreen::pointAnswer(bool keep) {
+    if (confirm.active()) {
+        keepChosen = keep;
+    }
 }
 
 bool OptionsScreen::key(int key, int action) {
@@ -468,13 +488,13 @@ bool OptionsScreen::key(int key, int action) {
             return true;
         }
         awaitingKey = false;
+        const auto index = static_cast<std::size_t>(optionRowSetting(chosenRow)->action);
+        const BoundAction& bound = boundActions[index];
         if (key == GLFW_KEY_ESCAPE) {
-            note.clear();
+            note = std::string(bound.settingsKey) + " stays " + keyNameOf(current.keys.*bound.member) + ".";
             refreshTexts();
             return true;
         }
-        const auto index = static_cast<std::size_t>(optionRowSetting(chosenRow)->action);
-        const BoundAction& bound = boundActions[index];
         const std::string why = bindingRefusal(current.keys, index, key);
         const char* name = keyNameOf(key);
         if (!why.empty()) {

@@ -97,8 +97,14 @@ public:
     // A key as the window system names it (before any binding). True when the screen used it.
     bool key(int key, int action);
     void move(MenuMove move);
-    // A click on row `row` (from rowAt): chooses it and changes it as a step to the right would.
-    void click(std::size_t row);
+    // A click on row `row`: chooses it and changes it as a step to the right would (a direction
+    // below 0, a right click or the < arrow: as a step to the left, on a row with a value).
+    void click(std::size_t row, int direction = 1);
+    // Whether a row changes by steps (not a key, not Back).
+    static bool hasValue(std::size_t row);
+    // The pointer came onto a row, or onto Keep (true) or Revert: it is the one Enter presses.
+    void point(std::size_t row);
+    void pointAnswer(bool keep);
 
     // The row's text as shown: "Render scale   0.50"; kept between changes, so drawing costs nothing.
     const std::string& rowText(std::size_t row) const { return texts[row]; }

@@ -127,6 +127,7 @@ void titleFrame(App& app, bool draw) {
         app.idle.wake();
     }
     applyOptionChanges(app);
+    followMenuPointer(app, app.window);
     if (app.options.isOpen()) {
         // The title waits under the Options screen: no click reaches it.
         app.inputState.startClicked = app.inputState.quitClicked = false;
@@ -154,7 +155,9 @@ void endScreenFrame(App& app, bool draw) {
     stepEndScreen(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
     if (draw) {
-        drawScreen(app);
+        const glm::dvec2 cursor = screenCursor(app.window);
+        app.renderer->drawEndScreen(*app.world, app.settings.renderer, app.sessionState.gameState, app.windowWidth,
+                                    app.windowHeight, cursor.x, cursor.y);
         drawWonLine(app);
     }
     if (app.sessionState.gameState != GameState::Won) {
@@ -170,12 +173,15 @@ void pausedFrame(App& app, bool draw) {
         app.idle.wake();
     }
     applyOptionChanges(app);
+    followMenuPointer(app, app.window);
     hearScreen(app);
     if (draw) {
         const glm::dvec2 cursor = screenCursor(app.window);
+        const bool optionsOpen = app.options.isOpen();
         app.renderer->drawPaused(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight, cursor.x,
-                                 cursor.y);
-        if (app.options.isOpen()) {
+                                 cursor.y, !optionsOpen);
+        if (optionsOpen) {
+            drawOptionsPanel(app);
             drawOptionsScreen(app, false);
         } else {
             drawOptionsButton(app);

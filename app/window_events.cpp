@@ -1,6 +1,7 @@
 #include "app/window_events.h"
 
 #include "app/app.h"
+#include "app/control_hints_text.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
 #include "app/menus.h"
@@ -16,14 +17,20 @@
 
 namespace {
 
-// Every event of the player (and of an input script, which stands in for one) passes the preview
-// first: during it a key or click only ends it.
-void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-    App& app = appOf(window);
+// Every action of the player (and of an input script, which stands in for one) passes the preview
+// first: during it a key or click only ends it. The keys' and the pad's meet here.
+void playerAction(App& app, GLFWwindow* window, Action action, bool press, bool fromPad) {
     app.idle.wake();
-    if (app.harness.attract.passKey(key, action)) {
-        keyCallback(window, key, scancode, action, modifiers);
+    if (app.hintsFromPad != fromPad) {
+        refreshControlHints(app, fromPad);
     }
+    if (app.harness.attract.passKey(defaultKeyOf(action), press ? GLFW_PRESS : GLFW_RELEASE)) {
+        actOn(window, action, press);
+    }
+}
+
+void playerKeyAction(GLFWwindow* window, Action action, bool press) {
+    playerAction(appOf(window), window, action, press, false);
 }
 
 // What else changes a still screen's picture: the pointer (a button under it), the window's size,
@@ -81,7 +88,7 @@ void padConnectionChanged(int pad, int event) {
 
 void installWindowCallbacks(App& app) {
     GLFWwindow* window = app.window;
-    app.boundKeyHandler = app.harness.demo.installKeyHandler(playerKeyCallback);
+    app.boundActionHandler = app.harness.demo.installActionHandler(playerKeyAction);
     glfwSetKeyCallback(window, physicalKeyCallback);
     app.mouseButtonTarget = app.harness.demo.installMouseButtonHandler(menuMouseButton);
     glfwSetMouseButtonCallback(window, wakingMouseButtonCallback);
@@ -113,8 +120,8 @@ void serveGamepad(App& app) {
         // for the pad's player.
         app.padLostInRun = running;
     }
-    for (std::size_t i = 0; i < frame.keyCount; ++i) {
-        playerKeyCallback(window, frame.keys[i].key, 0, frame.keys[i].press ? GLFW_PRESS : GLFW_RELEASE, 0);
+    for (std::size_t i = 0; i < frame.actionEvents; ++i) {
+        playerAction(app, window, frame.actions[i].action, frame.actions[i].press, true);
     }
     InputState& input = app.inputState;
     const bool playing = session.gameState == GameState::Playing && !app.harness.attract.playing();
@@ -126,13 +133,16 @@ void serveGamepad(App& app) {
     }
     serveMenuMove(app, frame.menu);
     // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
-    // the title's preview as its buttons do (they arrive as keys).
+    // the title's preview as its buttons do.
     const bool shown =
-        frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
+        frame.menu != MenuMove::None || frame.actionEvents > 0 || frame.connected || frame.disconnected;
     const bool moved = frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
                        frame.lookRight != 0.0f || frame.lookUp != 0.0f;
     if (shown) {
         app.idle.wake();
+    }
+    if (moved && !app.hintsFromPad) {
+        refreshControlHints(app, true);
     }
     if (moved) {
         app.harness.attract.passStick();

@@ -47,11 +47,12 @@ void addCentred(PromptLines& lines, const char* text, int width, const FaceMetri
 
 // The hint's lines and the messages' places: the keys line first, the goal above it; messages from
 // the top down.
-void placeHint(TextLines& lines, const UiSize& ui, const FaceMetrics& metrics) {
-    PlacedText keys = centredLine(runHintKeys, hintKeysY * ui.layout, KeepY::Baseline, ui, metrics);
+void placeHint(TextLines& lines, const UiSize& ui, const FaceMetrics& metrics,
+               const char* keysText = runHintKeys) {
+    PlacedText keys = centredLine(keysText, hintKeysY * ui.layout, KeepY::Baseline, ui, metrics);
     PlacedText goal = centredLine(runHintGoal, keys.y, KeepY::Baseline, ui, metrics);
     keepAbove(metrics, runHintGoal, goal, keys.box, ui);
-    lines.texts = {runHintGoal, runHintKeys, nullptr};
+    lines.texts = {runHintGoal, keysText, nullptr};
     lines.x = {goal.x, keys.x, 0.0f};
     lines.y = {goal.y, keys.y, 0.0f};
     lines.scale = keys.scale;
@@ -145,7 +146,8 @@ HudLine frameRateLine(float framesPerSecond, const UiSize& ui, const FaceMetrics
     return {text, placed.x, placed.y, placed.scale};
 }
 
-PromptLines promptLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics) {
+PromptLines promptLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics,
+                        const ControlHints* hints) {
     const int width = static_cast<int>(ui.width);
     const int height = static_cast<int>(ui.height);
     PromptLines prompts;
@@ -153,13 +155,13 @@ PromptLines promptLines(const SessionState& session, const UiSize& ui, const Fac
     prompts.y = static_cast<float>(height / 2);
     auto add = [&](const char* text) { addCentred(prompts, text, width, metrics); };
     if (session.nearDoor && session.key1Collected && session.key2Collected) {
-        add(escapePrompt);
+        add(hints ? hints->escapePrompt.c_str() : escapePrompt);
     }
     if (session.nearKey1 && !session.key1Collected) {
-        add(keyPrompt);
+        add(hints ? hints->keyPrompt.c_str() : keyPrompt);
     }
     if (session.nearKey2 && !session.key2Collected) {
-        add(keyPrompt);
+        add(hints ? hints->keyPrompt.c_str() : keyPrompt);
     }
     return prompts;
 }
@@ -172,13 +174,14 @@ PromptLines attractBannerLine(const UiSize& ui, const FaceMetrics& metrics) {
     return banner;
 }
 
-TextLines hintLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics) {
+TextLines hintLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics,
+                    const ControlHints* hints) {
     TextLines lines;
     const float opacity = hintOpacity(session);
     if (opacity <= 0.0f) {
         return lines;
     }
-    placeHint(lines, ui, metrics);
+    placeHint(lines, ui, metrics, hints ? hints->runKeys.c_str() : runHintKeys);
     lines.opacity = {opacity, opacity, 0.0f};
     return lines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/control_hints.h"
 #include "render/overlay_state.h"
 #include "render/run_messages.h"
 #include "render/text_metrics.h"
@@ -54,7 +55,9 @@ struct PromptLines {
 };
 
 // `metrics` are those of the standard face the prompts are drawn with.
-PromptLines promptLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics);
+// `hints` names the player's keys (the default keys' texts without it).
+PromptLines promptLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics,
+                        const ControlHints* hints = nullptr);
 
 // While the title screen's demo plays. The font has 7-bit characters only: a hyphen, no dash.
 inline constexpr const char* attractBanner = "Demo - press any key";
@@ -74,7 +77,8 @@ struct TextLines {
 
 // The hint of a run's first seconds, its two lines a little below the prompts (the keys line's
 // baseline 440 above the bottom at 2600 x 1600); none once it has faded.
-TextLines hintLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics);
+TextLines hintLines(const SessionState& session, const UiSize& ui, const FaceMetrics& metrics,
+                    const ControlHints* hints = nullptr);
 // The messages, oldest on top, the first one's baseline 260 below the top at 2600 x 1600.
 TextLines messageLines(const RunMessages& messages, const UiSize& ui, const FaceMetrics& metrics);
 

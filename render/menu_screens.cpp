@@ -163,7 +163,7 @@ ScreenLayout MenuScreens::titleScreenLayout(float width, float height) const {
         {"Quit", ScreenFace::Quit, buttonX, lowerButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
          ScreenAction::Quit},
         centred(titleGoalLine, goalLineY),
-        centred(titleKeysLine, keysLineY),
+        centred(keysLine.c_str(), keysLineY),
     };
     const Stacking stacking[] = {
         {1, 0, Stack::Below}, {2, 3, Stack::Above}, {5, 2, Stack::Above}, {4, 5, Stack::Above}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/control_hints.h"
 #include "render/text_metrics.h"
 #include "render/ui_layout.h"
 #include "world/session.h"
@@ -34,7 +35,8 @@ struct ScreenLayout {
     UiSize ui; // the text size the screen fitted at
 };
 
-// The title screen's goal and keys, one line each so that both read in small windows.
+// The title screen's goal and keys (the default keys' line), one line each so
+// that both read in small windows.
 inline constexpr const char* titleGoalLine = "Find both keys, then the door, before the cave collapses";
 inline constexpr const char* titleKeysLine = "WASD walk - mouse look - E pick up - M map - P pause";
 // Said on the won screen with captions on: the sound the escape ends with.
@@ -79,6 +81,8 @@ public:
     void setTextOptions(float textScale, bool captions);
     float getTextScale() const { return textScale; }
     bool getCaptions() const { return captions; }
+    // The title's keys line, from the player's bindings (see ControlHints).
+    void setKeysLine(const std::string& line) { keysLine = line; }
     // The run the won and lost screens sum up; kept from the last playing frame.
     void noteRun(const SessionState& session);
     const char* runSummary() const { return summary.data(); }
@@ -112,5 +116,6 @@ private:
     FaceMetrics titleMetrics;
     float textScale = defaultTextScale;
     bool captions = true;
+    std::string keysLine = ControlHints().titleKeys;
     std::array<char, 80> summary{};
 };

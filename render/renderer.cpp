@@ -367,10 +367,10 @@ void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step,
     const UiSize& ui = hudSize(view.width, view.height);
     const FaceMetrics& metrics = standardMetrics;
     for (std::size_t i = 0; i < step.promptCount; ++i) {
-        drawPromptLines(programs.text, *texts.prompts, promptLines(step.promptSessions[i], ui, metrics), ui,
-                        metrics);
+        drawPromptLines(programs.text, *texts.prompts,
+                        promptLines(step.promptSessions[i], ui, metrics, &controlHints), ui, metrics);
     }
-    drawTextLines(programs.text, *texts.prompts, hintLines(session, ui, metrics), ui, metrics);
+    drawTextLines(programs.text, *texts.prompts, hintLines(session, ui, metrics, &controlHints), ui, metrics);
     drawTextLines(programs.text, *texts.prompts, messageLines(messages, ui, metrics), ui, metrics);
     if (view.demoBanner) {
         drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
@@ -435,7 +435,17 @@ void Renderer::drawScreen(GameState state, int width, int height, double cursorX
 }
 
 void Renderer::drawPaused(const World& world, const RendererSettings& settings, int width, int height,
-                          double cursorX, double cursorY) {
+                          double cursorX, double cursorY, bool withScreen) {
+    drawOverHeldPicture(world, settings, GameState::Paused, width, height, cursorX, cursorY, withScreen);
+}
+
+void Renderer::drawEndScreen(const World& world, const RendererSettings& settings, GameState state, int width,
+                             int height, double cursorX, double cursorY) {
+    drawOverHeldPicture(world, settings, state, width, height, cursorX, cursorY, true);
+}
+
+void Renderer::drawOverHeldPicture(const World& world, const RendererSettings& settings, GameState state,
+                                   int width, int height, double cursorX, double cursorY, bool withScreen) {
     fitViews(width, height);
     const glm::ivec2 sceneSize(bloom->getSceneWidth(), bloom->getSceneHeight());
     if (heldPictureSize != sceneSize) {
@@ -455,8 +465,20 @@ void Renderer::drawPaused(const World& world, const RendererSettings& settings, 
         const OverlayState overlay;
         bloom->compose(look::brightnessExposure(brightness) * look::pausedDimming);
     }
-    screens->drawScreen(GameState::Paused, programs.text, static_cast<float>(width),
-                        static_cast<float>(height), cursorX, cursorY);
+    if (withScreen) {
+        screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height), cursorX,
+                            cursorY);
+    }
+}
+
+void Renderer::drawPanel(int x, int y, int width, int height) {
+    // A cleared rectangle: no shader, no blending, nothing shows through.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClearColor(look::panelColour[0], look::panelColour[1], look::panelColour[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::saveWindowPicture(const std::string& folder, const std::tm& time, int width, int height) {
@@ -494,6 +516,13 @@ void setBackfaceCulling(bool on) {
 
 void setViewport(int width, int height) {
     glViewport(0, 0, width, height);
+}
+
+void Renderer::setControlHints(const ControlHints& hints) {
+    controlHints = hints;
+    if (screens) {
+        screens->setKeysLine(hints.titleKeys);
+    }
 }
 
 void Renderer::drawUiLine(std::string_view line, const PlacedText& place, bool bright, int windowWidth,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/control_hints.h"
 #include "render/pass_timer.h"
 #include "render/quality.h"
 #include "render/renderer_settings.h"
@@ -44,6 +45,8 @@ constexpr float brickSpecularAlpha = 8.0f;
 constexpr float composeExposure = 0.8f;
 // The paused frame's picture, darkened behind the pause screen.
 constexpr float pausedDimming = 0.3f;
+// The Options screen's panel over that picture: the dark of the cave's rock.
+constexpr float panelColour[3] = {0.045f, 0.038f, 0.032f};
 // The exposure of the composition at the player's brightness: exactly composeExposure at 1.
 constexpr float brightnessExposure(float brightness) {
     return brightness == 1.0f ? composeExposure : composeExposure * brightness;
@@ -173,8 +176,14 @@ public:
     // The last playing picture composed again, dimmed, with the pause screen over it. When the targets
     // no longer hold it at the scene's size (the window changed size, or the render scale in Options),
     // the still world is drawn into them once again.
+    // Without `withScreen` only the dimmed picture (another screen goes over it).
     void drawPaused(const World& world, const RendererSettings& settings, int windowWidth, int windowHeight,
-                    double cursorX = -1.0, double cursorY = -1.0);
+                    double cursorX = -1.0, double cursorY = -1.0, bool withScreen = true);
+    // The won and lost screens over the run's last picture, dimmed as under the pause screen.
+    void drawEndScreen(const World& world, const RendererSettings& settings, GameState state, int windowWidth,
+                       int windowHeight, double cursorX = -1.0, double cursorY = -1.0);
+    // An opaque dark panel over what is drawn, window pixels from the bottom-left corner.
+    void drawPanel(int x, int y, int width, int height);
 
     // The player's text size (text_scale) and captions, for the screens and the HUD.
     void setTextOptions(float textScale, bool captions);
@@ -203,6 +212,8 @@ public:
     void clearWindow(int windowWidth, int windowHeight);
 
     MenuScreens* menuScreens() { return screens.get(); }
+    // The texts that name the player's keys, on the title, in the run's hint and in the prompts.
+    void setControlHints(const ControlHints& hints);
     // The level's chunks in view, those drawn and their triangles, in the last playing frame.
     std::array<std::size_t, 3> levelDrawCounts() const;
     // The Options screen's changes at once; a larger scale makes the scene's targets again.
@@ -250,12 +261,15 @@ private:
     int viewHeight = 0;
     // The scene's size in the targets when a playing frame was last drawn into them; none once they
     // are made anew.
+    void drawOverHeldPicture(const World& world, const RendererSettings& settings, GameState state, int width,
+                             int height, double cursorX, double cursorY, bool withScreen);
     glm::ivec2 heldPictureSize{0, 0};
 
     std::unique_ptr<Geometry> minimap;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<MenuScreens> screens;
+    ControlHints controlHints;
     std::unique_ptr<Bloom> bloom; // refers to the blur, blurMask and bloomFinal programs, which outlive it
     Quality quality = Quality::Full;
     DynamicScale dynamicScale{1.0f, 0};

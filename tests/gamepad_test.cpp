@@ -39,10 +39,11 @@ GamepadState pressing(std::initializer_list<int> buttons) {
     return state;
 }
 
+// The frame's actions, named by their default keys.
 std::vector<std::pair<int, bool>> keysOf(const GamepadFrame& frame) {
     std::vector<std::pair<int, bool>> keys;
-    for (std::size_t i = 0; i < frame.keyCount; ++i) {
-        keys.emplace_back(frame.keys[i].key, frame.keys[i].press);
+    for (std::size_t i = 0; i < frame.actionEvents; ++i) {
+        keys.emplace_back(defaultKeyOf(frame.actions[i].action), frame.actions[i].press);
     }
     return keys;
 }

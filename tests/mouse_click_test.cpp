@@ -1,5 +1,6 @@
 // Real left clicks, sent to a real window by xdotool under Xvfb, through the game's own mouse-button
 // callback: what the player clicks is what the screens act on.
+#include "app/button_clicks.h"
 #include "app/menus.h"
 #include "render/menu_screens.h"
 #include "support/display_input_lock.h"
@@ -31,11 +32,14 @@ int windowWidth = 0;
 int windowHeight = 0;
 const MenuScreens* clickedScreens = nullptr;
 
-void countingCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
+// A button acts once its press and release both landed on it, as in the game.
+ButtonClicks clicks;
+
+void countingCallback(GLFWwindow* window, int button, int action, int modifiers) {
     ++callbackCalls;
-    screenClick(
-        window, button, action,
-        ScreenClickTarget{clickedScreens, sessionState.gameState, windowWidth, windowHeight, inputState});
+    screenClick(window, button, action, modifiers,
+                ScreenClickTarget{clickedScreens, sessionState.gameState, windowWidth, windowHeight, inputState,
+                                  &clicks});
 }
 
 class RealClickTest : public testing::Test {

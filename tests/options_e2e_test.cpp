@@ -5,6 +5,7 @@
 #include "app/options_screen.h"
 #include "support/display_input_lock.h"
 #include "support/game_sandbox.h"
+#include "support/live_input.h"
 #include "support/process.h"
 #include "support/route_script.h"
 
@@ -30,26 +31,6 @@ std::string shippedSettings() {
         all += entry.path().filename().string() + "\n" + readWholeFile(entry.path().string()) + "\n";
     }
     return all;
-}
-
-std::string windowOf(ChildProcess& process) {
-    for (int attempt = 0; attempt < 300 && !process.hasEnded(); ++attempt) {
-        const ProcessResult search = runProcess(
-            {"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(process.pid())}, "", 30s);
-        const std::vector<std::string> ids = splitLines(search.output);
-        if (!ids.empty() && !ids.front().empty()) {
-            return ids.front();
-        }
-        process.waitFor(100ms);
-    }
-    return "";
-}
-
-void xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"/usr/bin/xdotool"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    const ProcessResult result = runProcess(command, "", 30s);
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
 }
 
 // Keys one at a time, each given a few frames to land.
@@ -121,7 +102,7 @@ protected:
 TEST_F(OptionsScreen, WindowChangesWaitForKeepAndTheRowsAreKeptForTheNextStart) {
     {
         auto process = game.start({});
-        const std::string window = windowOf(*process);
+        const std::string window = visibleWindowOf(*process);
         ASSERT_TRUE(titleShown(*process, window));
         keys(window, {"Down", "Down", "Return"}); // Options
         keys(window, "Down", WindowSizeRow);
@@ -166,7 +147,7 @@ TEST_F(OptionsScreen, WindowChangesWaitForKeepAndTheRowsAreKeptForTheNextStart) 
     }
     {
         auto process = game.start({});
-        const std::string window = windowOf(*process);
+        const std::string window = visibleWindowOf(*process);
         ASSERT_TRUE(titleShown(*process, window));
         EXPECT_EQ(windowGeometry(window), displayGeometry()) << "full screen again";
         keys(window, {"Escape"});
@@ -181,7 +162,7 @@ TEST_F(OptionsScreen, WindowChangesWaitForKeepAndTheRowsAreKeptForTheNextStart) 
 TEST_F(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
     {
         auto process = game.start({});
-        const std::string window = windowOf(*process);
+        const std::string window = visibleWindowOf(*process);
         ASSERT_TRUE(titleShown(*process, window));
         // Title: Start, Quit, then Options.
         keys(window, {"Down", "Down", "Return"});
@@ -217,7 +198,7 @@ TEST_F(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
     // The next start reads them over the shipped files.
     {
         auto process = game.start({});
-        const std::string window = windowOf(*process);
+        const std::string window = visibleWindowOf(*process);
         ASSERT_TRUE(titleShown(*process, window));
         keys(window, {"Escape"});
         const ProcessResult result = process->finish(60s);
@@ -235,7 +216,7 @@ TEST_F(OptionsScreen, ARaisedRenderScaleAppliesAtOnce) {
     const std::string renderer =
         game.tree.write("fast.ini", "[renderer]\nquality = fast\nrender_scale = 0.25\ntarget_fps = 0\n");
     auto process = game.start({"--init_renderer", renderer});
-    const std::string window = windowOf(*process);
+    const std::string window = visibleWindowOf(*process);
     ASSERT_TRUE(titleShown(*process, window));
     keys(window, {"Down", "Down", "Return"});
     keys(window, "Down", RenderScaleRow);

@@ -67,7 +67,7 @@ TEST(OptionsRows, AKeyRowTakesTheNextKeyOrRefusesItWithTheReason) {
         int bound;
     };
     const Case cases[] = {
-        {GLFW_KEY_ESCAPE, "", GLFW_KEY_SPACE}, // Escape keeps the key
+        {GLFW_KEY_ESCAPE, "jump stays SPACE.", GLFW_KEY_SPACE}, // Escape keeps the key, and says so
         {GLFW_KEY_E, "E is already the key of interact; jump stays SPACE.", GLFW_KEY_SPACE},
         {GLFW_KEY_F1, "F1 is a fixed key (Escape, F1, F2, L, T and N cannot be rebound); jump stays SPACE.",
          GLFW_KEY_SPACE},
