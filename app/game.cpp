@@ -28,6 +28,7 @@
 #include "render/options_view.h"
 #include "render/renderer.h"
 #include "world/child_import.h"
+#include "world/findable.h"
 #include "world/frame_steps.h"
 #include "world/printable_text.h"
 #include "world/world.h"
@@ -719,6 +720,8 @@ void playingFrame(GLFWwindow* window) {
     g.view.width = windowWidth;
     g.view.height = windowHeight;
     g.view.showMap = inputState.showMap;
+    g.view.fullMap = inputState.fullMapHeld;
+    g.view.largeMap = g.world->cues.minimapSize == MinimapSize::Large;
     const double uniformMs =
         g.renderer->drawPlaying(*g.world, sessionState, step, g.timing, g.view, rendererSettings, passes);
 
@@ -1265,6 +1268,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     }
     game.levelImport.reset();
     gatherLights(world);
+    addKeyGlints(world);
     g.renderer->uploadLevel(world, windowWidth, windowHeight);
 
     g.renderer->createViews(windowWidth, windowHeight, cameraSettings.fov, cameraSettings.nearPlane,

@@ -33,6 +33,9 @@ KeyResponse onPress(InputState& input, int key, int modifiers) {
     case GLFW_KEY_M:
         input.showMap = !input.showMap;
         break;
+    case GLFW_KEY_TAB:
+        input.fullMapHeld = true;
+        break;
     case GLFW_KEY_P:
         input.pausePressed = true;
         break;
@@ -69,6 +72,9 @@ KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
         break;
     case GLFW_KEY_E:
         releaseHeldKey(input, HeldKey::Interact);
+        break;
+    case GLFW_KEY_TAB:
+        input.fullMapHeld = false;
         break;
     case GLFW_KEY_L:
         renderer.drawNormals = !renderer.drawNormals;

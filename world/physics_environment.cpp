@@ -191,6 +191,27 @@ bool PhysicsEnvironment::hasFloorBelow(const glm::vec3& point, float depth) cons
     return false;
 }
 
+bool PhysicsEnvironment::isLineClear(const glm::vec3& from, const glm::vec3& to, float clearance) const {
+    const glm::vec3 line = to - from;
+    const float length = glm::length(line);
+    if (!world || !std::isfinite(length)) {
+        return false;
+    }
+    if (length <= clearance) {
+        return true;
+    }
+    const btVector3 start = toBullet(from);
+    const btVector3 end = toBullet(from + line * ((length - clearance) / length));
+    btCollisionWorld::AllHitsRayResultCallback callback(start, end);
+    world->rayTest(start, end, callback);
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i) {
+        if (callback.m_collisionObjects[i]->isStaticObject()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PhysicsEnvironment::step(float dt) {
     if (!world || !(dt > 0.0f) || !std::isfinite(dt)) {
         return;

@@ -5,6 +5,7 @@
 #include "world/physics_environment.h"
 #include "world/player.h"
 #include "world/player_body.h"
+#include "world/wayfinding.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct World {
     // Every light of the three models in import order, and a flame for each light but the lamps.
     std::vector<PointLight> sceneLights;
     std::vector<ParticleEmitter> sceneEmitters;
+    // What the player has found of the cave this run, and which cues help them find the rest.
+    Wayfinding wayfinding;
+    CueSettings cues;
 };
 
 // The player's capsule at the spawn point, standing upright.
