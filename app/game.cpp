@@ -1269,6 +1269,7 @@ AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& option
     game.levelImport.reset();
     gatherLights(world);
     addKeyGlints(world);
+    world.cues = windowSettings.cues;
     g.renderer->uploadLevel(world, windowWidth, windowHeight);
 
     g.renderer->createViews(windowWidth, windowHeight, cameraSettings.fov, cameraSettings.nearPlane,

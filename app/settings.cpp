@@ -337,6 +337,14 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report,
         }
     }
     settings.captions = reader.GetBoolean("ui", "captions", settings.captions);
+    CueSettings& cues = settings.cues;
+    cues.keyGlint = reader.GetBoolean("cues", "key_glint", cues.keyGlint);
+    cues.keyChime = reader.GetBoolean("cues", "key_chime", cues.keyChime);
+    cues.mapMarks = reader.GetBoolean("cues", "map_marks", cues.mapMarks);
+    cues.lockedDoorPrompt = reader.GetBoolean("cues", "locked_door_prompt", cues.lockedDoorPrompt);
+    cues.minimapSize = reader.GetBoolean("cues", "large_minimap", cues.minimapSize == MinimapSize::Large)
+                           ? MinimapSize::Large
+                           : MinimapSize::Small;
     return settings;
 }
 

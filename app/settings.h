@@ -5,6 +5,7 @@
 #include "render/renderer_settings.h"
 #include "render/ui_layout.h"
 #include "world/player.h"
+#include "world/wayfinding.h"
 
 #include <INIReader.h>
 
@@ -71,6 +72,8 @@ struct WindowSettings {
     float textScale = defaultTextScale;
     // Sound cues that carry meaning (tremor, door, key) also written on screen.
     bool captions = true;
+    // Section [cues]: the ways to find the keys and the door.
+    CueSettings cues;
 };
 
 struct CameraSettings {

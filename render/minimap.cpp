@@ -40,8 +40,9 @@ void ExploredFloorTexture::bind(unsigned unit) const {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void setMinimapMarks(Shader& program, const World& world, const SessionState& session) {
+void setMinimapMarks(Shader& program, const World& world, const SessionState& session, float backdrop) {
     const bool marks = world.cues.mapMarks;
+    program.setUniform("backdrop", backdrop);
     program.setUniform("exploredFloor", static_cast<int>(exploredFloorUnit));
     program.setUniform("dimUnexplored", marks ? 1 : 0);
     const std::array<glm::vec3, 3> places = landmarkPositions(world);

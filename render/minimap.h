@@ -34,4 +34,5 @@ constexpr unsigned exploredFloorUnit = 2;
 
 // The map's marks for this frame: the walked floor (or all of it lit when the cue is off), the door
 // and each key not yet taken once seen. The program must be in use.
-void setMinimapMarks(Shader& program, const World& world, const SessionState& session);
+// `backdrop` darkens the whole rectangle to that opacity (0: the map's own transparency).
+void setMinimapMarks(Shader& program, const World& world, const SessionState& session, float backdrop);

@@ -299,7 +299,7 @@ void Renderer::drawHud(const World& world, const SessionState& session, const Fr
         exploredFloor->follow(world.wayfinding.floor);
         exploredFloor->bind(exploredFloorUnit);
         programs.hudMap->use();
-        setMinimapMarks(*programs.hudMap, world, session);
+        setMinimapMarks(*programs.hudMap, world, session, size == MinimapView::Full ? 0.8f : 0.0f);
         // Blended, so the map's transparent parts show the cave behind it.
         drawMinimapBlended([this] { minimap->draw(); });
         passes.end(FramePass::Minimap);

@@ -4,6 +4,7 @@
 #include "support/screen_fonts.h"
 #include "world/particles.h"
 #include "world/physics_environment.h"
+#include "world/session.h"
 #include "world/wayfinding.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,8 @@ TEST(SeenLandmarks, TheRayThroughThePhysicsWorldStopsAtRockButNotAtTheTargetsOwn
 
 TEST(Wayfinding, ANewRunForgetsWhatTheLastOneFoundAndAChimeIsHeardOnce) {
     Wayfinding found;
-    found.followRun(0.0f);
+    EXPECT_TRUE(found.followRun(0.0f));
+    EXPECT_FALSE(found.followRun(0.25f));
     found.floor.markAround(onMap(40.0f, 40.0f));
     found.landmarks.seen[0] = true;
     const std::array<glm::vec3, 2> keys{onMap(40.0f, 40.0f + keyChimeHearingDistance + 5.0f),
@@ -151,7 +153,7 @@ TEST(Wayfinding, ANewRunForgetsWhatTheLastOneFoundAndAChimeIsHeardOnce) {
 
     found.followRun(30.0f);
     EXPECT_GT(found.floor.exploredCount(), 0u);
-    found.followRun(0.0f);
+    EXPECT_TRUE(found.followRun(0.0f));
     EXPECT_EQ(found.floor.exploredCount(), 0u);
     EXPECT_FALSE(found.landmarks.seen[0]);
     EXPECT_TRUE(noteChimesHeard(found, onMap(40.0f, 50.0f), keys, {true, true}));
@@ -182,6 +184,35 @@ TEST(LockedDoor, ThePromptSaysHowManyKeysAreMissing) {
             box, measureText(metrics, keyPrompt.texts[0], keyPrompt.x[0], keyPrompt.y, keyPrompt.scale)))
             << size.x;
         EXPECT_EQ(lockedDoorPromptLine(session, false, ui, metrics).count, 0u) << "the cue off";
+    }
+}
+
+TEST(Crosshair, BrightensOnlyWhereEWouldDoSomething) {
+    struct Case {
+        const char* what;
+        SessionState session;
+        bool bright;
+    };
+    SessionState nothing;
+    SessionState atKey;
+    atKey.nearKey1 = true;
+    SessionState atTakenKey = atKey;
+    atTakenKey.key1Collected = true;
+    atTakenKey.keyCount = 1;
+    SessionState atLockedDoor;
+    atLockedDoor.nearDoor = true;
+    atLockedDoor.key1Collected = true;
+    atLockedDoor.keyCount = 1;
+    SessionState atOpenDoor = atLockedDoor;
+    atOpenDoor.key2Collected = true;
+    atOpenDoor.keyCount = 2;
+    const Case cases[] = {{"nothing near", nothing, false},
+                          {"a key in reach", atKey, true},
+                          {"a taken key's place", atTakenKey, false},
+                          {"the door locked", atLockedDoor, false},
+                          {"the door with both keys", atOpenDoor, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(somethingToUse(c.session), c.bright) << c.what;
     }
 }
 

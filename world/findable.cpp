@@ -8,8 +8,8 @@
 namespace {
 
 // Warm and faint: it shows the key's place on the floor without lighting the passage.
-constexpr glm::vec3 glintColor{0.9f, 0.62f, 0.28f};
-constexpr float glintReach = 3.0f;
+constexpr glm::vec3 glintColor{2.0f, 1.3f, 0.55f};
+constexpr float glintReach = 5.0f;
 constexpr glm::vec3 glintAbove{0.0f, 0.35f, 0.0f};
 // The door and the keys are colliders themselves: the line stops this short of their centres.
 constexpr float landmarkClearance = 1.0f;
@@ -53,7 +53,7 @@ std::array<bool, 2> chimingKeys(const World& world, const SessionState& session)
 
 bool updateWayfinding(World& world, const SessionState& session) {
     Wayfinding& found = world.wayfinding;
-    found.followRun(session.elapsedTime);
+    const bool newRun = found.followRun(session.elapsedTime);
     const glm::vec3 eye = world.player.eye;
     found.floor.markAround(eye);
     noteSeenLandmarks(found.landmarks, eye, world.player.front, landmarkPositions(world),
@@ -70,6 +70,10 @@ bool updateWayfinding(World& world, const SessionState& session) {
         }
         for (ParticleEmitter& emitter : world.sceneEmitters) {
             if (emitter.getStyle() == EmitterStyle::Glint && emitter.getOrigin() == places[key]) {
+                // Every run's glint sparkles alike, whatever the title's preview did to it.
+                if (newRun) {
+                    emitter = ParticleEmitter(places[key], EmitterStyle::Glint);
+                }
                 emitter.hidden = !shown;
             }
         }

@@ -22,7 +22,7 @@ enum class EmitterStyle { Flame, Glint };
 class ParticleEmitter {
 public:
     static constexpr std::size_t particleCount = 300;
-    static constexpr std::size_t glintCount = 10;
+    static constexpr std::size_t glintCount = 12;
 
     // Reseeds rand() with the current time, then gives every particle a birth.
     ParticleEmitter(const glm::vec3& origin, bool followsArmLight);

@@ -1,5 +1,7 @@
 #include "world/wayfinding.h"
 
+#include "world/session.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,13 +64,15 @@ void ExploredFloor::clear() {
     lastCellX = lastCellZ = -1;
 }
 
-void Wayfinding::followRun(float elapsed) {
-    if (elapsed < lastElapsed) {
+bool Wayfinding::followRun(float elapsed) {
+    const bool newRun = lastElapsed < 0.0f || elapsed < lastElapsed;
+    if (newRun) {
         floor.clear();
         landmarks.clear();
         chimeHeard.fill(false);
     }
     lastElapsed = elapsed;
+    return newRun;
 }
 
 bool noteChimesHeard(Wayfinding& found, const glm::vec3& eye, const std::array<glm::vec3, 2>& keys,
@@ -102,4 +106,9 @@ const char* lockedDoorPrompt(bool nearDoor, int keyCount) {
         return nullptr;
     }
     return keyCount == 1 ? oneKeyMissingPrompt : twoKeysMissingPrompt;
+}
+
+bool somethingToUse(const SessionState& session) {
+    return (session.nearKey1 && !session.key1Collected) || (session.nearKey2 && !session.key2Collected) ||
+           (session.nearDoor && session.key1Collected && session.key2Collected);
 }

@@ -66,7 +66,8 @@ struct Wayfinding {
     std::array<bool, 2> chimeHeard{}; // each key's chime has come within hearing this run
     float lastElapsed = -1.0f;        // the run's clock at the last update: a new run starts it again
     // Forgets the last run's finds when the clock went back (a new run), then notes this time.
-    void followRun(float elapsed);
+    // Returns true for the first update of a run.
+    bool followRun(float elapsed);
 };
 
 // A key's chime fades to nothing at this distance (through rock too: sound finds its way).
@@ -100,6 +101,11 @@ bool noteSeenLandmarks(SeenLandmarks& marks, const glm::vec3& eye, const glm::ve
     }
     return changed;
 }
+
+struct SessionState;
+// Whether E would do something now: a key not yet taken within reach, or the door with both keys.
+// The crosshair's dot brightens then.
+bool somethingToUse(const SessionState& session);
 
 // At the door with keys missing: the prompt that says how many (null when there is none to show).
 inline constexpr const char* oneKeyMissingPrompt = "The door is locked: 1 key missing";

@@ -28,6 +28,8 @@ uniform vec3 cameraRight;
 // The walked floor over the map's ground plan, 1 where walked; dimUnexplored 0 shows all as walked.
 uniform sampler2D exploredFloor;
 uniform int dimUnexplored;
+// The full map held open sits on a dark backdrop of this opacity, so it reads over a torch.
+uniform float backdrop;
 // Door, key 1, key 2: world (x, z) and 1 once seen (0: not marked).
 uniform vec3 landmarks[3];
 
@@ -45,6 +47,10 @@ void main() {
     // Drawn over the finished picture: the map's own display colours.
     vec3 color = texel.rgb;
     float alpha = texel.a * MAP_OPACITY;
+    if (backdrop > 0.0) {
+        color = mix(vec3(0.01, 0.008, 0.006), color, texel.a);
+        alpha = max(alpha, backdrop);
+    }
 
     // Map uv covered by one screen pixel along each texture axis.
     vec2 uvPerPixel = vec2(length(vec2(dFdx(uv.x), dFdy(uv.x))), length(vec2(dFdx(uv.y), dFdy(uv.y))));
