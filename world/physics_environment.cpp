@@ -202,14 +202,13 @@ bool PhysicsEnvironment::isLineClear(const glm::vec3& from, const glm::vec3& to,
     }
     const btVector3 start = toBullet(from);
     const btVector3 end = toBullet(from + line * ((length - clearance) / length));
-    btCollisionWorld::AllHitsRayResultCallback callback(start, end);
+    // The level's meshes only (not the player's capsule); the closest hit alone, so nothing is
+    // gathered (this runs in the frame loop).
+    btCollisionWorld::ClosestRayResultCallback callback(start, end);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
     world->rayTest(start, end, callback);
-    for (int i = 0; i < callback.m_collisionObjects.size(); ++i) {
-        if (callback.m_collisionObjects[i]->isStaticObject()) {
-            return false;
-        }
-    }
-    return true;
+    return !callback.hasHit();
 }
 
 void PhysicsEnvironment::step(float dt) {
