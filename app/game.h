@@ -4,9 +4,9 @@
 
 #include <string>
 
-struct GLFWwindow;
+struct App;
 
-enum class AssemblyResult { Success, FontFailure, FrameworkFailure };
+enum class AssemblyResult { Success, FontFailure, FrameworkFailure, LevelFailure };
 
 // Exit status of a run refused before its window opens (a script that does not parse).
 constexpr int refusedCommandLineStatus = 2;
@@ -14,32 +14,17 @@ constexpr int refusedCommandLineStatus = 2;
 // Before the window system starts: reads the input script and opens the input recording the
 // command line asked for. On a problem writes one line ("FILE:LINE: what is wrong") and returns
 // false; the spine then ends with refusedCommandLineStatus.
-bool prepareGame(const CommandLineOptions& options);
+bool prepareGame(App& app, const CommandLineOptions& options);
 
 // The three points where the game meets the spine. assembleGame builds every long-lived object
-// once the window and its context exist; runStateFrame draws and advances one frame of the
-// current game state; releaseGame releases everything while the context is still current. The
-// spine also calls releaseGame after a failed assembly, so it copes with a partly built game.
-AssemblyResult assembleGame(GLFWwindow* window, const CommandLineOptions& options,
-                            const WindowSettings& windowSettings, const CameraSettings& cameraSettings,
-                            RendererSettings& renderer, const AudioSettings& audioSettings);
-// Right after the window system's events of a frame were polled: the frame's clock reading and
-// the scripted input of this frame, which reaches the same callbacks as real events.
-void afterEventPolling(GLFWwindow* window);
-// True when the frame drew a picture to show; a still screen that nothing changed draws none.
-bool runStateFrame(GLFWwindow* window);
-// Before a frame's events: how long the loop may wait for them (0: poll). A still screen waits
-// for input, a resize, an uncovered window or focus, and the title's preview when it is due.
-double idleWaitSeconds();
-// After a shown frame: sleeps off the rest of its share of a second under max_fps (the Options
-// screen may change it).
-void paceFrame();
-void releaseGame();
-
-// Exit status of a --demo run whose demo did not escape.
-constexpr int demoNotEscapedStatus = 4;
-// True unless the game played a demo with --demo and it did not escape.
-bool demoEscaped();
+// once the window and its context exist; runStateFrame (app/state_loop.h) draws and advances one
+// frame of the current game state; releaseGame finishes what the run wrote (the video, the
+// summaries) while the context is still current; the App's members then go in their order. On
+// LevelFailure `failure` holds the line to stop on.
+AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
+                            const CameraSettings& cameraSettings, const AudioSettings& audioSettings,
+                            std::string& failure);
+void releaseGame(App& app);
 
 // "Title", "Playing", "Won", "Lost", "Quit".
 const char* gameStateName(int state);

@@ -1,9 +1,9 @@
 #include "app/input.h"
 
-#include "app/app_state.h"
+#include "app/app.h"
+#include "app/menus.h"
 #include "app/pointer.h"
 #include "app/settings.h"
-#include "render/menu_screens.h"
 #include "render/renderer.h"
 
 #include <GLFW/glfw3.h>
@@ -101,16 +101,6 @@ KeyResponse onRelease(InputState& input, RendererSettings& renderer, int key) {
 
 } // namespace
 
-WindowRequests windowRequests;
-
-namespace {
-bool escapePausesRun = false;
-} // namespace
-
-void setEscapePausesRun(bool pauses) {
-    escapePausesRun = pauses;
-}
-
 glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window) {
     int windowUnitsWide = 0, windowUnitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
     glfwGetWindowSize(window, &windowUnitsWide, &windowUnitsHigh);
@@ -133,13 +123,15 @@ KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key
 }
 
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
-    if (key == GLFW_KEY_ESCAPE && escapePausesRun && sessionState.gameState == GameState::Playing) {
+    App& app = appOf(window);
+    if (key == GLFW_KEY_ESCAPE && app.escapePausesRun && app.sessionState.gameState == GameState::Playing) {
         if (action == GLFW_RELEASE) {
-            inputState.pausePressed = true;
+            app.inputState.pausePressed = true;
         }
         return;
     }
-    switch (applyKeyEvent(inputState, rendererSettings, key, action, modifiers)) {
+    WindowRequests& windowRequests = app.windowRequests;
+    switch (applyKeyEvent(app.inputState, app.rendererSettings, key, action, modifiers)) {
     case KeyResponse::None:
         break;
     case KeyResponse::Screenshot:
@@ -154,7 +146,7 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
         break;
     case KeyResponse::EnableCullFace:
     case KeyResponse::DisableCullFace:
-        setBackfaceCulling(rendererSettings.backfaceCulling);
+        setBackfaceCulling(app.rendererSettings.backfaceCulling);
         break;
     case KeyResponse::CloseWindow:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -166,34 +158,20 @@ void framebufferSizeCallback(GLFWwindow* /*window*/, int width, int height) {
     setViewport(width, height);
 }
 
-void windowFocusCallback(GLFWwindow* /*window*/, int focused) {
+void windowFocusCallback(GLFWwindow* window, int focused) {
     if (focused == GLFW_FALSE) {
-        windowRequests.focusLost = true;
+        appOf(window).windowRequests.focusLost = true;
     }
-}
-
-namespace {
-KeyBindings activeBindings = defaultKeyBindings();
-DemoKeyHandler boundKeyTarget = nullptr;
-MenuKeyHandler menuKeys = nullptr;
-} // namespace
-
-void setMenuKeyHandler(MenuKeyHandler handler) {
-    menuKeys = handler;
-}
-
-void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target) {
-    activeBindings = bindings;
-    boundKeyTarget = target;
 }
 
 void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-    if (menuKeys && menuKeys(key, action, modifiers)) {
+    App& app = appOf(window);
+    if (menuKey(app, key, action, modifiers)) {
         return;
     }
-    const int defaultKey = toDefaultKey(activeBindings, key);
-    if (defaultKey >= 0 && boundKeyTarget) {
-        boundKeyTarget(window, defaultKey, scancode, action, modifiers);
+    const int defaultKey = toDefaultKey(app.keys, key);
+    if (defaultKey >= 0 && app.boundKeyHandler) {
+        app.boundKeyHandler(window, defaultKey, scancode, action, modifiers);
     }
 }
 
@@ -201,27 +179,13 @@ glm::dvec2 screenCursor(GLFWwindow* window) {
     double x = 0.0, y = 0.0;
     readPointer(window, x, y);
     const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
-    return {x * toPixels.x, windowHeight - y * toPixels.y};
+    return {x * toPixels.x, appOf(window).windowHeight - y * toPixels.y};
 }
 
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
-    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) {
-        return;
-    }
-    double x = 0.0, y = 0.0;
-    readPointer(window, x, y);
-    // The cursor comes in window units, the screens are laid out in framebuffer pixels: they differ
-    // on HiDPI screens.
-    const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
-    inputState.cursorX = x * toPixels.x;
-    // Flip with the height the frames have been drawn at, before this click re-reads it.
-    inputState.cursorY = windowHeight - y * toPixels.y;
-
-    const auto* screens = static_cast<const MenuScreens*>(glfwGetWindowUserPointer(window));
-    if (!screens) {
-        return;
-    }
-    glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-    screens->applyClick(sessionState.gameState, inputState.cursorX, inputState.cursorY,
-                        static_cast<float>(windowWidth), static_cast<float>(windowHeight), inputState);
+    App& app = appOf(window);
+    const MenuScreens* screens = app.renderer ? app.renderer->menuScreens() : nullptr;
+    screenClick(window, button, action,
+                ScreenClickTarget{screens, app.sessionState.gameState, app.windowWidth, app.windowHeight,
+                                  app.inputState});
 }

@@ -26,7 +26,6 @@ struct WindowRequests {
     bool toggleFullscreen = false;
     bool focusLost = false;
 };
-extern WindowRequests windowRequests;
 
 // The key table without the window: sets the flags for one key event and says what the GL side
 // has to do. Only presses and releases count; repeats and unknown keys change nothing. Keys are the
@@ -34,28 +33,20 @@ extern WindowRequests windowRequests;
 KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action,
                           int modifiers = 0);
 
-// Escape in a run: false quits the game (the default), true pauses the run instead.
-void setEscapePausesRun(bool pauses);
-
-// Window-system callbacks on the process-wide inputState and rendererSettings.
+// Window-system callbacks on the game behind the window (see appOf). Escape in a run quits the
+// game by default; the Options' "Escape pauses" makes it pause the run instead.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
 void windowFocusCallback(GLFWwindow* window, int focused);
 
-// Real key events go through the bindings first, then to `target` in the default keys (the
-// recording wrapper or keyCallback); scripted events skip this step.
-using DemoKeyHandler = void (*)(GLFWwindow*, int key, int scancode, int action, int modifiers);
-void setKeyBindings(const KeyBindings& bindings, DemoKeyHandler target);
-// Keys a menu takes as they are (arrows, Enter): true when the menu used the event.
-using MenuKeyHandler = bool (*)(int key, int action, int modifiers);
-void setMenuKeyHandler(MenuKeyHandler handler);
+// Real key events: the keys a menu takes as they are (arrows, Enter) first, then the bindings, then
+// the game's key handler in the default keys (through the recording wrapper when one records);
+// scripted events skip this step.
 void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 
 // Framebuffer pixels per window unit along x and y (1 except on HiDPI screens).
 glm::dvec2 framebufferPerWindowUnit(GLFWwindow* window);
-// Reaches the screens through the window's user pointer. Acts on left presses only: writes the
-// bottom-up cursor into inputState (flipped with the height known before the click), re-reads
-// windowWidth/windowHeight, then hit-tests the current screen.
+// A mouse button on the current screen (see screenClick).
 void mouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers);
 // The pointer in framebuffer pixels counted from the bottom edge, as the screens are laid out: where
 // it hovers. Outside the window it is still outside.

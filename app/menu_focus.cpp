@@ -1,5 +1,7 @@
 #include "app/menu_focus.h"
 
+#include "app/menus.h"
+
 namespace {
 
 std::size_t buttonCount(const ScreenLayout& layout) {

@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
-#include "app/app_state.h"
+#include "app/app.h"
 #include "app/game.h"
+#include "app/harness.h"
 #include "app/player_settings.h"
 #include "app/run_outcome.h"
 #include "app/settings.h"
+#include "app/state_loop.h"
 #include "app/window_mode.h"
 #include "framework/user_folders.h"
 #include "render/target_limits.h"
@@ -48,27 +50,27 @@ void installStopSignals() {
 
 // The status of a run that got through start-up: 128 + the signal that stopped it, as shells
 // report a killed program; otherwise whether everything asked for was written.
-int finishedRunStatus() {
+int finishedRunStatus(const App& app) {
     if (stopSignal != 0) {
         return 128 + stopSignal;
     }
     if (outputWasLost()) {
         return lostOutputStatus;
     }
-    return demoEscaped() ? 0 : demoNotEscapedStatus;
+    return demoEscaped(app) ? 0 : demoNotEscapedStatus;
 }
 
 // The driver allocates the window's own picture when it is next drawn: one larger than it can hold
 // (a window resized to 32767 x 32767) fails there and takes the game down with it. Such a window is
 // asked back to the largest size that fits, with one line, and nothing is drawn until it has it.
-bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int width, int height) {
+bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int width, int height,
+                        glm::ivec2& reported) {
     // The colour and the depth of the window's buffers.
     constexpr std::size_t windowBytesPerPixel = 8;
     const glm::ivec2 fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
     if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
         return true;
     }
-    static glm::ivec2 reported{0, 0};
     if (reported != glm::ivec2(width, height)) {
         reported = {width, height};
         std::cout << "The window is " << width << " x " << height
@@ -80,12 +82,9 @@ bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int widt
     return false;
 }
 
-// Start-up failures: the window system goes first, then the message, then the console stays
-// open until the player presses Enter (a closed standard input returns at once).
-int failStartup(const std::string& message) {
-    glfwTerminate();
-    std::cout << "ERROR: " << message << std::endl;
-    std::getchar();
+// Start-up failures: the line is written once the game has gone (see reportStartupFailure).
+int failStartup(const std::string& message, std::string& failure) {
+    failure = "ERROR: " + message;
     return 1;
 }
 
@@ -192,7 +191,7 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
     std::cout << formatDebugMessage(source, type, id, severity, message) << std::endl;
 }
 
-int runPellix(int argc, char** argv) {
+int runPellix(App& app, int argc, char** argv, std::string& failure) {
     installStopSignals();
     std::cout << "::: WELCOME TO TOBOLT PELLIX - Orrindel :::" << std::endl;
 
@@ -206,7 +205,7 @@ int runPellix(int argc, char** argv) {
         return 0;
     }
     // A script that does not parse is refused before anything else happens.
-    if (!prepareGame(options)) {
+    if (!prepareGame(app, options)) {
         return refusedCommandLineStatus;
     }
 
@@ -218,6 +217,8 @@ int runPellix(int argc, char** argv) {
                                             named(options.initWindowGiven, options.initWindow), std::cout);
     const WindowSettings windowSettings =
         readWindowSettings(windowReader, std::cout, own.sourceName(SettingsFile::Window));
+    int& windowWidth = app.windowWidth;
+    int& windowHeight = app.windowHeight;
     windowWidth = windowSettings.width;
     windowHeight = windowSettings.height;
 
@@ -229,14 +230,14 @@ int runPellix(int argc, char** argv) {
     const INIReader rendererReader =
         own.open(SettingsFile::Renderer, defaultRendererSettingsPath,
                  named(options.initRendererGiven, options.initRenderer), std::cout);
-    rendererSettings = readRendererSettings(rendererReader);
+    app.rendererSettings = readRendererSettings(rendererReader);
 
     const INIReader audioReader = own.open(SettingsFile::Audio, audioSettingsPath, "", std::cout);
     const AudioSettings audioSettings = readAudioSettings(audioReader);
 
     glfwSetErrorCallback(windowErrorCallback);
-    if (!glfwInit()) {
-        return failStartup("Failed to init GLFW");
+    if (!app.windowSystem.start()) {
+        return failStartup("Failed to init GLFW", failure);
     }
     std::cout << "GLFW was initialized." << std::endl;
 
@@ -247,7 +248,7 @@ int runPellix(int argc, char** argv) {
         const std::string description =
             "Invalid window size " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight);
         windowErrorCallback(GLFW_INVALID_VALUE, description.c_str());
-        return failStartup("Failed to create window");
+        return failStartup("Failed to create window", failure);
     }
     GLFWmonitor* monitor = windowSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
     if (monitor == nullptr) {
@@ -255,13 +256,17 @@ int runPellix(int argc, char** argv) {
     }
     GLFWwindow* window =
         glfwCreateWindow(windowWidth, windowHeight, windowSettings.title.c_str(), monitor, nullptr);
+    app.windowSystem.window = window;
+    app.window = window;
     if (window == nullptr) {
-        return failStartup("Failed to create window");
+        return failStartup("Failed to create window", failure);
     }
     // A full-screen window takes the monitor's mode, and a window manager may not grant the
     // size asked for: the rest of start-up works with the size the window really has, in
     // framebuffer pixels (they differ from window units on HiDPI screens).
     glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
+    // Every callback finds the game here.
+    glfwSetWindowUserPointer(window, &app);
     glfwMakeContextCurrent(window);
     applyWindowComforts(window, windowSettings);
 
@@ -269,7 +274,8 @@ int runPellix(int argc, char** argv) {
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {
         return failStartup(std::string("Failed to init GLEW: ") +
-                           reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+                               reinterpret_cast<const char*>(glewGetErrorString(glewStatus)),
+                           failure);
     }
     std::cout << "GLEW was initialized." << std::endl;
 
@@ -278,23 +284,29 @@ int runPellix(int argc, char** argv) {
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }
 
-    switch (assembleGame(window, options, windowSettings, cameraSettings, rendererSettings, audioSettings)) {
+    std::string levelFailure;
+    switch (assembleGame(app, options, windowSettings, cameraSettings, audioSettings, levelFailure)) {
     case AssemblyResult::Success:
         break;
     case AssemblyResult::FontFailure:
         // The assembly has written its line; no wait for input on this path.
-        releaseGame();
-        glfwTerminate();
+        releaseGame(app);
         return -1;
     case AssemblyResult::FrameworkFailure:
-        releaseGame();
-        return failStartup("Failed to init framework");
+        releaseGame(app);
+        return failStartup("Failed to init framework", failure);
+    case AssemblyResult::LevelFailure:
+        // Nothing to play: the line as it is, and the same wait as any start-up failure.
+        releaseGame(app);
+        failure = levelFailure;
+        return 1;
     }
 
     const TargetLimits windowLimits = queryTargetLimits();
+    glm::ivec2 reportedOversize{0, 0};
     while (!glfwWindowShouldClose(window)) {
         // A still screen sleeps here until something happens: it has nothing new to draw.
-        if (const double wait = idleWaitSeconds(); wait > 0.0) {
+        if (const double wait = idleWaitSeconds(app); wait > 0.0) {
             glfwWaitEventsTimeout(wait);
         } else {
             glfwPollEvents();
@@ -304,17 +316,24 @@ int runPellix(int argc, char** argv) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-        if (!windowWithinLimits(window, windowLimits, windowWidth, windowHeight)) {
+        if (!windowWithinLimits(window, windowLimits, windowWidth, windowHeight, reportedOversize)) {
             continue;
         }
-        afterEventPolling(window);
-        if (runStateFrame(window)) {
+        afterEventPolling(app);
+        if (runStateFrame(app)) {
             glfwSwapBuffers(window);
-            paceFrame();
+            paceFrame(app);
         }
     }
 
-    releaseGame();
-    glfwTerminate();
-    return finishedRunStatus();
+    releaseGame(app);
+    return finishedRunStatus(app);
+}
+
+int reportStartupFailure(const std::string& failure, int status) {
+    if (!failure.empty()) {
+        std::cout << failure << std::endl;
+        std::getchar();
+    }
+    return status;
 }

@@ -264,31 +264,6 @@ const ScreenLine* MenuScreens::hoveredButton(const ScreenLayout& layout, double 
     return nullptr;
 }
 
-void MenuScreens::applyClick(GameState state, double cursorX, double cursorY, float width, float height,
-                             InputState& input) const {
-    const ScreenLayout layout = layoutFor(state, width, height);
-    const ScreenLine* button = hoveredButton(layout, cursorX, cursorY);
-    if (button != nullptr) {
-        pressScreenAction(button->action, input);
-    }
-}
-
-void pressScreenAction(ScreenAction action, InputState& input) {
-    switch (action) {
-    case ScreenAction::Start:
-        input.startClicked = true;
-        break;
-    case ScreenAction::Quit:
-        input.quitClicked = true;
-        break;
-    case ScreenAction::Back:
-        input.backClicked = true;
-        break;
-    case ScreenAction::None:
-        break;
-    }
-}
-
 void MenuScreens::drawScreen(GameState state, const std::shared_ptr<Shader>& shader, float width,
                              float height, double cursorX, double cursorY) {
     const ScreenLayout layout = layoutFor(state, width, height);

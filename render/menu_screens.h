@@ -92,11 +92,6 @@ public:
     void drawScreen(GameState state, const std::shared_ptr<Shader>& shader, float width, float height,
                     double cursorX = -1.0, double cursorY = -1.0);
 
-    // The hit tests of one left press in the given state, cursor counted from the bottom edge.
-    // Sets at most one click flag: the first button in drawing order that holds the cursor.
-    void applyClick(GameState state, double cursorX, double cursorY, float width, float height,
-                    InputState& input) const;
-
 private:
     struct LineDesign;
     struct Stacking;
@@ -119,6 +114,3 @@ private:
     bool captions = true;
     std::array<char, 80> summary{};
 };
-
-// Sets the click flag of `action`, as a click on its button would (keys and the gamepad press buttons too).
-void pressScreenAction(ScreenAction action, InputState& input);

@@ -1,6 +1,6 @@
 // Real left clicks, sent to a real window by xdotool under Xvfb, through the game's own mouse-button
 // callback: what the player clicks is what the screens act on.
-#include "app/app_state.h"
+#include "app/menus.h"
 #include "render/menu_screens.h"
 #include "support/display_input_lock.h"
 #include "support/process.h"
@@ -24,9 +24,17 @@ constexpr int windowPixelsHigh = 800;
 
 int callbackCalls = 0;
 
-void countingCallback(GLFWwindow* window, int button, int action, int modifiers) {
+// What the game's click reaches, as its window's callback hands it over.
+InputState inputState;
+SessionState sessionState;
+int windowWidth = 0;
+int windowHeight = 0;
+const MenuScreens* clickedScreens = nullptr;
+
+void countingCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
     ++callbackCalls;
-    mouseButtonCallback(window, button, action, modifiers);
+    screenClick(window, button, action,
+                ScreenClickTarget{clickedScreens, sessionState.gameState, windowWidth, windowHeight, inputState});
 }
 
 class RealClickTest : public testing::Test {
@@ -57,7 +65,7 @@ protected:
             glfwWaitEventsTimeout(0.02);
         }
         glfwSetMouseButtonCallback(window, countingCallback);
-        glfwSetWindowUserPointer(window, &screens);
+        clickedScreens = &screens;
         glfwPollEvents();
         inputState = InputState();
         sessionState = SessionState();
@@ -187,7 +195,7 @@ TEST_F(RealClickTest, FlipUsesTheHeightKnownBeforeTheClickThenTheSizeIsReRead) {
 }
 
 TEST_F(RealClickTest, WithoutScreensOnlyTheCursorIsWritten) {
-    glfwSetWindowUserPointer(window, nullptr);
+    clickedScreens = nullptr;
     windowHeight = 900;
     sessionState.gameState = GameState::Title;
     click(300, 780);

@@ -2,6 +2,7 @@
 // the benchmarks use.
 
 #include "app/input.h"
+#include "app/menus.h"
 #include "render/menu_screens.h"
 #include "support/route_script.h"
 #include "support/screen_fonts.h"
@@ -21,7 +22,7 @@ TEST_P(ScreenClicksTest, EachClickPressesItsButton) {
     // The game's hit tests count y from the bottom edge.
     auto press = [&](GameState state, const WindowPoint& point) {
         InputState input;
-        screens.applyClick(state, point.x, h - point.y, w, h, input);
+        applyScreenClick(screens, state, point.x, h - point.y, w, h, input);
         return input;
     };
     const InputState start = press(GameState::Title, clicks.start);

@@ -1,6 +1,7 @@
 // Where every screen line, button, HUD line and the minimap land, and which button a bottom-up
 // cursor hits. All pure arithmetic: no window needed.
 #include "app/input.h"
+#include "app/menus.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
 #include "support/screen_fonts.h"
@@ -425,7 +426,7 @@ TEST(ClickTest, HitTestsPerScreen) {
         const double x = (c.fromRight ? static_cast<double>(button->box.right()) : button->box.x) + c.dx;
         const double y = (c.fromTop ? static_cast<double>(button->box.top()) : button->box.y) + c.dy;
         InputState input;
-        screens.applyClick(c.state, x, y, 2600.0f, 1600.0f, input);
+        applyScreenClick(screens, c.state, x, y, 2600.0f, 1600.0f, input);
         EXPECT_EQ(input.startClicked, c.start) << c.what;
         EXPECT_EQ(input.quitClicked, c.quit) << c.what;
         EXPECT_EQ(input.backClicked, c.back) << c.what;
@@ -433,7 +434,7 @@ TEST(ClickTest, HitTestsPerScreen) {
     // Outside the screens with buttons nothing is hit.
     for (GameState state : {GameState::Playing, GameState::Quit}) {
         InputState input;
-        screens.applyClick(state, 1300, 200, 2600.0f, 1600.0f, input);
+        applyScreenClick(screens, state, 1300, 200, 2600.0f, 1600.0f, input);
         EXPECT_FALSE(input.startClicked || input.quitClicked || input.backClicked);
     }
 }

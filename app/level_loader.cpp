@@ -1,0 +1,71 @@
+#include "app/level_loader.h"
+
+#include "app/game.h"
+#include "world/child_import.h"
+#include "world/findable.h"
+#include "world/printable_text.h"
+#include "world/tuning.h"
+#include "world/world.h"
+
+#include <iostream>
+
+namespace {
+
+// How far below the start point the level's floor may lie.
+constexpr float levelFloorSearchDepth = 50.0f;
+
+const char* const caveMeshPath = "../../../assets/meshes/cave_system_with_door.dae";
+const char* const characterMeshPath = "../../../assets/meshes/tobolt.dae";
+const char* const entranceMeshPath = "../../../assets/meshes/entrance_1.dae";
+
+bool importModel(ChildImport* import, Model& model, const std::string& path, std::string& error) {
+    return import ? import->load(path, model, error) : model.load(path, error);
+}
+
+// The character and the entrance: the game goes on without them.
+void loadScenery(ChildImport* import, Model& model, const char* fixedPath) {
+    const std::string path = resolveFixedAssetPath(fixedPath);
+    std::string error;
+    if (!importModel(import, model, path, error)) {
+        std::cout << "Could not load '" << path << "': " << printableText(error) << ". Going on without it."
+                  << std::endl;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> levelFilePaths() {
+    return {resolveFixedAssetPath(caveMeshPath), resolveFixedAssetPath(characterMeshPath),
+            resolveFixedAssetPath(entranceMeshPath)};
+}
+
+bool loadLevel(World& world, ChildImport* import, std::string& failure) {
+    const std::string cavePath = resolveFixedAssetPath(caveMeshPath);
+    std::string error;
+    if (!importModel(import, world.cave, cavePath, error)) {
+        failure = levelLoadFailure(cavePath, error);
+        return false;
+    }
+    if (!world.physics.addStaticModel(world.cave)) {
+        failure = PhysicsEnvironment::cookFailureMessage;
+        return false;
+    }
+    const std::string missing = missingLevelNodes(world.cave);
+    if (!missing.empty()) {
+        failure = levelLoadFailure(cavePath, "it has no node named " + missing);
+        return false;
+    }
+    loadScenery(import, world.character, characterMeshPath);
+    loadScenery(import, world.entrance, entranceMeshPath);
+    if (!world.physics.addStaticModel(world.entrance)) {
+        failure = PhysicsEnvironment::cookFailureMessage;
+        return false;
+    }
+    if (!world.physics.hasFloorBelow(tuning::playerSpawn, levelFloorSearchDepth)) {
+        failure = levelLoadFailure(cavePath, "there is no floor under the start point");
+        return false;
+    }
+    gatherLights(world);
+    addKeyGlints(world);
+    return true;
+}

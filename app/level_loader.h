@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ChildImport;
+struct World;
+
+// The level's files, found from the fixed paths the game ships them under: the cave, the
+// character (the arm) and the entrance, in the order loadLevel takes them.
+std::vector<std::string> levelFilePaths();
+
+// Loads the level into a world whose player exists: the cave and the entrance on the physics,
+// the character, the lights and flames. The scenery only dresses the scene; without it the game
+// goes on with a line. `import`, when there is one, is the child that has read the files meanwhile.
+// False with the line to stop on when there is nothing to play: no cave, no door or keys in it, a
+// mesh the physics cannot take, no floor under the start point.
+bool loadLevel(World& world, ChildImport* import, std::string& failure);

@@ -1,0 +1,155 @@
+#include "app/window_events.h"
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/input.h"
+#include "app/menus.h"
+#include "framework/asset_locator.h"
+#include "framework/user_folders.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// Every event of the player (and of an input script, which stands in for one) passes the preview
+// first: during it a key or click only ends it.
+void playerKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
+    App& app = appOf(window);
+    app.idle.wake();
+    if (app.harness.attract.passKey(key, action)) {
+        keyCallback(window, key, scancode, action, modifiers);
+    }
+}
+
+// What else changes a still screen's picture: the pointer (a button under it), the window's size,
+// its contents lost under another window, focus.
+void wakingMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
+    App& app = appOf(window);
+    app.idle.wake();
+    if (app.mouseButtonTarget) {
+        app.mouseButtonTarget(window, button, action, modifiers);
+    }
+}
+
+void wakingCursorCallback(GLFWwindow* window, double /*x*/, double /*y*/) {
+    appOf(window).idle.wake();
+}
+
+void wakingRefreshCallback(GLFWwindow* window) {
+    appOf(window).idle.wake();
+}
+
+void wakingFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
+    appOf(window).idle.wake();
+    framebufferSizeCallback(window, width, height);
+}
+
+void wakingFocusCallback(GLFWwindow* window, int focused) {
+    appOf(window).idle.wake();
+    windowFocusCallback(window, focused);
+}
+
+GamepadState readGamepad() {
+    GamepadState state;
+    for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST; ++pad) {
+        GLFWgamepadstate glfwState;
+        if (glfwJoystickIsGamepad(pad) && glfwGetGamepadState(pad, &glfwState)) {
+            state.present = true;
+            state.name = glfwGetGamepadName(pad);
+            std::copy(std::begin(glfwState.axes), std::end(glfwState.axes), state.axes.begin());
+            std::copy(std::begin(glfwState.buttons), std::end(glfwState.buttons), state.buttons.begin());
+            break;
+        }
+    }
+    return state;
+}
+
+} // namespace
+
+void installWindowCallbacks(App& app) {
+    GLFWwindow* window = app.window;
+    app.boundKeyHandler = app.harness.demo.installKeyHandler(playerKeyCallback);
+    glfwSetKeyCallback(window, physicalKeyCallback);
+    app.mouseButtonTarget = app.harness.demo.installMouseButtonHandler(menuMouseButton);
+    glfwSetMouseButtonCallback(window, wakingMouseButtonCallback);
+    glfwSetFramebufferSizeCallback(window, wakingFramebufferSizeCallback);
+    glfwSetWindowFocusCallback(window, wakingFocusCallback);
+    glfwSetCursorPosCallback(window, wakingCursorCallback);
+    glfwSetWindowRefreshCallback(window, wakingRefreshCallback);
+}
+
+void serveGamepad(App& app) {
+    GLFWwindow* window = app.window;
+    const double now = app.clock.now();
+    const float dt = clampedFrameTime(now - app.lastPadTime);
+    app.lastPadTime = now;
+    const GamepadState* scripted = app.harness.demo.scriptedPad();
+    const GamepadState state = scripted ? *scripted : readGamepad();
+    app.harness.demo.notePad(now, state);
+    app.idle.setPadConnected(state.present);
+    const GamepadFrame frame = app.gamepad.update(state, dt);
+    const SessionState& session = app.sessionState;
+    if (frame.connected) {
+        std::cout << "Gamepad connected: " << (state.name ? state.name : "a gamepad") << "." << std::endl;
+    }
+    if (frame.disconnected) {
+        const bool running = session.gameState == GameState::Playing && !app.harness.attract.playing();
+        std::cout << "Gamepad disconnected" << (running ? "; the run is paused." : ".") << std::endl;
+        // Also in a script's run, which a lost window focus does not pause: the script stands in
+        // for the pad's player.
+        app.padLostInRun = running;
+    }
+    for (std::size_t i = 0; i < frame.keyCount; ++i) {
+        playerKeyCallback(window, frame.keys[i].key, 0, frame.keys[i].press ? GLFW_PRESS : GLFW_RELEASE, 0);
+    }
+    InputState& input = app.inputState;
+    const bool playing = session.gameState == GameState::Playing && !app.harness.attract.playing();
+    input.walkStickX = playing ? frame.walkX : 0.0f;
+    input.walkStickY = playing ? frame.walkY : 0.0f;
+    if (playing) {
+        input.lookRightDegrees += frame.lookRight;
+        input.lookUpDegrees += frame.lookUp;
+    }
+    serveMenuMove(app, frame.menu);
+    // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
+    // the title's preview as its buttons do (they arrive as keys).
+    const bool shown = frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
+    const bool moved = frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
+                       frame.lookRight != 0.0f || frame.lookUp != 0.0f;
+    if (shown) {
+        app.idle.wake();
+    }
+    if (moved) {
+        app.harness.attract.passStick();
+    } else if (shown) {
+        app.harness.attract.noteActivity();
+    }
+}
+
+void loadGamepadMappings(const std::string& named) {
+    const std::string folder = gameConfigFolder();
+    const std::string path = !named.empty()   ? named
+                             : folder.empty() ? folder
+                                              : folder + "/gamecontrollerdb.txt";
+    if (path.empty() || (named.empty() && !isReadableFile(path))) {
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        std::cout << "ERROR: Could not read the gamepad mappings '" << path << "'." << std::endl;
+    } else if (text.str().size() > (1u << 22) || text.str().find('\0') != std::string::npos) {
+        std::cout << "ERROR: '" << path << "' holds no gamepad mappings (binary or over 4 MB)." << std::endl;
+    } else if (glfwUpdateGamepadMappings(text.str().c_str()) == GLFW_TRUE) {
+        std::cout << "Gamepad mappings read from '" << path << "'." << std::endl;
+    } else {
+        std::cout << "ERROR: '" << path << "' holds a gamepad mapping the window system refuses; "
+                  << "the mappings before it count." << std::endl;
+    }
+}
