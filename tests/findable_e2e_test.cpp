@@ -20,16 +20,6 @@
 
 namespace {
 
-std::size_t waypointIndex(const std::vector<RouteWaypoint>& route, const std::string& kind) {
-    for (std::size_t i = 0; i < route.size(); ++i) {
-        if (route[i].kind == kind) {
-            return i;
-        }
-    }
-    ADD_FAILURE() << "the route has no " << kind;
-    return 0;
-}
-
 RgbImage readPicture(const std::string& path) {
     RgbImage image;
     std::string error;
