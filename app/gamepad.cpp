@@ -140,6 +140,11 @@ Tilt pastDeadZone(float x, float y, float deadZone) {
     return {x / length * scaled, y / length * scaled};
 }
 
+std::array<std::pair<int, int>, 3> GamepadReader::heldButtonKeys() const {
+    return {
+        {{settings.jump, GLFW_KEY_SPACE}, {settings.interact, GLFW_KEY_E}, {settings.fullMap, GLFW_KEY_TAB}}};
+}
+
 void GamepadReader::addKey(GamepadFrame& frame, int key, bool press) const {
     if (frame.keyCount < frame.keys.size()) {
         frame.keys[frame.keyCount++] = {key, press};
@@ -176,11 +181,9 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
     wasPresent = state.present;
     if (!state.present) {
         // Whatever was held is let go, or a walk or a jump would stick after the pad went away.
-        const int held[] = {settings.jump, settings.interact};
-        const int keys[] = {GLFW_KEY_SPACE, GLFW_KEY_E};
-        for (int i = 0; i < 2; ++i) {
-            if (previous[static_cast<std::size_t>(held[i])] != 0) {
-                addKey(frame, keys[i], false);
+        for (const auto& [button, key] : heldButtonKeys()) {
+            if (previous[static_cast<std::size_t>(button)] != 0) {
+                addKey(frame, key, false);
             }
         }
         previous = {};
@@ -208,8 +211,7 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
                : state.buttons[index] == 0 && previous[index] != 0 ? -1
                                                                    : 0;
     };
-    const std::pair<int, int> heldKeys[] = {{settings.jump, GLFW_KEY_SPACE}, {settings.interact, GLFW_KEY_E}};
-    for (const auto& [button, key] : heldKeys) {
+    for (const auto& [button, key] : heldButtonKeys()) {
         if (const int change = edge(button); change != 0) {
             addKey(frame, key, change > 0);
         }

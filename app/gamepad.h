@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 // A gamepad in the layout of GLFW's gamepad API (its built-in and loaded mappings turn any known
 // pad into it): left stick walks, right stick looks, buttons stand for keys, and in menus the d-pad
@@ -25,6 +26,7 @@ struct GamepadSettings {
     int interact = 2;         // X
     int pause = 7;            // START
     int map = 6;              // BACK
+    int fullMap = 3;          // Y, held: the whole map
     float lookSpeed = 180.0f; // degrees per second at full tilt of the look stick
     float deadZone = 0.2f;    // stick tilt below this counts as none
     bool invertY = false;     // look stick up looks down
@@ -80,6 +82,8 @@ public:
 
 private:
     void addKey(GamepadFrame& frame, int key, bool press) const;
+    // The buttons that act while held, with the key each stands for.
+    std::array<std::pair<int, int>, 3> heldButtonKeys() const;
     MenuMove stickMenuMove(const Tilt& tilt, float dt);
 
     GamepadSettings settings;
