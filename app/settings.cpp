@@ -342,9 +342,8 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report,
     cues.keyChime = reader.GetBoolean("cues", "key_chime", cues.keyChime);
     cues.mapMarks = reader.GetBoolean("cues", "map_marks", cues.mapMarks);
     cues.lockedDoorPrompt = reader.GetBoolean("cues", "locked_door_prompt", cues.lockedDoorPrompt);
-    cues.minimapSize = reader.GetBoolean("cues", "large_minimap", cues.minimapSize == MinimapSize::Large)
-                           ? MinimapSize::Large
-                           : MinimapSize::Small;
+    const std::string mapSize = reader.Get("cues", "minimap_size", "small");
+    cues.minimapSize = mapSize == "large" ? MinimapSize::Large : MinimapSize::Small;
     return settings;
 }
 
