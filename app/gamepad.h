@@ -26,7 +26,7 @@ struct GamepadSettings {
     int interact = 2;         // X
     int pause = 7;            // START
     int map = 6;              // BACK
-    int fullMap = 3;          // Y, held: the whole map
+    int fullMap = 4;          // LEFT_BUMPER, held: the whole map
     float lookSpeed = 180.0f; // degrees per second at full tilt of the look stick
     float deadZone = 0.2f;    // stick tilt below this counts as none
     bool invertY = false;     // look stick up looks down
