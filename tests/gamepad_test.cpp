@@ -109,7 +109,8 @@ TEST(GamepadButtons, TheLeftBumperHoldsTheWholeMapOpenAndAGoneAwayPadLetsGoOfIt)
     reader.update(pad(), 0.016f);
     EXPECT_EQ(keysOf(reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f)),
               (std::vector<std::pair<int, bool>>{{GLFW_KEY_TAB, true}}));
-    EXPECT_TRUE(keysOf(reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f)).empty()) << "held open";
+    EXPECT_TRUE(keysOf(reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f)).empty())
+        << "held open";
     EXPECT_EQ(keysOf(reader.update(pad(), 0.016f)),
               (std::vector<std::pair<int, bool>>{{GLFW_KEY_TAB, false}}));
     reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f);
