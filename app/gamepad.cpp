@@ -48,6 +48,7 @@ const PadAction padActions[] = {
     {"interact", &GamepadSettings::interact},
     {"pause", &GamepadSettings::pause},
     {"map", &GamepadSettings::map},
+    {"full_map", &GamepadSettings::fullMap},
 };
 
 void reportValue(std::ostream& log, const std::string& path, const char* key, const std::string& value,
