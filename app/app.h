@@ -3,6 +3,7 @@
 #include "app/attract_mode.h"
 #include "app/benchmark.h"
 #include "app/best_escapes.h"
+#include "app/cave_source.h"
 #include "app/demo_input.h"
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
@@ -28,6 +29,7 @@
 
 #include <array>
 #include <chrono>
+#include <future>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -199,6 +201,13 @@ struct App {
 
     // Imports the level's files in a child process while the window opens (see ChildImport).
     std::unique_ptr<ChildImport> levelImport;
+    // A generated cave is built on a thread of its own meanwhile.
+    CaveSource cave;
+    // The level loads on a thread of its own while the title shows (see level_loading.h); until it
+    // has arrived only that thread touches the world's level and physics.
+    std::future<std::string> levelLoading;
+    bool levelReady = false;
+    std::string levelFailure; // the line to stop on when there was nothing to play
     std::unique_ptr<World> world;
     // The renderer's texts are made before the world, its other GL objects after the framework.
     std::unique_ptr<Renderer> renderer;

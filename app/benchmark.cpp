@@ -108,6 +108,18 @@ void FrameBenchmark::recordProcessorTime(double milliseconds) {
         firstProcessorMs = milliseconds;
     }
     lastProcessorMs = milliseconds;
+    worstFrameJustEnded = false;
+    if (frameStartKnown) {
+        frameStartKnown = false;
+        const double frameMs = milliseconds - frameStartProcessorMs;
+        frameProcessorTimes.add(frameMs);
+        if (worstFrame == 0 || frameMs > worstFrameMs) {
+            worstFrame = processorSamples;
+            worstFrameMs = frameMs;
+            worstFrameJustEnded = true;
+            worstFrameLevel = {};
+        }
+    }
 }
 
 void FrameBenchmark::recordLevelDraw(std::size_t inView, std::size_t drawn, std::size_t triangles) {
@@ -115,6 +127,9 @@ void FrameBenchmark::recordLevelDraw(std::size_t inView, std::size_t drawn, std:
     chunksDrawn += static_cast<double>(drawn);
     trianglesDrawn += static_cast<double>(triangles);
     ++levelSamples;
+    if (worstFrameJustEnded) {
+        worstFrameLevel = {inView, drawn, triangles};
+    }
 }
 
 void FrameBenchmark::recordPasses(const FramePassTimes& milliseconds) {
@@ -176,6 +191,15 @@ std::string FrameBenchmark::report() const {
                       "\nBenchmark: processor time (every thread of the game, the renderer's included) "
                       "%.2f ms per playing frame over %zu frames",
                       (lastProcessorMs - firstProcessorMs) / static_cast<double>(spans), spans);
+        lines += text;
+    }
+    if (const FrameStats perFrame = frameProcessorTimes.stats(); perFrame.count > 0) {
+        std::snprintf(text, sizeof text,
+                      "\nBenchmark: worst playing frame %.2f ms of processor time (frame %zu of %zu; median "
+                      "%.2f ms, %.2f times): %zu chunks in view, %zu drawn, %zu triangles",
+                      worstFrameMs, worstFrame, perFrame.count, perFrame.median,
+                      perFrame.median > 0.0 ? worstFrameMs / perFrame.median : 0.0, worstFrameLevel[0],
+                      worstFrameLevel[1], worstFrameLevel[2]);
         lines += text;
     }
     if (levelSamples > 0) {

@@ -69,6 +69,12 @@ public:
     // The process's processor time at the end of each playing frame: unlike the wall clock, a frame's
     // share of it hardly moves when other programs load the machine.
     void recordProcessorTime(double milliseconds);
+    // The process's processor time as a playing frame begins: with the one at its end, the frame's
+    // own cost, so the worst frame and what it drew can be named.
+    void notePlayingFrameStart(double milliseconds) {
+        frameStartProcessorMs = milliseconds;
+        frameStartKnown = true;
+    }
     // A playing frame's level chunks in view (inside the frustum), those drawn (the rest lay behind
     // nearer rock) and the level's triangles drawn.
     void recordLevelDraw(std::size_t inView, std::size_t drawn, std::size_t triangles);
@@ -99,4 +105,12 @@ private:
     double firstProcessorMs = 0.0;
     double lastProcessorMs = 0.0;
     std::size_t processorSamples = 0;
+    double frameStartProcessorMs = 0.0;
+    bool frameStartKnown = false;
+    FrameTimeSummary frameProcessorTimes;
+    // The playing frame that cost the most processor time: its number (from 1), cost and level.
+    std::size_t worstFrame = 0;
+    double worstFrameMs = 0.0;
+    bool worstFrameJustEnded = false;
+    std::array<std::size_t, 3> worstFrameLevel{};
 };

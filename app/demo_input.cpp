@@ -39,6 +39,7 @@ bool DemoInput::play(ScriptParseResult parsed, const std::string& path, std::str
     // Every event of one frame fits without growing the list inside the frame loop.
     actions.reserve(parsed.events.size() + 16);
     padScripted = scriptUsesPad(parsed.events);
+    seed = parsed.seed;
     player.emplace(std::move(parsed.events));
     scriptPath = path;
     return true;

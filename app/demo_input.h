@@ -31,6 +31,8 @@ public:
     bool openRecording(const std::string& path, std::string& error);
 
     bool hasScript() const { return player.has_value(); }
+    // The cave the script or demo names in its header, if it names one.
+    std::optional<std::uint32_t> scriptSeed() const { return seed; }
     bool isRecording() const { return recorder.isOpen(); }
     // True once every event of the script has been fed.
     bool scriptFinished() const { return player && player->finished(); }
@@ -76,6 +78,7 @@ private:
     std::string scriptPath;
     std::vector<ScriptAction> actions;
     bool padScripted = false;
+    std::optional<std::uint32_t> seed;
     GamepadState pad;
     ScriptRecorder recorder;
     // What the window calls (and the script feeds), and where the recording wrappers pass events on.

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/harness.h"
 #include "app/level_loader.h"
+#include "app/level_loading.h"
 #include "app/player_settings.h"
 #include "app/records.h"
 #include "app/window_events.h"
@@ -103,8 +104,12 @@ bool prepareGame(App& app, const CommandLineOptions& options) {
     if (!prepareHarness(app, options)) {
         return false;
     }
-    // Before the window system starts any thread: the import forks.
-    app.levelImport = std::make_unique<ChildImport>(levelFilePaths());
+    // Before the window system starts any thread: the import forks. The cave's own thread after it.
+    // A demo or script plays the cave its header names unless the command line chose one.
+    const std::uint32_t seed =
+        options.seedGiven ? options.seed : app.harness.demo.scriptSeed().value_or(shippedCaveSeed);
+    app.levelImport = std::make_unique<ChildImport>(levelFilePaths(seed == shippedCaveSeed));
+    app.cave.start(seed);
     return true;
 }
 
@@ -159,14 +164,8 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     createPlayer(world);
     applyLook(world.player, cameraSettings.look());
     world.player.shakeScale = cameraSettings.shake;
-    app.targetFps = renderer.targetFps;
-    if (!loadLevel(world, app.levelImport.get(), failure)) {
-        return AssemblyResult::LevelFailure;
-    }
-    app.levelImport.reset();
     world.cues = windowSettings.cues;
-    app.renderer->uploadLevel(world, app.windowWidth, app.windowHeight);
-
+    app.targetFps = renderer.targetFps;
     app.renderer->createViews(app.windowWidth, app.windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
                               cameraSettings.farPlane, renderer);
     if (app.view.headless) {
@@ -176,11 +175,22 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     app.renderer->setBrightness(renderer.brightness);
     app.windowSettings = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
+    // The title comes up while the level loads. A demo's run starts at once, so it waits here, and
+    // so does a run at a fixed step: it must play the same whatever the machine's speed.
+    startLevelLoading(app);
+    if ((app.harness.demoRun || app.clock.isFixed()) && !waitForLevel(app)) {
+        failure = app.levelFailure;
+        return AssemblyResult::LevelFailure;
+    }
     startHarness(app, options, windowSettings);
     return AssemblyResult::Success;
 }
 
 void releaseGame(App& app) {
+    // A level still loading holds the world: it finishes before anything goes.
+    if (app.levelLoading.valid()) {
+        app.levelLoading.wait();
+    }
     finishHarness(app);
     app.audio.close();
     if (app.world) {

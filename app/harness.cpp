@@ -251,7 +251,9 @@ void beginHarnessFrame(App& app) {
         h.frameStarted = now;
         h.lastFrameMeasured = false;
     }
-    switch (h.attract.update(app.clock.playerNow(), app.sessionState.gameState)) {
+    // The preview plays in the level: none before it is there.
+    switch (app.levelReady ? h.attract.update(app.clock.playerNow(), app.sessionState.gameState)
+                           : AttractMode::Command::None) {
     case AttractMode::Command::None:
         break;
     case AttractMode::Command::StartDemo:

@@ -1,5 +1,7 @@
 #include "app/input_script.h"
 
+#include "app/settings.h"
+
 #include "app/run_outcome.h"
 #include "framework/file_kind.h"
 #include "world/printable_text.h"
@@ -278,6 +280,17 @@ ScriptParseResult parseInputScript(const std::string& text, const std::string& f
         const std::string command = parts[0];
         const std::size_t arguments = parts.size() - 1;
         auto expectArguments = [&](std::size_t count) { return arguments == count; };
+        if (command == "seed") {
+            std::uint32_t seed = 0;
+            if (!expectArguments(1) || !parseCaveSeed(parts[1].c_str(), seed)) {
+                return fail("'seed' takes one whole number from 0 to 4294967295");
+            }
+            if (!result.events.empty() || result.seed) {
+                return fail("'seed' belongs before the script's first event, once");
+            }
+            result.seed = seed;
+            continue;
+        }
         if (command == "wait") {
             if (!expectArguments(1) || !parseNumber(parts[1], event.seconds) || event.seconds < 0.0) {
                 return fail("'wait' takes one number of seconds, 0 or more");

@@ -25,6 +25,7 @@
 //   pad tap B        button down now, up on the next frame
 //   pad axis AXIS V  a stick or trigger at V, -1 to 1 (LEFT_X LEFT_Y RIGHT_X RIGHT_Y LEFT_TRIGGER
 //                    RIGHT_TRIGGER; a stick's y grows downward, as the pad reports it)
+//   seed N           before any event: the cave the script plays (0, the default: the shipped cave)
 // Events on consecutive lines without a wait between them happen in the same frame.
 struct ScriptEvent {
     enum class Kind {
@@ -55,6 +56,7 @@ bool scriptUsesPad(const std::vector<ScriptEvent>& events);
 
 struct ScriptParseResult {
     std::vector<ScriptEvent> events;
+    std::optional<std::uint32_t> seed; // the cave its header names
     std::string error; // "FILE:LINE: what is wrong"; empty when the script is good
 };
 

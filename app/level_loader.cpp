@@ -1,6 +1,7 @@
 #include "app/level_loader.h"
 
 #include "app/game.h"
+#include "level/level_model.h"
 #include "world/child_import.h"
 #include "world/findable.h"
 #include "world/printable_text.h"
@@ -34,15 +35,26 @@ void loadScenery(ChildImport* import, Model& model, const char* fixedPath) {
 
 } // namespace
 
-std::vector<std::string> levelFilePaths() {
+std::vector<std::string> levelFilePaths(bool shippedCave) {
+    if (!shippedCave) {
+        return {resolveFixedAssetPath(characterMeshPath)};
+    }
     return {resolveFixedAssetPath(caveMeshPath), resolveFixedAssetPath(characterMeshPath),
             resolveFixedAssetPath(entranceMeshPath)};
 }
 
-bool loadLevel(World& world, ChildImport* import, std::string& failure) {
-    const std::string cavePath = resolveFixedAssetPath(caveMeshPath);
+bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated) {
+    const std::string cavePath =
+        generated ? "the cave of seed " + std::to_string(generated->seed) : resolveFixedAssetPath(caveMeshPath);
     std::string error;
-    if (!importModel(import, world.cave, cavePath, error)) {
+    if (generated) {
+        LevelModels models = makeLevelModels(*generated);
+        world.cave = std::move(models.cave);
+        world.entrance = std::move(models.entrance);
+        world.start = generated->spawn;
+        world.startYaw = generated->spawnYaw;
+        world.playerBody.resetTo(world.start);
+    } else if (!importModel(import, world.cave, cavePath, error)) {
         failure = levelLoadFailure(cavePath, error);
         return false;
     }
@@ -56,12 +68,14 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure) {
         return false;
     }
     loadScenery(import, world.character, characterMeshPath);
-    loadScenery(import, world.entrance, entranceMeshPath);
+    if (!generated) {
+        loadScenery(import, world.entrance, entranceMeshPath);
+    }
     if (!world.physics.addStaticModel(world.entrance)) {
         failure = PhysicsEnvironment::cookFailureMessage;
         return false;
     }
-    if (!world.physics.hasFloorBelow(tuning::playerSpawn, levelFloorSearchDepth)) {
+    if (!world.physics.hasFloorBelow(world.start, levelFloorSearchDepth)) {
         failure = levelLoadFailure(cavePath, "there is no floor under the start point");
         return false;
     }

@@ -4,15 +4,19 @@
 #include <vector>
 
 class ChildImport;
+struct LevelData;
 struct World;
 
 // The level's files, found from the fixed paths the game ships them under: the cave, the
 // character (the arm) and the entrance, in the order loadLevel takes them.
-std::vector<std::string> levelFilePaths();
+// A generated cave needs only the character from files.
+std::vector<std::string> levelFilePaths(bool shippedCave = true);
 
 // Loads the level into a world whose player exists: the cave and the entrance on the physics,
 // the character, the lights and flames. The scenery only dresses the scene; without it the game
 // goes on with a line. `import`, when there is one, is the child that has read the files meanwhile.
 // False with the line to stop on when there is nothing to play: no cave, no door or keys in it, a
 // mesh the physics cannot take, no floor under the start point.
-bool loadLevel(World& world, ChildImport* import, std::string& failure);
+// `generated`, when given, is a generated cave in memory that takes the place of the shipped cave's
+// files: its rock, door, keys and entrance, and its own start.
+bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated = nullptr);

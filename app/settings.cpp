@@ -151,6 +151,7 @@ constexpr TextOption textOptions[] = {
     {"--demo", &CommandLineOptions::demoGiven, &CommandLineOptions::demo},
     {"--stills", &CommandLineOptions::stillsGiven, &CommandLineOptions::stills},
     {"--records", &CommandLineOptions::recordsGiven, &CommandLineOptions::records},
+    {"--write_demo", &CommandLineOptions::writeDemoGiven, &CommandLineOptions::writeDemo},
 };
 
 const TextOption* findTextOption(const char* argument) {
@@ -163,6 +164,25 @@ const TextOption* findTextOption(const char* argument) {
 }
 
 } // namespace
+
+bool parseCaveSeed(const char* text, std::uint32_t& seed) {
+    // Digits only: "12abc", "-1" or " 7" are no seed a player meant.
+    std::uint64_t value = 0;
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || c - text >= 10) {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+    }
+    if (value > 0xFFFFFFFFull) {
+        return false;
+    }
+    seed = static_cast<std::uint32_t>(value);
+    return true;
+}
 
 CommandLineOptions parseCommandLine(int argc, char** argv) {
     CommandLineOptions options;
@@ -195,6 +215,13 @@ CommandLineOptions parseCommandLine(int argc, char** argv) {
             if (value != nullptr) {
                 options.recordVideoGiven = true;
                 options.recordVideo = value;
+            }
+        } else if (std::strcmp(argument, "--seed") == 0) {
+            if (value != nullptr) {
+                options.seedGiven = true;
+                if (!parseCaveSeed(value, options.seed)) {
+                    options.badSeed = value;
+                }
             }
         } else if (std::strcmp(argument, "--benchmark") == 0) {
             options.benchmark = true;
@@ -474,6 +501,8 @@ std::string helpText(const std::string& programName) {
                    {"--record_input FILE", "write the player's input events to FILE, for replaying later"},
                    {"--demo FILE", std::string("start a run at once, play the demo FILE in it (") +
                                        attractDemoPath + " is the shipped escape), then end"},
+                   {"--seed N", "play the cave generated from N, proven winnable first (0: the shipped cave)"},
+                   {"--write_demo FILE", "write the proven escape of the chosen cave to FILE as a demo, then end"},
                    {"--stills FOLDER", "save pictures of a run's start, each key and the escape in FOLDER"},
                    {"--fixed_dt SECONDS",
                     "advance the game clock by SECONDS every frame (at least 0.000001)"},

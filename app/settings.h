@@ -9,6 +9,8 @@
 
 #include <INIReader.h>
 
+#include <cstdint>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -51,6 +53,14 @@ struct CommandLineOptions {
 
     bool mute = false;     // no sound whatever the audio settings say
     bool logSound = false; // a line per sound cue with the mix's clock, to check recordings
+
+    // The cave: 0 the shipped one, any other number a cave generated from it and proven winnable.
+    bool seedGiven = false;
+    std::uint32_t seed = 0;
+    std::string badSeed; // the text of a --seed that is no such number, to refuse the run with
+    // The proven escape of the chosen cave written as a demo file; the game then ends.
+    bool writeDemoGiven = false;
+    std::string writeDemo;
 
     bool help = false;
     bool version = false;
@@ -107,6 +117,8 @@ extern const char* const audioSettingsPath;
 extern const char* const controlsSettingsPath;
 
 CommandLineOptions parseCommandLine(int argc, char** argv);
+// A cave's seed as a player types it: 0 to 4294967295 in decimal digits, nothing else.
+bool parseCaveSeed(const char* text, std::uint32_t& seed);
 
 // The settings files the command line chose.
 std::string windowSettingsFile(const CommandLineOptions& options);

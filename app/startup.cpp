@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app.h"
+#include "app/cave_source.h"
 #include "app/game.h"
 #include "app/harness.h"
 #include "app/player_settings.h"
@@ -10,6 +11,7 @@
 #include "app/window_mode.h"
 #include "framework/user_folders.h"
 #include "render/target_limits.h"
+#include "world/printable_text.h"
 
 #include <GLFW/glfw3.h>
 
@@ -204,6 +206,12 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
         return 0;
     }
+    if (!options.badSeed.empty()) {
+        std::cout << "ERROR: --seed '" << printableText(options.badSeed)
+                  << "' is no cave: it takes a whole number from 0 to 4294967295 (0: the shipped cave)."
+                  << std::endl;
+        return refusedCommandLineStatus;
+    }
     // A script that does not parse is refused before anything else happens.
     if (!prepareGame(app, options)) {
         return refusedCommandLineStatus;
@@ -231,6 +239,13 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         own.open(SettingsFile::Renderer, defaultRendererSettingsPath,
                  named(options.initRendererGiven, options.initRenderer), std::cout);
     app.rendererSettings = readRendererSettings(rendererReader);
+
+    if (options.writeDemoGiven) {
+        std::string line;
+        const bool written = writeProvenDemo(options.seed, options.writeDemo, cameraSettings.yaw, line);
+        std::cout << line << std::endl;
+        return written ? 0 : 1;
+    }
 
     const INIReader audioReader = own.open(SettingsFile::Audio, audioSettingsPath, "", std::cout);
     const AudioSettings audioSettings = readAudioSettings(audioReader);
@@ -327,6 +342,11 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
 
     releaseGame(app);
+    if (!app.levelFailure.empty()) {
+        // Nothing to play: the same line and wait as a level that failed before the window showed.
+        failure = app.levelFailure;
+        return 1;
+    }
     return finishedRunStatus(app);
 }
 

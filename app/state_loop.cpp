@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/audio_feed.h"
 #include "app/harness.h"
+#include "app/level_loading.h"
 #include "app/menus.h"
 #include "app/options_flow.h"
 #include "app/pointer.h"
@@ -33,6 +34,9 @@ void playingFrame(App& app) {
     GLFWwindow* window = app.window;
     Harness& h = app.harness;
     const auto started = std::chrono::steady_clock::now();
+    if (h.benchmark) {
+        h.benchmark->notePlayingFrameStart(processorMilliseconds());
+    }
     if (app.lastPlayingFrameValid) {
         app.renderer->noteFrameTime(std::chrono::duration<double, std::milli>(started - app.lastPlayingFrame).count());
     }
@@ -126,6 +130,9 @@ void titleFrame(App& app, bool draw) {
         // The title waits under the Options screen: no click reaches it.
         app.inputState.startClicked = app.inputState.quitClicked = false;
     }
+    if (app.inputState.startClicked && !waitForLevel(app)) {
+        app.inputState.startClicked = false;
+    }
     stepTitle(*app.world, app.sessionState, app.inputState, app.cameraSettings.look());
     hearScreen(app);
     if (app.options.isOpen()) {
@@ -200,7 +207,9 @@ void openSound(App& app) {
     if (app.logSound) {
         app.audio.logCues(&std::cout);
     }
-    app.audio.setTorches(torchPositions(*app.world));
+    if (app.levelReady) {
+        app.audio.setTorches(torchPositions(*app.world));
+    }
     if (app.harness.benchmark) {
         app.harness.benchmark->recordSoundOpen(opening.milliseconds(), app.audio.isOpen());
     }
@@ -224,6 +233,7 @@ double idleWaitSeconds(const App& app) {
 bool runStateFrame(App& app) {
     GLFWwindow* window = app.window;
     SessionState& session = app.sessionState;
+    levelArrived(app);
     beginHarnessFrame(app);
 
     // A minimised window has no pixels to draw and no sensible projection: the world waits.

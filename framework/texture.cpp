@@ -28,7 +28,22 @@ Texture::Texture(const std::string& relativePath) {
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, static_cast<GLsizei>(image.width),
                            static_cast<GLsizei>(image.height), 0, static_cast<GLsizei>(image.size),
                            image.data.data());
-    // Only the top level is read from the file; the driver builds the rest.
+    setSampling();
+}
+
+Texture::Texture(int width, int height, const unsigned char* rgba) {
+    if (width <= 0 || height <= 0 || rgba == nullptr) {
+        return;
+    }
+    glGenTextures(1, &handle);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    setSampling();
+}
+
+void Texture::setSampling() {
+    // Only the top level is given; the driver builds the rest.
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

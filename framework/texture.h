@@ -10,6 +10,8 @@
 class Texture {
 public:
     explicit Texture(const std::string& relativePath);
+    // A picture made in memory: width x height RGBA pixels, first row at v = 0.
+    Texture(int width, int height, const unsigned char* rgba);
     ~Texture();
 
     Texture(const Texture&) = delete;
@@ -22,6 +24,8 @@ public:
     GLuint id() const { return handle; }
 
 private:
+    void setSampling();
+
     GLuint handle = 0;
     bool loaded = false;
 };

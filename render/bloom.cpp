@@ -121,6 +121,9 @@ void Bloom::createTargets() {
     glGenTextures(1, &composedTexture);
     glBindTexture(GL_TEXTURE_2D, composedTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Complete without mipmaps, so the upscale can read it.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, composedFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, composedTexture, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -229,6 +232,9 @@ void Bloom::drawPassArea(int regionCorners) {
 void Bloom::blur() {
     horizontal = true;
     firstPass = true;
+    // Every pass covers what it draws: blending (the flames leave it on) would only make a software
+    // renderer read each pixel back for nothing.
+    glDisable(GL_BLEND);
     // The textured minimap leaves unit 1 active; the blur samples unit 0.
     glActiveTexture(GL_TEXTURE0);
     if (wideBlurProgram) {
@@ -322,6 +328,7 @@ void Bloom::runWidePasses() {
 }
 
 void Bloom::compose(float exposure) {
+    glDisable(GL_BLEND);
     composeProgram.use();
     setUvScale(composeProgram);
     composeProgram.setUniform("scene", 0);
@@ -346,12 +353,28 @@ void Bloom::compose(float exposure) {
     glViewport(0, 0, sceneWidth, sceneHeight);
     renderQuad();
     Shader::unuse();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, composedFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
-    glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    if (!upscaleProgram) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, composedFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
+        glViewport(0, 0, windowWidth, windowHeight);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
     glViewport(0, 0, windowWidth, windowHeight);
+    upscaleProgram->use();
+    upscaleProgram->setUniform("picture", 0);
+    upscaleProgram->setUniform("windowToScene",
+                               glm::vec2(static_cast<float>(sceneWidth) / static_cast<float>(windowWidth),
+                                         static_cast<float>(sceneHeight) / static_cast<float>(windowHeight)));
+    upscaleProgram->setUniform(
+        "lastTexel", glm::vec2(static_cast<float>(sceneWidth - 1), static_cast<float>(sceneHeight - 1)));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, composedTexture);
+    renderQuad();
+    Shader::unuse();
 }
 
 void Bloom::renderQuad() {

@@ -58,6 +58,9 @@ public:
     // the whole blur target, without the mask. The scene then writes its colour alone (the second
     // target is left as it was). Null (the default) runs the ten passes on the bright image.
     void setWideBlur(Shader* program) { wideBlurProgram = program; }
+    // With a program (blur.vert with upscale.frag), the picture composed at the scene's size is
+    // stretched over the window by it (edges kept sharp) in place of a filtered copy.
+    void setUpscale(Shader* program) { upscaleProgram = program; }
     // The full-window quad, created on first use; leaves depth, blending and viewport alone.
     void renderQuad();
 
@@ -122,6 +125,7 @@ private:
 
     bool composeAtSceneSize = false;
     Shader* wideBlurProgram = nullptr;
+    Shader* upscaleProgram = nullptr;
     std::array<BlurTaps, 2> wideTaps{}; // across, down
     int wideTapsDivisor = 0;
     GLuint composedFramebuffer = 0;

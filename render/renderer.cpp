@@ -14,6 +14,8 @@
 #include "render/scene.h"
 #include "render/text.h"
 #include "world/frame_steps.h"
+#include "world/player.h"
+#include "world/tuning.h"
 #include "world/world.h"
 
 #include <GL/glew.h>
@@ -69,6 +71,7 @@ void Renderer::createPrograms() {
     programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
     programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
     programs.bloomFinal = program("bloom_final");
+    programs.upscale = Shader::create("assets/shaders/blur.vert", "assets/shaders/upscale.frag");
     programs.occlusionBox = program("occlusion_box");
 }
 
@@ -102,6 +105,29 @@ void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight
     exploredFloor = std::make_unique<ExploredFloorTexture>();
     scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles,
                                             [this](unsigned surfaces) { return rockMaterialFor(surfaces); });
+    // The title shows before the level is there: the views may already be made.
+    if (bloom) {
+        configureScene();
+    }
+}
+
+void Renderer::configureScene() {
+    if (!scene) {
+        return;
+    }
+    // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
+    const bool fast = quality == Quality::Fast;
+    scene->setLevelBackFaceCulling(fast);
+    scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
+    // Skipping rock hidden behind rock and flames out of view leaves every bit of either picture.
+    scene->setOcclusionTesting(programs.occlusionBox.get());
+    scene->setFlameCulling(true);
+}
+
+void Renderer::useMinimapPicture(int width, int height, const unsigned char* rgba) {
+    textures.caveMap = std::make_shared<Texture>(width, height, rgba);
+    materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
+                                                look::brickSpecularAlpha, textures.caveMap);
 }
 
 std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
@@ -146,13 +172,8 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     fitViews(window.x, window.y);
     bloom->setComposeAtSceneSize(quality == Quality::Fast);
     bloom->setWideBlur(fast ? programs.blurWide.get() : nullptr);
-    if (scene) {
-        // The full picture stays the same to the last bit; the fast one sets up fewer triangles.
-        scene->setLevelBackFaceCulling(fast);
-        scene->setLighterChunksBeyond(fast ? fastHalfBeyond : INFINITY, fast ? fastQuarterBeyond : INFINITY);
-        scene->setOcclusionTesting(fast ? programs.occlusionBox.get() : nullptr);
-        scene->setFlameCulling(fast);
-    }
+    bloom->setUpscale(fast ? programs.upscale.get() : nullptr);
+    configureScene();
 
     std::cout << "Picture: " << qualityText() << " on " << rendererString;
     if (settings.quality == Quality::Auto) {
@@ -217,7 +238,9 @@ void Renderer::resize(int windowWidth, int windowHeight) {
     heldPictureSize = {0, 0};
     fitViews(windowWidth, windowHeight);
     camera->setAspect(static_cast<float>(windowWidth) / static_cast<float>(windowHeight));
-    minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));
+    if (minimap) {
+        minimap->setModelMatrix(minimapModelMatrix(windowWidth, windowHeight));
+    }
 }
 
 double Renderer::drawPlaying(const World& world, const SessionState& session, const PlayingStep& step,
@@ -228,7 +251,7 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     fitViews(width, height);
     // No clear of the window: the composition covers every pixel of it, and neither it nor the
     // prompts over it test depth.
-    const double uniformMs = drawScene(world, width, height, settings, passes);
+    const double uniformMs = drawScene(world, world.player, width, height, settings, passes);
 
     noteRunMessages(session, step);
     if (view.headless) {
@@ -257,10 +280,10 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     return uniformMs;
 }
 
-double Renderer::drawScene(const World& world, int width, int height, const RendererSettings& settings,
-                           PassTimer& passes) {
+double Renderer::drawScene(const World& world, const PlayerState& viewer, int width, int height,
+                           const RendererSettings& settings, PassTimer& passes) {
     Stopwatch uniformWatch;
-    camera->follow(world.player);
+    camera->follow(viewer);
     setCameraUniforms(*programs.procedural, *camera, false, width, height, settings);
     for (const auto& [surfaces, shader] : programs.proceduralBySurfaces) {
         setCameraUniforms(*shader, *camera, false, width, height, settings);
@@ -345,6 +368,30 @@ void Renderer::setTextOptions(float textScale, bool captions) {
     screens->setTextOptions(textScale, captions);
 }
 
+void Renderer::primePlaying(const World& world, const RendererSettings& settings, int width, int height) {
+    // What hides what from a point does not depend on the way the eye looks: four quarter turns at
+    // the start answer for whichever way the run begins. Drawn small: only the answers and the
+    // driver's code are wanted, and a small scene costs the full picture little.
+    fitViews(width, height);
+    bloom->setViewports(width, height, std::max(1, bloom->getSceneWidth() / 2),
+                        std::max(1, bloom->getSceneHeight() / 2));
+    PlayerState viewer = world.player;
+    const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
+    PassTimer untimed(false);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        forgetCursor(viewer);
+        setYaw(viewer, world.player.yaw + 90.0f * static_cast<float>(quarter));
+        setPitch(viewer, 0.0f);
+        turnPlayer(viewer, 0, 0, eye, 0.0f);
+        drawScene(world, viewer, width, height, settings, untimed);
+    }
+    fitViews(width, height);
+    const OverlayState overlay;
+    bloom->bindWindowTarget();
+    bloom->blur();
+    bloom->compose(look::brightnessExposure(brightness));
+}
+
 void Renderer::drawScreen(GameState state, int width, int height, double cursorX, double cursorY) {
     fitViews(width, height);
     bloom->bindWindowTarget();
@@ -360,7 +407,7 @@ void Renderer::drawPaused(const World& world, const RendererSettings& settings, 
     if (heldPictureSize != sceneSize) {
         // The world stands still while paused, so drawing it again gives the last playing picture.
         PassTimer untimed(false);
-        drawScene(world, width, height, settings, untimed);
+        drawScene(world, world.player, width, height, settings, untimed);
         const OverlayState overlay;
         bloom->bindWindowTarget();
         bloom->blur();

@@ -31,6 +31,7 @@ class Text;
 class Texture;
 class TextureMaterial;
 struct FrameTiming;
+struct PlayerState;
 struct PlayingStep;
 struct World;
 
@@ -82,6 +83,7 @@ struct Programs {
     std::shared_ptr<Shader> blurWide;     // the fast picture's blur: one wide Gaussian a pass
     std::shared_ptr<Shader> occlusionBox; // the fast picture's test of rock hidden behind rock
     std::shared_ptr<Shader> bloomFinal;
+    std::shared_ptr<Shader> upscale; // the fast picture's stretch onto the window
 };
 
 // The textures, named after their files under assets/textures/. (X1 .. X10)
@@ -135,6 +137,9 @@ public:
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
+    bool hasLevel() const { return scene != nullptr; }
+    // A generated cave's minimap in place of the shipped picture: width x height RGBA, first row v = 0.
+    void useMinimapPicture(int width, int height, const unsigned char* rgba);
     // The rock material drawn by a program built for these surfaces alone (a bit each): each set
     // is built once, on first use; every surface is the rock material itself.
     std::shared_ptr<Material> rockMaterialFor(unsigned surfaces);
@@ -142,6 +147,12 @@ public:
     // quality (the driver's renderer decides for auto) and says which in one line.
     void createViews(int windowWidth, int windowHeight, float fov, float nearPlane, float farPlane,
                      const RendererSettings& settings);
+
+    // A playing frame from where the player stands, drawn and composed but never shown (the title
+    // covers it): the driver builds its code for every pass and the hidden-chunk tests get their
+    // answers, so the first playing frame costs what the others do. Once the views exist.
+    void primePlaying(const World& world, const RendererSettings& settings, int windowWidth,
+                      int windowHeight);
 
     // A playing frame's length, for the dynamic resolution of the fast quality.
     void noteFrameTime(double milliseconds) { dynamicScale.noteFrame(milliseconds); }
@@ -196,10 +207,12 @@ public:
     Materials materials;
 
 private:
+    // The quality's settings of the level's drawing, once both the views and the level are there.
+    void configureScene();
     // The scene as the camera sees it into the scene target, with the scene's own state; returns the
     // milliseconds spent handing the view to the programs.
-    double drawScene(const World& world, int width, int height, const RendererSettings& settings,
-                     PassTimer& passes);
+    double drawScene(const World& world, const PlayerState& viewer, int width, int height,
+                     const RendererSettings& settings, PassTimer& passes);
     // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
     void drawHud(const World& world, const SessionState& session, const FrameTiming& timing,
                  const PlayingView& view, PassTimer& passes);

@@ -393,10 +393,14 @@ void SceneRenderer::setOcclusionTesting(Shader* program) {
         boxIndices.assign(chunks.size() * boxIndexCount, 0);
         drawQueries.assign(chunks.size(), 0);
         glGenQueries(static_cast<GLsizei>(chunks.size()), drawQueries.data());
-        // Until a chunk has been drawn once, it counts as showing.
-        showed.assign(chunks.size(), 1);
+        // Nothing has shown yet: the first frame tests every box.
+        showed.assign(chunks.size(), 0);
         drawQueried.assign(chunks.size(), 0);
+        answeredFrame.assign(chunks.size(), 0);
+        occlusionFrame = 0;
         untested.reserve(chunks.size());
+        showing.reserve(chunks.size());
+        lastEyeKnown = false;
     } else if (!program && boxProgram) {
         glDeleteQueries(static_cast<GLsizei>(drawQueries.size()), drawQueries.data());
         glDeleteBuffers(static_cast<GLsizei>(boxBuffers.size()), boxBuffers.data());
@@ -407,36 +411,8 @@ void SceneRenderer::setOcclusionTesting(Shader* program) {
     boxProgram = program;
 }
 
-void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camera) {
-    // Within this distance of its box the near plane may cut the box: such a chunk is always drawn.
-    constexpr float nearBox = 1.0f;
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        if (drawQueried[c]) {
-            // Last frame's draw finished with the frame: its answer waits for nothing.
-            GLuint any = 0;
-            glGetQueryObjectuiv(drawQueries[c], GL_QUERY_RESULT, &any);
-            showed[c] = any != 0 ? 1 : 0;
-            drawQueried[c] = 0;
-        }
-    }
-    const auto drawAndAsk = [&](float distance, std::size_t c) {
-        glBeginQuery(GL_ANY_SAMPLES_PASSED, drawQueries[c]);
-        drawChunk(world, chunks[c], distance);
-        glEndQuery(GL_ANY_SAMPLES_PASSED);
-        drawQueried[c] = 1;
-        ++drawnChunks;
-    };
-    untested.clear();
-    for (const auto& [distance, c] : visible) {
-        if (showed[c] || distance < nearBox * nearBox) {
-            drawAndAsk(distance, c);
-        } else {
-            untested.emplace_back(distance, c);
-        }
-    }
-    if (untested.empty()) {
-        return;
-    }
+void SceneRenderer::testBoxes(const Camera& camera,
+                              const std::vector<std::pair<float, std::size_t>>& tested) {
     // The boxes against the depth drawn so far, writing nothing.
     const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     glDisable(GL_CULL_FACE);
@@ -450,7 +426,7 @@ void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camer
     constexpr std::uint8_t faces[boxIndexCount] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 2, 6, 0, 6, 4,
                                                    1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6};
     std::size_t count = 0;
-    for (const auto& [distance, c] : untested) {
+    for (const auto& [distance, c] : tested) {
         for (const std::uint8_t corner : faces) {
             boxIndices[count++] = static_cast<GLuint>(8 * c + corner);
         }
@@ -478,9 +454,65 @@ void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camer
     glClearBufferData(GL_SHADER_STORAGE_BUFFER, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, nullptr);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, 0);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, 0);
-    for (const auto& [distance, c] : untested) {
-        if (boxesShowing[c] != 0) {
-            drawAndAsk(distance, c);
+}
+
+void SceneRenderer::drawTestingOcclusion(const World& world, const Camera& camera) {
+    // Within this distance of its box the near plane may cut the box: such a chunk is always drawn.
+    constexpr float nearBox = 1.0f;
+    const glm::vec3 eye = camera.getPosition();
+    // Last frame's answers belong to where the eye was: after a jump (a new run, a new view) every
+    // box is tested, as on the first frame.
+    const bool jumped = !lastEyeKnown || glm::distance(eye, lastEye) > occlusionJump;
+    lastEye = eye;
+    lastEyeKnown = true;
+    ++occlusionFrame;
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+        if (drawQueried[c]) {
+            // Last frame's draw finished with the frame: its answer waits for nothing.
+            GLuint any = 0;
+            glGetQueryObjectuiv(drawQueries[c], GL_QUERY_RESULT, &any);
+            showed[c] = any != 0 ? 1 : 0;
+            answeredFrame[c] = occlusionFrame - 1;
+            drawQueried[c] = 0;
         }
+        // An answer from long ago (the chunk was out of view since) is tested again: it may lie
+        // behind other rock by now. So is every answer after a jump.
+        if (jumped || occlusionFrame - answeredFrame[c] > occlusionAnswerFrames) {
+            showed[c] = 0;
+        }
+    }
+    const auto drawAndAsk = [&](float distance, std::size_t c) {
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, drawQueries[c]);
+        drawChunk(world, chunks[c], distance);
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+        drawQueried[c] = 1;
+        ++drawnChunks;
+    };
+    untested.clear();
+    for (const auto& [distance, c] : visible) {
+        if (showed[c] || distance < nearBox * nearBox) {
+            drawAndAsk(distance, c);
+        } else {
+            untested.emplace_back(distance, c);
+        }
+    }
+    // When many boxes show at once (the first frame, a hall opening up) the nearer chunks' rock
+    // hides most of the farther ones: a few of the nearest are drawn and the rest tested again
+    // behind them, twice as many drawn each round. A frame then costs about what its neighbours do.
+    std::size_t roundSize = occlusionFirstRound;
+    for (int round = 1; !untested.empty(); ++round, roundSize *= 2) {
+        testBoxes(camera, untested);
+        showing.clear();
+        for (const auto& entry : untested) {
+            if (boxesShowing[entry.second] != 0) {
+                showing.push_back(entry);
+            }
+        }
+        const bool lastRound = round == occlusionRounds || showing.size() <= occlusionManyShowing;
+        const std::size_t now = lastRound ? showing.size() : std::min(roundSize, showing.size());
+        for (std::size_t i = 0; i < now; ++i) {
+            drawAndAsk(showing[i].first, showing[i].second);
+        }
+        untested.assign(showing.begin() + static_cast<std::ptrdiff_t>(now), showing.end());
     }
 }

@@ -95,6 +95,17 @@ void useFullDepthRange();
 constexpr float fastHalfBeyond = 0.0f;
 constexpr float fastQuarterBeyond = 10.0f;
 
+// Rock hidden behind rock: when more boxes than this show at once, the nearest this many are drawn
+// and the rest tested again behind them, in up to this many rounds (each a test of the boxes left,
+// twice as many drawn the next); an eye that moved further than this (metres) since the last frame
+// tests every box again.
+constexpr std::size_t occlusionManyShowing = 24;
+constexpr std::size_t occlusionFirstRound = 16;
+constexpr int occlusionRounds = 3;
+constexpr float occlusionJump = 3.0f;
+// A chunk's answer holds this many frames out of view (a turn back and forth); then it is tested.
+constexpr std::uint32_t occlusionAnswerFrames = 8;
+
 // The level as the renderer holds it: the GPU meshes of the world's three models and its flames.
 // The cave and the entrance are drawn in chunks: chunks out of view are skipped, the rest go nearest
 // first (the rasteriser then shades fewer hidden fragments), each lit by only the lights that reach it.
@@ -192,6 +203,15 @@ private:
     std::vector<GLuint> drawQueries;
     std::vector<unsigned char> showed;
     std::vector<unsigned char> drawQueried;
+    // The frame each chunk's answer is from, counted by the tests.
+    std::vector<std::uint32_t> answeredFrame;
+    std::uint32_t occlusionFrame = 0;
     std::vector<std::pair<float, std::size_t>> untested;
+    std::vector<std::pair<float, std::size_t>> showing;
+    // Where the eye was at the last test: answers from further away are not trusted.
+    glm::vec3 lastEye{0.0f};
+    bool lastEyeKnown = false;
+    // Marks in boxesShowing the boxes of `tested` that show against the depth drawn so far.
+    void testBoxes(const Camera& camera, const std::vector<std::pair<float, std::size_t>>& tested);
     std::array<float, 2> lighterBeyond{INFINITY, INFINITY};
 };

@@ -4,8 +4,8 @@
 
 #include "assetgen/collada_export.h"
 #include "assetgen/image_files.h"
-#include "assetgen/marching_cubes.h"
-#include "assetgen/noise.h"
+#include "level/marching_cubes.h"
+#include "level/noise.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -558,3 +559,77 @@ TEST_F(BloomTest, DestructionDeletesOnlyWhatTheBloomCreated) {
 }
 
 } // namespace
+
+// The fast picture's stretch onto the window on a small synthetic scene (a hard vertical edge over
+// a flat band), four window pixels to a scene texel each way: flat areas come out exactly as the
+// filtered copy gives them, and the edge passes more steeply than the copy's ramp, never beyond the
+// two sides' levels.
+TEST_F(BloomTest, UpscaleKeepsEdgesSharpAndFlatAreasAsTheyWere) {
+    const auto upscale = Shader::create("assets/shaders/blur.vert", "assets/shaders/upscale.frag");
+    constexpr int scene = 16, window = 64;
+    std::vector<float> colour(scene * scene * 4, 1.0f);
+    for (int y = 0; y < scene; ++y) {
+        for (int x = 0; x < scene; ++x) {
+            const float value = y >= 12 ? 0.3f : (x < 8 ? 0.05f : 0.9f);
+            for (int k = 0; k < 3; ++k) {
+                colour[(y * scene + x) * 4 + k] = value;
+            }
+        }
+    }
+    const std::vector<float> dark(scene * scene * 4, 0.0f);
+    GLuint target = 0, framebuffer = 0;
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, window, window, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    std::vector<unsigned char> pictures[2];
+    for (const bool sharp : {false, true}) {
+        Bloom bloom(scene, scene, *blurProgram, *composeProgram);
+        bloom.setComposeAtSceneSize(true);
+        bloom.setUpscale(sharp ? upscale.get() : nullptr);
+        bloom.setViewports(window, window, scene, scene);
+        for (int output = 0; output < 2; ++output) {
+            glBindTexture(GL_TEXTURE_2D, bloom.colourBufferId(output));
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, scene, scene, GL_RGBA, GL_FLOAT,
+                            output == 0 ? colour.data() : dark.data());
+        }
+        bloom.blur();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, window, window);
+        bloom.compose(0.8f);
+        pictures[sharp].assign(window * window * 4, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadPixels(0, 0, window, window, GL_RGBA, GL_UNSIGNED_BYTE, pictures[sharp].data());
+    }
+    const auto red = [](const std::vector<unsigned char>& picture, int x, int y) {
+        return static_cast<int>(picture[(y * window + x) * 4]);
+    };
+    // The flat band, away from the edge rows: the same as the copy's, and flat.
+    const int flat = red(pictures[0], 2, 60);
+    for (int y = 52; y < window; ++y) {
+        for (int x = 0; x < window; ++x) {
+            EXPECT_EQ(red(pictures[1], x, y), red(pictures[0], x, y)) << x << ", " << y;
+            EXPECT_EQ(red(pictures[1], x, y), flat) << x << ", " << y;
+        }
+    }
+    // Across the edge, a row well inside the upper part.
+    const int low = red(pictures[0], 2, 20), high = red(pictures[0], 61, 20);
+    ASSERT_GT(high - low, 100);
+    // How far the row's pixels lie from either side's level, summed: the blur of the edge.
+    int ramp[2] = {0, 0};
+    for (const bool sharp : {false, true}) {
+        for (int x = 0; x < window; ++x) {
+            const int value = red(pictures[sharp], x, 20);
+            EXPECT_GE(value, low);
+            EXPECT_LE(value, high);
+            ramp[sharp] += std::min(value - low, high - value);
+        }
+    }
+    EXPECT_LT(ramp[1], ramp[0] * 4 / 5) << "the edge's blur, sharpened against filtered";
+    EXPECT_GT(ramp[1], 0) << "the edge stays a blend, not a step";
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

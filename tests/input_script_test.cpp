@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"# fine\n\npress Q\n",
                   "demo.txt:3: unknown key 'Q' (keys: W A S D SPACE E M L T N P ESCAPE F1 F2 F12)"},
         BadScript{"wait\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
+        BadScript{"seed -3\n", "demo.txt:1: 'seed' takes one whole number from 0 to 4294967295"},
+        BadScript{"seed 7 8\n", "demo.txt:1: 'seed' takes one whole number from 0 to 4294967295"},
+        BadScript{"wait 1\nseed 7\n", "demo.txt:2: 'seed' belongs before the script's first event, once"},
+        BadScript{"seed 7\nseed 7\n", "demo.txt:2: 'seed' belongs before the script's first event, once"},
         BadScript{"wait -1\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait 1s\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
         BadScript{"wait nan\n", "demo.txt:1: 'wait' takes one number of seconds, 0 or more"},
@@ -140,6 +144,16 @@ TEST(InputScriptTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
             EXPECT_EQ(result.error, c.error);
         }
     }
+}
+
+// Old scripts name no cave and play the shipped one; a header may name another.
+TEST(InputScriptTest, AHeaderMayNameTheCaveItPlays) {
+    EXPECT_FALSE(parseInputScript("# old\nwait 1\npress W\n", "old.txt").seed.has_value());
+    const ScriptParseResult named = parseInputScript("# new\nseed 2027\nwait 1\npress W\n", "new.txt");
+    ASSERT_TRUE(named.error.empty()) << named.error;
+    ASSERT_TRUE(named.seed.has_value());
+    EXPECT_EQ(*named.seed, 2027u);
+    EXPECT_EQ(named.events.size(), 2u);
 }
 
 TEST(InputScriptTest, AByteOrderMarkAtTheStartIsSkipped) {

@@ -557,6 +557,52 @@ TEST_F(ChunkedPicture, ChunksHiddenBehindRockAreSkippedWithoutChangingThePicture
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A view with no answers from the frame before (the first frame, a new run, a jump) tests every
+// box and draws the nearest first, testing the rest again behind them: it draws about what the
+// same view draws once settled, not everything in view.
+TEST_F(ChunkedPicture, AFreshViewDrawsNoMoreThanASettledOne) {
+    Bloom bloom(width, height, *blur, *compose);
+    SceneRenderer scene(world, rock, entrance, *particles);
+    const std::shared_ptr<Shader> boxes =
+        Shader::create("assets/shaders/occlusion_box.vert", "assets/shaders/occlusion_box.frag");
+    scene.setOcclusionTesting(boxes.get());
+    const std::vector<glm::vec3> eyes = eyesAlongTheEscape(world);
+    const auto drawn = [&](const glm::vec3& eye, float yaw) {
+        look(eye, yaw);
+        bloom.bindSceneTarget();
+        scene.draw(world, camera);
+        return scene.chunksDrawn();
+    };
+    std::size_t views = 0, fresh = 0, primed = 0, settled = 0, inView = 0;
+    for (std::size_t e = 0; e < eyes.size(); e += 5) {
+        setPitch(world.player, 0.0f);
+        const float yaw = 30.0f * static_cast<float>(e % 7);
+        // Each eye lies metres from the last: the answers of the frame before do not hold here.
+        const std::size_t first = drawn(eyes[e], yaw);
+        drawn(eyes[e], yaw);
+        const std::size_t normal = drawn(eyes[e], yaw);
+        inView += scene.chunksInView();
+        // As the game does before a run: four quarter turns from the start, then the run's own view.
+        drawn(eyes[(e + eyes.size() / 2) % eyes.size()], 0.0f);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            drawn(eyes[e], yaw + 45.0f + 90.0f * static_cast<float>(quarter));
+        }
+        const std::size_t afterPriming = drawn(eyes[e], yaw);
+        EXPECT_LE(first, normal + normal / 2 + occlusionManyShowing)
+            << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z << "), yaw " << yaw;
+        EXPECT_LE(afterPriming, normal + normal / 2 + 8)
+            << "seen from (" << eyes[e].x << ", " << eyes[e].y << ", " << eyes[e].z << "), yaw " << yaw;
+        ++views;
+        fresh += first;
+        primed += afterPriming;
+        settled += normal;
+    }
+    // Before the rounds a fresh view drew every chunk in view.
+    EXPECT_LT(fresh, inView / 2) << "over " << views << " views";
+    EXPECT_LE(fresh, settled + settled / 2);
+    EXPECT_LE(primed, settled + settled / 5);
+}
+
 // How far a horizontal ray from `from` along `direction` travels before it meets a triangle of the
 // cave, or a large number.
 float distanceToRock(const Model& cave, const glm::vec3& from, const glm::vec3& direction) {

@@ -35,6 +35,7 @@ const ProgramStages gamePrograms[] = {
     {"blur", "blur"},
     {"blur", "blur_mask"},
     {"blur", "blur_wide"},
+    {"blur", "upscale"},
     {"bloom_final", "bloom_final"},
     {"occlusion_box", "occlusion_box"}};
 

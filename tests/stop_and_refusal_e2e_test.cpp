@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(StopAndRefusal, StopSignalTest,
 // size limit stands in for the full disk: the game takes its signal (SIGXFSZ) as a write error.
 TEST_F(StopAndRefusal, OutputThatCannotBeWrittenEndsWithStatus3) {
     std::string script = clickLine(screenClicks(game.width, game.height).start) + "frames 2\n";
-    for (int frame = 0; frame < 250; ++frame) {
+    // Long enough that its recording outgrows the limit, while the game's own log stays within it.
+    for (int frame = 0; frame < 600; ++frame) {
         script += "mouse 2 0\nframes 1\n";
     }
     const std::string scriptPath = game.tree.write("long_turn.txt", script);
@@ -161,7 +162,7 @@ TEST_F(StopAndRefusal, OutputThatCannotBeWrittenEndsWithStatus3) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::vector<std::string> command = {"/bin/sh",  "-c",         "ulimit -f 4 && exec \"$@\"",
+        std::vector<std::string> command = {"/bin/sh",  "-c",         "ulimit -f 8 && exec \"$@\"",
                                             "sh",       game.game,    "--input_script",
                                             scriptPath, "--fixed_dt", "0.05"};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
@@ -175,7 +176,7 @@ TEST_F(StopAndRefusal, OutputThatCannotBeWrittenEndsWithStatus3) {
         EXPECT_FALSE(std::filesystem::exists(c.file + ".tmp"));
         if (c.file == recording) {
             const std::string recorded = fileText(recording);
-            EXPECT_LE(recorded.size(), 4096u);
+            EXPECT_LE(recorded.size(), 8192u);
             EXPECT_EQ(recorded.back(), '\n');
             EXPECT_TRUE(parseInputScript(recorded, recording).error.empty());
         } else {

@@ -74,13 +74,27 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     return step;
 }
 
+namespace {
+
+// The session rules start every escape at the shipped cave's spot; a generated cave has its own.
+void resetToLevelStart(WorldReset reset, World& world) {
+    if (reset.resetPlayer) {
+        reset.playerStart = world.start;
+    }
+    if (reset.resetLook && world.startYaw) {
+        reset.yaw = *world.startYaw;
+    }
+    resetWorld(reset, world.cave, world.playerBody, world.player);
+}
+
+} // namespace
+
 void stepBeginEscape(World& world, SessionState& session, const LookSettings& look) {
-    resetWorld(beginEscape(session, look), world.cave, world.playerBody, world.player);
+    resetToLevelStart(beginEscape(session, look), world);
 }
 
 void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look) {
-    const WorldReset reset = applyTitleRules(session, input, look);
-    resetWorld(reset, world.cave, world.playerBody, world.player);
+    resetToLevelStart(applyTitleRules(session, input, look), world);
 }
 
 void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
@@ -97,8 +111,7 @@ void stepPause(World& world, SessionState& session, const InputState& input, Fra
 }
 
 void stepEndScreen(World& world, SessionState& session, const InputState& input, const LookSettings& look) {
-    const WorldReset reset = applyEndScreenRules(session, input, look);
-    resetWorld(reset, world.cave, world.playerBody, world.player);
+    resetToLevelStart(applyEndScreenRules(session, input, look), world);
 }
 
 void endFrameInput(InputState& input) {

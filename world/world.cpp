@@ -6,7 +6,7 @@
 
 void createPlayer(World& world) {
     world.playerBody = world.physics.createPlayer(
-        tuning::playerSpawn, glm::angleAxis(tuning::playerUpright, glm::vec3(0.0f, 0.0f, 1.0f)),
+        world.start, glm::angleAxis(tuning::playerUpright, glm::vec3(0.0f, 0.0f, 1.0f)),
         tuning::playerRadius, tuning::playerHalfHeight);
 }
 

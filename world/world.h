@@ -5,8 +5,10 @@
 #include "world/physics_environment.h"
 #include "world/player.h"
 #include "world/player_body.h"
+#include "world/tuning.h"
 #include "world/wayfinding.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,10 @@ struct World {
     // What the player has found of the cave this run, and which cues help them find the rest.
     Wayfinding wayfinding;
     CueSettings cues;
+    // Where an escape begins: the shipped cave's fixed spot facing the camera file's yaw, or a
+    // generated cave's own start facing its first passage.
+    glm::vec3 start = tuning::playerSpawn;
+    std::optional<float> startYaw;
 };
 
 // The player's capsule at the spawn point, standing upright.

@@ -1,10 +1,11 @@
 #include "generate.h"
 
-#include "cave_build.h"
 #include "collada_export.h"
 #include "image_files.h"
+#include "level/cave_build.h"
+#include "level/props.h"
+#include "level/route.h"
 #include "pictures.h"
-#include "props.h"
 #include "sounds.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ std::string formatNumber(float value) {
     return result == "-0.000" ? "0.000" : result;
 }
 
-std::string routeText(const CaveBuild& build) {
+std::string routeText(const LevelData& build) {
     std::ostringstream out;
     out << "# Walking route through the cave, written by the asset tool (tools/assetgen).\n"
         << "# One waypoint per line: <kind> <x> <y> <z>, in metres; y is the floor height under the point.\n"
@@ -43,7 +44,7 @@ std::string routeText(const CaveBuild& build) {
     return out.str();
 }
 
-std::string floorPointsText(const CaveBuild& build) {
+std::string floorPointsText(const LevelData& build) {
     std::ostringstream out;
     out << "# Points spread over the cave's walkable floor, written by the asset tool (tools/assetgen).\n"
         << "# One per line: <x> <y> <z> in metres, y being the floor height; the player fits standing "
@@ -68,7 +69,9 @@ bool generateAll(const std::string& root, bool verbose, std::string& error) {
     }
     const auto path = [&](const char* relative) { return (base / relative).string(); };
 
-    const CaveBuild build = buildCave(caveSeed, verbose);
+    GenerateOptions options;
+    options.verbose = verbose;
+    const LevelData build = generateLevel(shippedCaveSeed, options);
     SceneFile character;
     character.meshes.push_back({"Arm", makeArm()});
     character.lights.push_back({"ArmLight", armLampPoint(), armLightColour, armLightReach});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene.h"
+#include "level/scene_file.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,10 @@
 //       the four pictures of the README (start, first key, second key, door) into OUT_DIR.
 //   assetgen --icons ROOT OUT_DIR
 //       the game's icon in the hicolor sizes into OUT_DIR/hicolor (packaging/icons).
+//   assetgen --levels FIRST COUNT
+//       generates COUNT caves from seed FIRST on in memory and prints each stage's processor time.
 #include "generate.h"
+#include "level_times.h"
 #include "preview.h"
 
 #include <cstdio>
@@ -23,7 +26,8 @@ int usage() {
     std::printf("Usage: assetgen OUT_DIR\n"
                 "       assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]\n"
                 "       assetgen --previews ROOT OUT_DIR\n"
-                "       assetgen --icons ROOT OUT_DIR\n");
+                "       assetgen --icons ROOT OUT_DIR\n"
+                "       assetgen --levels FIRST COUNT\n");
     return 2;
 }
 
@@ -88,6 +92,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--levels") {
+        char* end = nullptr;
+        unsigned long first = 0, count = 0;
+        if (argc == 4) {
+            first = std::strtoul(argv[2], &end, 10);
+            if (*end == '\0')
+                count = std::strtoul(argv[3], &end, 10);
+        }
+        if (argc != 4 || *end != '\0' || count == 0 || count > 100000 || first > 0xffffffffUL)
+            return usage();
+        return printLevelTimes(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count));
     }
     if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-')
         return usage();

@@ -1,6 +1,6 @@
 #include "pictures.h"
 
-#include "noise.h"
+#include "level/noise.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "preview.h"
 
-#include "cave_build.h"
+#include "level/route.h"
 
 #include "image_files.h"
 

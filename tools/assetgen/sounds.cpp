@@ -1,6 +1,6 @@
 #include "sounds.h"
 
-#include "noise.h"
+#include "level/noise.h"
 
 #include <sndfile.h>
 

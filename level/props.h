@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mesh_builder.h"
+#include "level/mesh_builder.h"
 
 #include <glm/glm.hpp>
 

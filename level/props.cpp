@@ -1,6 +1,6 @@
-#include "props.h"
+#include "level/props.h"
 
-#include "noise.h"
+#include "level/noise.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,4 +1,4 @@
-#include "marching_cubes.h"
+#include "level/marching_cubes.h"
 
 #include <algorithm>
 #include <array>

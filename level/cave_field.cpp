@@ -1,4 +1,4 @@
-#include "cave_field.h"
+#include "level/cave_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +70,34 @@ std::vector<glm::vec3> tunnelCentreLine(const Tunnel& tunnel, float step) {
 
 CaveField::CaveField(const CaveLayout& layout, std::uint32_t seed)
     : chambers(layout.chambers), features(layout.features), noise(seed) {
+    // Gradient noise stays within [-2, 2]: each corner's dot product does, and the blend is convex.
+    // A centimetre covers the rounding of the distances themselves.
+    const float noiseBound = 2.0f, slack = 0.01f;
+    for (const RockFeature& feature : features) {
+        FeatureBound bound;
+        switch (feature.kind) {
+        case RockFeature::Kind::Column:
+            bound.centre = feature.a + glm::vec3(0.0f, feature.b.y * 0.5f, 0.0f);
+            bound.radius = glm::length(glm::vec2(feature.b.x, feature.b.y * 0.5f));
+            break;
+        case RockFeature::Kind::Block:
+            bound.centre = feature.a;
+            bound.radius = glm::length(feature.b + glm::vec3(0.0f, 0.4f, 0.0f));
+            bound.roughening = (0.3f + 0.1f) * noiseBound;
+            break;
+        case RockFeature::Kind::Spike: {
+            const float length = glm::length(feature.b - feature.a);
+            bound.centre = 0.5f * (feature.a + feature.b);
+            bound.radius = 0.5f * length + feature.radius;
+            bound.scale = length / std::sqrt(length * length + feature.radius * feature.radius);
+            bound.roughening = 0.12f * noiseBound;
+            break;
+        }
+        }
+        bound.radius += slack;
+        bound.roughening += slack;
+        featureBounds.push_back(bound);
+    }
     glm::vec2 planMin(bigDistance), planMax(-bigDistance);
     float lowY = bigDistance, highY = -bigDistance;
     for (std::size_t i = 0; i < chambers.size(); ++i) {
@@ -145,80 +173,12 @@ const std::vector<int>& CaveField::piecesNear(float x, float z) const {
     return bins[static_cast<std::size_t>(bz) * binsX + bx];
 }
 
-CaveField::Sample CaveField::samplePiece(const Piece& piece, const glm::vec3& p) const {
-    if (piece.isChamber) {
-        const Chamber& chamber = chambers[piece.chamber];
-        const glm::vec2 reach = chamber.halfSize / chamberFloorScale;
-        const glm::vec3 q(p.x - chamber.centre.x, p.y - chamber.floorY - piece.centreLift,
-                          p.z - chamber.centre.y);
-        return {ellipsoidDistance(q, glm::vec3(reach.x, piece.semiHeight, reach.y)),
-                ellipseDistance(glm::vec2(q.x, q.z), chamber.halfSize), chamber.floorY};
-    }
-    Sample best{bigDistance, bigDistance, 0.0f};
-    float nearest = bigDistance;
-    const glm::vec2 xz(p.x, p.z);
-    for (const Segment& segment : piece.segments) {
-        const glm::vec2 along = segment.to - segment.from;
-        const float lengthSquared = glm::dot(along, along);
-        const float t = lengthSquared > 0.0f
-                            ? std::clamp(glm::dot(xz - segment.from, along) / lengthSquared, 0.0f, 1.0f)
-                            : 0.0f;
-        const float across = glm::length(xz - (segment.from + along * t));
-        const float floorY = segment.floorFrom + (segment.floorTo - segment.floorFrom) * t;
-        const float d3 = ellipseDistance(glm::vec2(across, p.y - floorY - piece.centreLift),
-                                         glm::vec2(piece.semiWidth, piece.semiHeight));
-        best.d3 = std::min(best.d3, d3);
-        if (across < nearest) {
-            nearest = across;
-            best.d2 = across - piece.semiWidth * tunnelFloorScale;
-            best.floorY = floorY;
-        }
-    }
-    return best;
-}
-
 void CaveField::blend(const glm::vec3& p, float& shape, float& floorY) const {
-    const std::vector<int>& near = piecesNear(p.x, p.z);
-    shape = bigDistance;
-    // The closest stretch of each hall or passage decides its floor here.
-    int owners[64];
-    float ownerD2[64], ownerFloor[64];
-    int ownerCount = 0;
-    for (const int index : near) {
-        const Piece& piece = pieces[index];
-        if (p.x < piece.boxMin.x - influence || p.x > piece.boxMax.x + influence ||
-            p.z < piece.boxMin.y - influence || p.z > piece.boxMax.y + influence)
-            continue;
-        const Sample sample = samplePiece(piece, p);
-        shape = shape >= bigDistance ? sample.d3 : smoothMin(shape, sample.d3, blendRadius);
-        int slot = 0;
-        while (slot < ownerCount && owners[slot] != piece.owner)
-            ++slot;
-        if (slot == ownerCount) {
-            if (ownerCount == 64)
-                continue;
-            owners[ownerCount] = piece.owner;
-            ownerD2[ownerCount] = sample.d2;
-            ownerFloor[ownerCount] = sample.floorY;
-            ++ownerCount;
-        } else if (sample.d2 < ownerD2[slot]) {
-            ownerD2[slot] = sample.d2;
-            ownerFloor[slot] = sample.floorY;
-        }
-    }
-    if (ownerCount == 0) {
-        floorY = 0.0f;
-        return;
-    }
-    float weightSum = 0.0f, floorSum = 0.0f, outline = bigDistance;
-    for (int i = 0; i < ownerCount; ++i) {
-        const float weight = std::exp(-1.5f * std::clamp(ownerD2[i], -2.0f, 6.0f));
-        weightSum += weight;
-        floorSum += weight * ownerFloor[i];
-        outline = std::min(outline, ownerD2[i]);
-    }
-    // The floor curls up into the walls instead of meeting them at a hard corner.
-    floorY = floorSum / weightSum + 0.6f * smoothStep(-1.6f, 0.8f, outline);
+    // One line's scratch per thread, so a sample allocates nothing once it has grown.
+    thread_local Column column;
+    prepareColumn(p.x, p.z, column);
+    shape = columnShape(column, p.y);
+    floorY = column.floorY;
 }
 
 float CaveField::roughness(const glm::vec3& p) const {
@@ -232,9 +192,14 @@ float CaveField::roughness(const glm::vec3& p) const {
     return 1.1f * large + 0.5f * medium + 0.16f * small + 0.35f * ridges + 0.1f * strata;
 }
 
-float CaveField::featureDistance(const glm::vec3& p) const {
+float CaveField::featureDistance(const glm::vec3& p, float relevant) const {
     float nearest = bigDistance;
-    for (const RockFeature& feature : features) {
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const FeatureBound& bound = featureBounds[i];
+        const float outside = glm::length(p - bound.centre) - bound.radius;
+        if (outside > 0.0f && outside * bound.scale - bound.roughening > relevant)
+            continue;
+        const RockFeature& feature = features[i];
         float d = bigDistance;
         switch (feature.kind) {
         case RockFeature::Kind::Column: {
@@ -288,6 +253,114 @@ float CaveField::floorHeight(float x, float z) const {
 float CaveField::evaluate(const glm::vec3& p, bool withFloor) const {
     float shape = 0.0f, floorY = 0.0f;
     blend(p, shape, floorY);
+    return finish(p, shape, floorY, withFloor, bigDistance);
+}
+
+// The halls and passages near a point: the closest stretch of each decides its floor there, the
+// floors blend by how far inside each outline the point lies, and their volumes join in a smooth
+// union. All but the volumes are the same at every height, so a column works them out once.
+void CaveField::prepareColumn(float x, float z, Column& column) const {
+    column.x = x;
+    column.z = z;
+    column.pieces.clear();
+    column.across.clear();
+    column.segmentFloor.clear();
+    const glm::vec3 p(x, 0.0f, z);
+    int owners[64];
+    float ownerD2[64], ownerFloor[64];
+    int ownerCount = 0;
+    for (const int index : piecesNear(x, z)) {
+        const Piece& piece = pieces[index];
+        if (p.x < piece.boxMin.x - influence || p.x > piece.boxMax.x + influence ||
+            p.z < piece.boxMin.y - influence || p.z > piece.boxMax.y + influence)
+            continue;
+        column.pieces.push_back(index);
+        float d2 = bigDistance, floorY = 0.0f;
+        if (piece.isChamber) {
+            const Chamber& chamber = chambers[piece.chamber];
+            d2 = ellipseDistance(glm::vec2(p.x - chamber.centre.x, p.z - chamber.centre.y), chamber.halfSize);
+            floorY = chamber.floorY;
+        } else {
+            float nearest = bigDistance;
+            const glm::vec2 xz(p.x, p.z);
+            for (const Segment& segment : piece.segments) {
+                const glm::vec2 along = segment.to - segment.from;
+                const float lengthSquared = glm::dot(along, along);
+                const float t = lengthSquared > 0.0f
+                                    ? std::clamp(glm::dot(xz - segment.from, along) / lengthSquared, 0.0f, 1.0f)
+                                    : 0.0f;
+                const float across = glm::length(xz - (segment.from + along * t));
+                const float segmentFloor = segment.floorFrom + (segment.floorTo - segment.floorFrom) * t;
+                column.across.push_back(across);
+                column.segmentFloor.push_back(segmentFloor);
+                if (across < nearest) {
+                    nearest = across;
+                    d2 = across - piece.semiWidth * tunnelFloorScale;
+                    floorY = segmentFloor;
+                }
+            }
+        }
+        int slot = 0;
+        while (slot < ownerCount && owners[slot] != piece.owner)
+            ++slot;
+        if (slot == ownerCount) {
+            if (ownerCount == 64)
+                continue;
+            owners[ownerCount] = piece.owner;
+            ownerD2[ownerCount] = d2;
+            ownerFloor[ownerCount] = floorY;
+            ++ownerCount;
+        } else if (d2 < ownerD2[slot]) {
+            ownerD2[slot] = d2;
+            ownerFloor[slot] = floorY;
+        }
+    }
+    if (ownerCount == 0) {
+        column.floorY = 0.0f;
+        return;
+    }
+    float weightSum = 0.0f, floorSum = 0.0f, outline = bigDistance;
+    for (int i = 0; i < ownerCount; ++i) {
+        const float weight = std::exp(-1.5f * std::clamp(ownerD2[i], -2.0f, 6.0f));
+        weightSum += weight;
+        floorSum += weight * ownerFloor[i];
+        outline = std::min(outline, ownerD2[i]);
+    }
+    column.floorY = floorSum / weightSum + 0.6f * smoothStep(-1.6f, 0.8f, outline);
+}
+
+float CaveField::columnShape(const Column& column, float y) const {
+    float shape = bigDistance;
+    std::size_t segment = 0;
+    for (const int index : column.pieces) {
+        const Piece& piece = pieces[index];
+        float d3 = bigDistance;
+        if (piece.isChamber) {
+            const Chamber& chamber = chambers[piece.chamber];
+            const glm::vec2 reach = chamber.halfSize / chamberFloorScale;
+            const glm::vec3 q(column.x - chamber.centre.x, y - chamber.floorY - piece.centreLift,
+                              column.z - chamber.centre.y);
+            d3 = ellipsoidDistance(q, glm::vec3(reach.x, piece.semiHeight, reach.y));
+        } else {
+            for (std::size_t i = 0; i < piece.segments.size(); ++i, ++segment)
+                d3 = std::min(d3, ellipseDistance(glm::vec2(column.across[segment],
+                                                            y - column.segmentFloor[segment] - piece.centreLift),
+                                                  glm::vec2(piece.semiWidth, piece.semiHeight)));
+        }
+        shape = shape >= bigDistance ? d3 : smoothMin(shape, d3, blendRadius);
+    }
+    return shape;
+}
+
+float CaveField::columnDistance(const Column& column, float y, float relevantWithin) const {
+    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, true, relevantWithin);
+}
+
+float CaveField::columnWallDistance(const Column& column, float y, float relevantWithin) const {
+    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, false, relevantWithin);
+}
+
+float CaveField::finish(const glm::vec3& p, float shape, float floorY, bool withFloor, float relevantWithin) const {
     // Far from any wall the roughening cannot change the sign, so it is skipped there.
     if (shape > 3.5f)
         return shape;
@@ -295,7 +368,7 @@ float CaveField::evaluate(const glm::vec3& p, bool withFloor) const {
     if (withFloor)
         d = std::max(d, floorY - p.y);
     if (!features.empty())
-        d = std::max(d, -featureDistance(p));
+        d = std::max(d, -featureDistance(p, std::min(-d, relevantWithin)));
     return d;
 }
 
@@ -306,4 +379,22 @@ glm::vec3 CaveField::airNormal(const glm::vec3& p) const {
                              distance(p + glm::vec3(0, 0, h)) - distance(p - glm::vec3(0, 0, h)));
     const float length = glm::length(gradient);
     return length > 0.0f ? -gradient / length : glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3& direction, float limit) {
+    float travelled = 0.0f;
+    while (travelled < limit) {
+        const float d = field.distance(from + direction * travelled);
+        if (d >= 0.0f) {
+            // Back up in small steps to the surface.
+            float low = std::max(travelled - 0.5f, 0.0f), high = travelled;
+            for (int i = 0; i < 20; ++i) {
+                const float mid = 0.5f * (low + high);
+                (field.distance(from + direction * mid) >= 0.0f ? high : low) = mid;
+            }
+            return high;
+        }
+        travelled += std::max(0.05f, std::min(-d * 0.5f, 0.5f));
+    }
+    return -1.0f;
 }

@@ -1,4 +1,4 @@
-#include "scene.h"
+#include "level/scene_file.h"
 
 #include <algorithm>
 #include <cmath>

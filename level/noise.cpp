@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "level/noise.h"
 
 #include <cmath>
 

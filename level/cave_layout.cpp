@@ -1,4 +1,4 @@
-#include "cave_layout.h"
+#include "level/cave_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mesh_builder.h"
+#include "level/mesh_builder.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "noise.h"
+#include "level/noise.h"
 
 #include <glm/glm.hpp>
 
@@ -56,6 +56,22 @@ public:
     // Unit normal pointing into the air.
     glm::vec3 airNormal(const glm::vec3& p) const;
 
+    // A vertical line through the field at (x, z): what every height on it shares (the halls and
+    // passages near it, their floors, the floor height), worked out once. Reuse one for many lines.
+    struct Column {
+        float x = 0.0f, z = 0.0f;
+        float floorY = 0.0f; // floorHeight(x, z)
+        std::vector<int> pieces;
+        std::vector<float> across, segmentFloor; // each passage piece's segments in turn
+    };
+    void prepareColumn(float x, float z, Column& column) const;
+    // The same values as distance, wallDistance and shapeDistance at (column.x, y, column.z). Given
+    // `relevantWithin`, a value below -relevantWithin may come out as any other value below it (fewer
+    // features are looked at): for callers that only ask whether the air reaches that far.
+    float columnDistance(const Column& column, float y, float relevantWithin = 1.0e6f) const;
+    float columnWallDistance(const Column& column, float y, float relevantWithin = 1.0e6f) const;
+    float columnShape(const Column& column, float y) const;
+
     glm::vec3 boundsMin() const { return lower; }
     glm::vec3 boundsMax() const { return upper; }
 
@@ -72,22 +88,27 @@ private:
         glm::vec2 boxMin{0.0f}, boxMax{0.0f};
         int owner = -1; // the hall or passage the piece belongs to, for the floor blend
     };
-    struct Sample {
-        float d3;     // distance to the piece's volume
-        float d2;     // horizontal distance to its floor outline
-        float floorY; // its floor under the point
-    };
 
     float evaluate(const glm::vec3& p, bool withFloor) const;
-    Sample samplePiece(const Piece& piece, const glm::vec3& p) const;
+    // The field from the blended shape and floor at a point.
+    float finish(const glm::vec3& p, float shape, float floorY, bool withFloor, float relevantWithin) const;
     const std::vector<int>& piecesNear(float x, float z) const;
     float roughness(const glm::vec3& p) const;
-    float featureDistance(const glm::vec3& p) const;
+    // The nearest feature's distance where it could come closer than `relevant`; features that
+    // cannot are skipped (their bound says so), which leaves every result the same to the bit.
+    float featureDistance(const glm::vec3& p, float relevant) const;
     void blend(const glm::vec3& p, float& shape, float& floorY) const;
 
     std::vector<Chamber> chambers;
     std::vector<Piece> pieces;
     std::vector<RockFeature> features;
+    // A sphere around each feature and what its distance is scaled and roughened by:
+    // distance >= (|p - centre| - radius) * scale - roughening wherever p lies outside the sphere.
+    struct FeatureBound {
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f, scale = 1.0f, roughening = 0.0f;
+    };
+    std::vector<FeatureBound> featureBounds;
     Noise noise;
     glm::vec3 lower{0.0f}, upper{0.0f};
     // Pieces listed per square bin of the ground plan, so a sample looks only at its neighbours.
@@ -101,3 +122,7 @@ private:
 // The dense centre line of a passage: Catmull-Rom through its controls, points about `step` apart,
 // with the floor eased between control heights.
 std::vector<glm::vec3> tunnelCentreLine(const Tunnel& tunnel, float step);
+
+// Walks from a point along a direction until the field turns solid; returns the distance walked, or -1
+// when no rock comes within the limit.
+float marchToWall(const CaveField& field, const glm::vec3& from, const glm::vec3& direction, float limit);

@@ -1,0 +1,83 @@
+#include "app/level_loading.h"
+
+#include "app/app.h"
+#include "app/audio_feed.h"
+#include "app/level_loader.h"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace {
+
+// On the loading thread: everything but GL. Empty when the level is loaded, else the line to stop on.
+std::string loadLevelOffThread(App& app) {
+    const LevelData* generated = nullptr;
+    if (app.cave.generated()) {
+        const ProvenLevel& proven = app.cave.level();
+        std::cout << provenCaveReport(proven) << std::endl;
+        if (!proven.proven) {
+            return "ERROR: No winnable cave could be made from seed " + std::to_string(app.cave.seed()) + ".";
+        }
+        generated = &proven.level;
+    }
+    std::string failure;
+    if (!loadLevel(*app.world, app.levelImport.get(), failure, generated)) {
+        return failure;
+    }
+    return {};
+}
+
+// Back on the main thread: the level's GL objects, its minimap and its torches' sound.
+bool takeLevelOver(App& app) {
+    app.levelFailure = app.levelLoading.get();
+    app.levelImport.reset();
+    if (!app.levelFailure.empty()) {
+        glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+        return false;
+    }
+    if (app.cave.generated()) {
+        const Image& map = app.cave.level().level.map;
+        app.renderer->useMinimapPicture(map.width, map.height, map.pixels.data());
+    }
+    app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
+    // The first playing frame finds its hidden-chunk answers ready.
+    if (!app.view.headless) {
+        app.renderer->primePlaying(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight);
+    }
+    if (app.audio.isOpen()) {
+        app.audio.setTorches(torchPositions(*app.world));
+    }
+    app.levelReady = true;
+    return true;
+}
+
+} // namespace
+
+void startLevelLoading(App& app) {
+    app.levelLoading = std::async(std::launch::async, [&app] { return loadLevelOffThread(app); });
+}
+
+bool levelArrived(App& app) {
+    if (app.levelReady) {
+        return true;
+    }
+    if (!app.levelLoading.valid() ||
+        app.levelLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    return takeLevelOver(app);
+}
+
+bool waitForLevel(App& app) {
+    if (levelArrived(app)) {
+        return true;
+    }
+    if (!app.levelLoading.valid()) {
+        return false;
+    }
+    std::cout << "Preparing the cave..." << std::endl;
+    app.levelLoading.wait();
+    return takeLevelOver(app);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+class App;
+
+// The title shows at once: the level (the shipped cave's files, or a generated cave) loads on a
+// thread of its own meanwhile, and reaches the renderer once it is there. Start, a demo and the
+// title's preview wait for it.
+
+// Once the renderer's views exist: begins loading the level into the world.
+void startLevelLoading(App& app);
+// Each frame: takes the level over when its thread is done. False while it is not there yet.
+bool levelArrived(App& app);
+// Waits for the level (one line says so when it is not there yet). False when there is nothing
+// to play: `app.levelFailure` holds the line and the window is asked to close.
+bool waitForLevel(App& app);

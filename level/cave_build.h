@@ -1,0 +1,38 @@
+#pragma once
+
+#include "level/level_data.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The seed every committed file comes from: the shipped cave's rock, textures and sounds.
+const std::uint32_t caveSeed = 20240611U;
+
+// The seed of the rock's noise, the stalactites and the props for a level seed.
+std::uint32_t caveNoiseSeed(std::uint32_t levelSeed);
+// The window of the game's minimap, which every generated plan stays inside.
+MapWindow shippedMapWindow();
+// The ground plan of a level seed: the hand-drawn one for the shipped cave, else a generated one.
+CavePlan planForSeed(std::uint32_t levelSeed);
+
+// Processor time of one stage of the generator, in seconds.
+struct StageTime {
+    std::string name;
+    double seconds = 0.0;
+};
+
+struct GenerateOptions {
+    bool verbose = false;                    // print what was built and any warnings
+    std::vector<StageTime>* times = nullptr; // when given, gets each stage's time in order
+    // Normals and openness from the field itself instead of the sampled grid: a few hundred
+    // milliseconds slower; the shipped cave's files were written this way.
+    bool fieldNormals = false;
+};
+
+// The whole level of a seed, in memory. The shipped cave (seed 0) always takes the field's normals,
+// so it stays the committed files' bytes.
+LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options = {});
+
+// The minimap of a seed's cave alone, without the rock and the route: the pixels generateLevel gives.
+Image generateLevelMap(std::uint32_t seed);

@@ -1,0 +1,159 @@
+#include "level/route_proof.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+namespace {
+
+// The voxels and the search: the route, or the reason there is none.
+ProofResult searchStages(const RouteProblem& problem, const ProofSettings& settings) {
+    ProofResult result;
+    auto clock = std::chrono::steady_clock::now();
+    VoxelFloor grid;
+    std::string error;
+    const bool built = buildVoxelFloor(problem.positions, problem.indices, settings.grid, grid, error);
+    result.timings.voxeliseMs = millisecondsSince(clock);
+    if (!built) {
+        result.reason = error;
+        return result;
+    }
+    clock = std::chrono::steady_clock::now();
+    // The capsule spawns a little above the floor; its feet come down onto the floor below.
+    const glm::vec3 feet =
+        problem.spawn - glm::vec3(0.0f, tuning::playerRadius + tuning::playerHalfHeight, 0.0f);
+    const std::int32_t start = grid.findSpan(feet, 3.0f, 1.0f);
+    RouteSearchResult search = searchRoute(grid, start, problem, settings.search, settings.twoThreads);
+    result.timings.searchMs = millisecondsSince(clock);
+    if (!search.found) {
+        result.reason = search.reason;
+        return result;
+    }
+    result.route = std::move(search.waypoints);
+    result.routeLength = search.length;
+    return result;
+}
+
+} // namespace
+
+ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings) {
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_ptr<RouteRun> run;
+    double cookMs = 0.0;
+    const auto cook = [&] {
+        const auto clock = std::chrono::steady_clock::now();
+        run = std::make_unique<RouteRun>(problem);
+        cookMs = millisecondsSince(clock);
+    };
+    ProofResult result;
+    if (settings.twoThreads) {
+        // Cooking the colliders takes about as long as the voxels and the search together.
+        std::thread cooking(cook);
+        result = searchStages(problem, settings);
+        cooking.join();
+    } else {
+        result = searchStages(problem, settings);
+        if (result.reason.empty()) {
+            cook();
+        }
+    }
+    result.timings.cookMs = cookMs;
+    if (!result.reason.empty()) {
+        result.timings.wallMs = millisecondsSince(started);
+        return result;
+    }
+
+    const auto clock = std::chrono::steady_clock::now();
+    ReplayResult replay = replayRoute(*run, problem, result.route);
+    bool coarseWon = true;
+    if (replay.won && settings.checkCoarseStep) {
+        // The same run restarted: the colliders are cooked once.
+        const SessionState coarse =
+            playTimeline(*run, coarsenTimeline(replay.timeline, replayFramesPerDecision));
+        coarseWon = coarse.gameState == GameState::Won && coarse.keyCount == 2;
+    }
+    result.timings.replayMs = millisecondsSince(clock);
+    result.timings.wallMs = millisecondsSince(started);
+    result.timeline = std::move(replay.timeline);
+    result.routeSeconds = replay.seconds;
+    if (!replay.won) {
+        result.reason = replay.reason;
+        return result;
+    }
+    if (!coarseWon) {
+        result.reason = "the replayed input does not escape at a frame step of 1/20 s";
+        return result;
+    }
+    if (replay.seconds < settings.minRouteSeconds || replay.seconds > settings.maxRouteSeconds) {
+        char text[128];
+        std::snprintf(text, sizeof text, "the escape takes %.1f s, outside %.0f to %.0f s", replay.seconds,
+                      static_cast<double>(settings.minRouteSeconds),
+                      static_cast<double>(settings.maxRouteSeconds));
+        result.reason = text;
+        return result;
+    }
+    result.proven = true;
+    return result;
+}
+
+ProvenCandidate
+proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem& problem)>& build,
+                    std::uint32_t maxAttempts, const ProofSettings& settings) {
+    ProvenCandidate candidate;
+    for (std::uint32_t attempt = 0; attempt < maxAttempts; ++attempt) {
+        RouteProblem problem;
+        candidate.attempt = attempt;
+        if (!build(attempt, problem)) {
+            candidate.rejected.push_back("attempt " + std::to_string(attempt) + ": no level was built");
+            continue;
+        }
+        candidate.proof = proveLevel(problem, settings);
+        candidate.proofMs += candidate.proof.timings.wallMs;
+        if (candidate.proof.proven) {
+            candidate.proven = true;
+            return candidate;
+        }
+        candidate.rejected.push_back("attempt " + std::to_string(attempt) + ": " + candidate.proof.reason);
+    }
+    candidate.attempt = maxAttempts;
+    return candidate;
+}
+
+ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32_t maxAttempts,
+                      const ProofSettings& settings) {
+    ProvenLevel result;
+    result.seed = seed;
+    LevelData candidate;
+    const ProvenCandidate proven = proveFirstCandidate(
+        [&](std::uint32_t attempt, RouteProblem& problem) {
+            const auto clock = std::chrono::steady_clock::now();
+            candidate = LevelData{};
+            const bool built = build(subSeed(seed, attempt), candidate);
+            result.buildMs += millisecondsSince(clock);
+            if (built) {
+                problem = routeProblemFromLevel(candidate);
+            }
+            return built;
+        },
+        maxAttempts, settings);
+    result.proven = proven.proven;
+    result.attempts = proven.proven ? proven.attempt + 1 : maxAttempts;
+    result.builtSeed = subSeed(seed, proven.proven ? proven.attempt : 0);
+    result.proof = proven.proof;
+    result.rejected = proven.rejected;
+    result.proofMs = proven.proofMs;
+    if (proven.proven) {
+        // Only a proven level leaves here: a rejected candidate is never shown.
+        result.level = std::move(candidate);
+    }
+    return result;
+}

@@ -1,0 +1,75 @@
+// Generated caves are proven before they are shown: a table of seeds, each proven with its escape
+// replayed at both frame steps, the same twice, and a candidate spoilt by a hook passed over.
+#include "level/cave_build.h"
+#include "level/route_light.h"
+#include "level/route_proof.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+bool generate(std::uint32_t subSeed, LevelData& level) {
+    level = generateLevel(subSeed);
+    return true;
+}
+
+TEST(SeedProof, EverySeedOfTheTableGivesAProvenCave) {
+    for (const std::uint32_t seed : {1u, 7u, 2027u, 4000000000u}) {
+        SCOPED_TRACE(seed);
+        const ProvenLevel proven = proveSeed(seed, generate);
+        const ProofResult& proof = proven.proof;
+        std::printf(
+            "seed %u: %u attempt(s), built from %u; build %.0f ms, proof %.0f ms; escape %.1f s, dark "
+            "stretch (8 m) %.1f m\n",
+            seed, proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.wallMs, proof.routeSeconds,
+            static_cast<double>(longestDarkStretch(proof.route, lightPositions(proven.level), 8.0f).length));
+        for (const std::string& rejected : proven.rejected) {
+            std::printf("  rejected %s\n", rejected.c_str());
+        }
+        ASSERT_TRUE(proven.proven) << proof.reason;
+        EXPECT_EQ(proven.level.seed, proven.builtSeed);
+        EXPECT_GE(proof.routeSeconds, 60.0);
+        EXPECT_LE(proof.routeSeconds, 110.0);
+        const RouteProblem problem = routeProblemFromLevel(proven.level);
+        for (const int factor : {1, replayFramesPerDecision}) {
+            const SessionState end = playTimeline(problem, coarsenTimeline(proof.timeline, factor));
+            EXPECT_EQ(end.gameState, GameState::Won) << "frames of " << factor << "/60 s";
+            EXPECT_EQ(end.keyCount, 2);
+        }
+    }
+}
+
+// The same seed gives the same cave, the same route and the same input, whichever thread count.
+TEST(SeedProof, TheSameSeedIsProvenTheSameWayTwice) {
+    ProofSettings oneThread;
+    oneThread.twoThreads = false;
+    const ProvenLevel first = proveSeed(7, generate);
+    const ProvenLevel again = proveSeed(7, generate, 8, oneThread);
+    ASSERT_TRUE(first.proven && again.proven) << first.proof.reason << again.proof.reason;
+    EXPECT_EQ(first.builtSeed, again.builtSeed);
+    EXPECT_TRUE(first.proof.route == again.proof.route);
+    EXPECT_TRUE(first.proof.timeline.steps == again.proof.timeline.steps);
+}
+
+// A candidate whose door hall a hook raised out of reach is refused, and the cave handed on is the
+// next sub-seed's, untouched.
+TEST(SeedProof, ACandidateWithItsDoorHallOutOfReachIsNeverShown) {
+    const std::uint32_t seed = 7;
+    const ProvenLevel proven = proveSeed(seed, [&](std::uint32_t subSeedOfAttempt, LevelData& level) {
+        level = generateLevel(subSeedOfAttempt);
+        if (subSeedOfAttempt == seed) {
+            raiseAround(level, level.door, 12.0f, 6.0f);
+        }
+        return true;
+    });
+    ASSERT_TRUE(proven.proven) << proven.proof.reason;
+    EXPECT_EQ(proven.attempts, 2u);
+    EXPECT_EQ(proven.builtSeed, subSeed(seed, 1));
+    EXPECT_EQ(proven.level.seed, subSeed(seed, 1));
+    ASSERT_EQ(proven.rejected.size(), 1u);
+    EXPECT_NE(proven.rejected[0].find("door"), std::string::npos) << proven.rejected[0];
+}
+
+} // namespace
