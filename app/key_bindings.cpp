@@ -170,8 +170,8 @@ const BoundAction boundActions[11] = {
 };
 
 KeyBindings defaultKeyBindings() {
-    return {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A, GLFW_KEY_D,   GLFW_KEY_SPACE,
-            GLFW_KEY_E, GLFW_KEY_M, GLFW_KEY_P, GLFW_KEY_F12, GLFW_KEY_ENTER, GLFW_KEY_TAB};
+    return {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A,   GLFW_KEY_D,     GLFW_KEY_SPACE, GLFW_KEY_E,
+            GLFW_KEY_M, GLFW_KEY_P, GLFW_KEY_F12, GLFW_KEY_ENTER, GLFW_KEY_TAB};
 }
 
 int keyCodeFromName(const std::string& name) {

@@ -132,7 +132,7 @@ struct AudioSystem::Mixer {
     ALuint lanternSource = 0;
     ALuint caveSource = 0;
     std::array<ALuint, keyVoiceCount> keySources{};
-    std::array<bool, keyVoiceCount> keyChiming{}; // its source plays
+    std::array<bool, keyVoiceCount> keyChiming{};  // its source plays
     std::array<int, torchVoiceCount> voiceTorch{}; // the torch each torch source plays, -1 for none
     std::size_t nextEffect = 0;
 

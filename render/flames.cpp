@@ -123,7 +123,8 @@ void FlameRenderer::drawStreamed(const std::vector<ParticleEmitter>& emitters, b
         if (emitters[e].followsArmLight != carried || !inView[e]) {
             continue;
         }
-        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(emitters[e].activeCount()),
+        glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4,
+                                          static_cast<GLsizei>(emitters[e].activeCount()),
                                           static_cast<GLuint>(e * ParticleEmitter::particleCount));
     }
     glBindVertexArray(0);

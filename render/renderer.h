@@ -114,8 +114,8 @@ struct PlayingView {
     int width = 0;
     int height = 0;
     bool showMap = false;
-    bool fullMap = false; // the full-map key is held: the whole map over the picture
-    bool largeMap = false; // the corner map drawn large
+    bool fullMap = false;    // the full-map key is held: the whole map over the picture
+    bool largeMap = false;   // the corner map drawn large
     bool headless = false;   // the frame goes to a PPM file instead of the window
     bool demoBanner = false; // the title screen's demo plays: say how to leave it
     std::string screenshotName = "screenshot";
