@@ -23,12 +23,13 @@ const FixedAction fixedActions[] = {
 // The bindable actions in the order of boundActions.
 const Action boundOrder[] = {
     Action::MoveForward, Action::MoveBack,  Action::MoveLeft, Action::MoveRight,  Action::Jump,
-    Action::Interact,    Action::ToggleMap, Action::Pause,    Action::Screenshot, Action::ToggleFullScreen};
+    Action::Interact,    Action::ToggleMap, Action::Pause,    Action::Screenshot, Action::ToggleFullScreen,
+    Action::ShowFullMap};
 static_assert(std::size(boundOrder) == std::size(boundActions));
 
 const char* const names[] = {"MoveForward",   "MoveBack",         "MoveLeft",        "MoveRight",
                              "Jump",          "Interact",         "ToggleMap",       "Pause",
-                             "Screenshot",    "ToggleFullScreen", "Escape",          "ToggleWireframe",
+                             "Screenshot",    "ToggleFullScreen", "ShowFullMap",     "Escape",          "ToggleWireframe",
                              "ToggleCulling", "ToggleNormals",    "ToggleTexcoords", "ToggleNormalMapping",
                              "MenuUp",        "MenuDown",         "MenuAccept"};
 static_assert(std::size(names) == actionCount);

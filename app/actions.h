@@ -19,6 +19,8 @@ enum class Action : std::uint8_t {
     Pause,
     Screenshot,
     ToggleFullScreen,
+    // The whole map over the picture while held.
+    ShowFullMap,
     // Quits the game, or pauses a run when the player's Options say so.
     Escape,
     // The debug views, on keys of their own.

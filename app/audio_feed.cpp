@@ -1,5 +1,6 @@
 #include "app/audio_feed.h"
 
+#include "world/findable.h"
 #include "world/level_objects.h"
 #include "world/world.h"
 
@@ -33,6 +34,9 @@ AudioFrame audioFrame(GameState state, const World& world, const SessionState& s
     frame.listenerFront = player.front;
     frame.listenerUp = player.up;
     frame.lanternPosition = placeArm(player).lampPosition;
+    frame.keyPositions = {world.cave.key1Position, world.cave.key2Position};
+    frame.keyChiming = chimingKeys(world, session);
+    frame.keyChimeHearing = keyChimeHearingDistance;
     frame.timeLeft = remainingTime(session);
     frame.timeLimit = session.timeLimit;
     frame.bobPhase = player.bobPhase;
@@ -52,7 +56,7 @@ AudioFrame audioFrame(GameState state, const World& world, const SessionState& s
 std::vector<glm::vec3> torchPositions(const World& world) {
     std::vector<glm::vec3> torches;
     for (const PointLight& light : world.sceneLights) {
-        if (light.name != "Lamp" && light.name != "ArmLight") {
+        if (light.name != "Lamp" && light.name != "ArmLight" && !isKeyGlintLight(light.name.c_str())) {
             torches.push_back(light.position);
         }
     }

@@ -178,6 +178,7 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     createPlayer(world);
     applyLook(world.player, cameraSettings.look());
     world.player.shakeScale = cameraSettings.shake;
+    world.cues = windowSettings.cues;
     app.renderer->createViews(app.windowWidth, app.windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
                               cameraSettings.farPlane, renderer);
     if (const std::string& problem = app.renderer->targetProblem(); !problem.empty()) {

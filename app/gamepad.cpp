@@ -52,6 +52,7 @@ const PadAction padActions[] = {
     {"interact", &GamepadSettings::interact},
     {"pause", &GamepadSettings::pause},
     {"map", &GamepadSettings::map},
+    {"full_map", &GamepadSettings::fullMap},
 };
 
 void reportValue(std::ostream& log, const std::string& path, const char* key, const std::string& value,
@@ -180,9 +181,9 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
     wasPresent = state.present;
     if (!state.present) {
         // Whatever was held is let go, or a walk or a jump would stick after the pad went away.
-        const int held[] = {settings.jump, settings.interact};
-        const Action actions[] = {Action::Jump, Action::Interact};
-        for (int i = 0; i < 2; ++i) {
+        const int held[] = {settings.jump, settings.interact, settings.fullMap};
+        const Action actions[] = {Action::Jump, Action::Interact, Action::ShowFullMap};
+        for (int i = 0; i < 3; ++i) {
             if (previous[static_cast<std::size_t>(held[i])] != 0) {
                 addAction(frame, actions[i], false);
             }
@@ -213,7 +214,8 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
                                                                    : 0;
     };
     const std::pair<int, Action> heldActions[] = {{settings.jump, Action::Jump},
-                                                  {settings.interact, Action::Interact}};
+                                                  {settings.interact, Action::Interact},
+                                                  {settings.fullMap, Action::ShowFullMap}};
     for (const auto& [button, action] : heldActions) {
         if (const int change = edge(button); change != 0) {
             addAction(frame, action, change > 0);

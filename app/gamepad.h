@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 // A gamepad in the layout of GLFW's gamepad API (its built-in and loaded mappings turn any known
 // pad into it): left stick walks, right stick looks, buttons ask for actions, and in menus the d-pad
@@ -28,6 +29,7 @@ struct GamepadSettings {
     int interact = 2;         // X
     int pause = 7;            // START
     int map = 6;              // BACK
+    int fullMap = 4;          // LEFT_BUMPER, held: the whole map
     float lookSpeed = 180.0f; // degrees per second at full tilt of the look stick
     float deadZone = 0.2f;    // stick tilt below this counts as none
     bool invertY = false;     // look stick up looks down

@@ -85,6 +85,10 @@ const ActionMap defaultActions;
 } // namespace
 
 KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press) {
+    if (action == Action::ShowFullMap) {
+        input.fullMapHeld = press;
+        return KeyResponse::None;
+    }
     HeldKey held = HeldKey::Forward;
     if (heldAction(action, held)) {
         if (press) {

@@ -30,7 +30,7 @@ namespace {
 
 constexpr double waitTolerance = 1e-6;
 
-constexpr std::array<std::pair<const char*, int>, 15> keyNames{{
+constexpr std::array<std::pair<const char*, int>, 16> keyNames{{
     {"W", GLFW_KEY_W},
     {"A", GLFW_KEY_A},
     {"S", GLFW_KEY_S},
@@ -46,6 +46,7 @@ constexpr std::array<std::pair<const char*, int>, 15> keyNames{{
     {"F2", GLFW_KEY_F2},
     {"P", GLFW_KEY_P},
     {"F12", GLFW_KEY_F12},
+    {"TAB", GLFW_KEY_TAB},
 }};
 
 std::string upper(std::string text) {

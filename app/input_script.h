@@ -13,7 +13,7 @@
 // system drives, or recorded from a real player. Format, one event per line ('#' starts a comment):
 //   wait SECONDS     let that much game-clock time pass (frames keep running), at most a week
 //   frames N         let N frames pass
-//   press KEY        key down  (KEY: W A S D SPACE E M L T N ESCAPE F1 F2)
+//   press KEY        key down  (KEY: W A S D SPACE E M L T N ESCAPE F1 F2 P F12 TAB)
 //   release KEY      key up
 //   tap KEY          key down now, key up on the next frame
 //   mouse DX DY      move the cursor by DX, DY pixels (turns the view while playing)

@@ -155,7 +155,7 @@ bool sameName(const char* name, const std::string& text) {
 
 const int fixedKeys[6] = {GLFW_KEY_ESCAPE, GLFW_KEY_F1, GLFW_KEY_F2, GLFW_KEY_L, GLFW_KEY_T, GLFW_KEY_N};
 
-const BoundAction boundActions[10] = {
+const BoundAction boundActions[11] = {
     {"forward", "walk forward (held)", &KeyBindings::forward},
     {"back", "walk backward (held)", &KeyBindings::back},
     {"left", "walk left (held)", &KeyBindings::left},
@@ -166,11 +166,12 @@ const BoundAction boundActions[10] = {
     {"pause", "pause and resume a run", &KeyBindings::pause},
     {"screenshot", "save the window's picture as a PNG in screenshots/", &KeyBindings::screenshot},
     {"fullscreen", "with Alt: window or full screen", &KeyBindings::fullscreen},
+    {"show_full_map", "the whole map (held)", &KeyBindings::showFullMap},
 };
 
 KeyBindings defaultKeyBindings() {
-    return {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A, GLFW_KEY_D,   GLFW_KEY_SPACE,
-            GLFW_KEY_E, GLFW_KEY_M, GLFW_KEY_P, GLFW_KEY_F12, GLFW_KEY_ENTER};
+    return {GLFW_KEY_W, GLFW_KEY_S, GLFW_KEY_A,   GLFW_KEY_D,     GLFW_KEY_SPACE, GLFW_KEY_E,
+            GLFW_KEY_M, GLFW_KEY_P, GLFW_KEY_F12, GLFW_KEY_ENTER, GLFW_KEY_TAB};
 }
 
 int keyCodeFromName(const std::string& name) {

@@ -20,6 +20,7 @@ struct KeyBindings {
     int pause;
     int screenshot;
     int fullscreen; // together with Alt
+    int showFullMap; // held: the whole map over the picture
 };
 
 KeyBindings defaultKeyBindings();
@@ -30,7 +31,7 @@ struct BoundAction {
     const char* meaning;
     int KeyBindings::*member;
 };
-extern const BoundAction boundActions[10];
+extern const BoundAction boundActions[11];
 
 // GLFW's key names without the GLFW_KEY_ prefix, in any case: "W", "space", "F12", "LEFT_SHIFT".
 // Returns -1 for a name that is no key.

@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "level/level_model.h"
 #include "world/child_import.h"
+#include "world/findable.h"
 #include "world/printable_text.h"
 #include "world/tuning.h"
 #include "world/world.h"
@@ -92,5 +93,6 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure, const Le
         return false;
     }
     gatherLights(world);
+    addKeyGlints(world);
     return true;
 }

@@ -64,6 +64,7 @@ void applySettings(App& g, GameSettings& now, const GameSettings& next) {
     }
     g.renderer->setTextOptions(next.window.textScale, next.window.captions);
     g.renderer->setCrosshair(next.window.crosshair);
+    g.world->cues = next.window.cues;
     g.gamepad.setSettings(next.gamepad);
     now = next;
 }

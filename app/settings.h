@@ -5,6 +5,7 @@
 #include "render/renderer_settings.h"
 #include "render/ui_layout.h"
 #include "world/player.h"
+#include "world/wayfinding.h"
 
 #include <INIReader.h>
 
@@ -83,6 +84,8 @@ struct WindowSettings {
     bool captions = true;
     // A small dot at the screen's centre while playing.
     bool crosshair = false;
+    // Section [cues]: the ways to find the keys and the door.
+    CueSettings cues;
 };
 
 struct CameraSettings {

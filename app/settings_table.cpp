@@ -67,6 +67,8 @@ constexpr double qualityValues[] = {numberOf(Quality::Auto), numberOf(Quality::F
                                     numberOf(Quality::Fast)};
 const char* const shakeNames[] = {"full", "half", "off"};
 const double shakeValues[] = {1.0, 0.5, 0.0};
+const char* const minimapSizeNames[] = {"small", "large"};
+const double minimapSizeValues[] = {0.0, 1.0};
 const char* const escapeNames[] = {"quit", "pause"};
 const double escapeValues[] = {0.0, 1.0};
 const char* const escapeShown[] = {"quits the game", "pauses"};
@@ -176,6 +178,7 @@ const SettingRow rows[] = {
     KEY_ROW(7),
     KEY_ROW(8),
     KEY_ROW(9),
+    KEY_ROW(10),
 #undef KEY_ROW
     {SettingsFile::Audio, "audio", "master_volume", SettingType::Real, FIELD(audio.masterVolume), &volumes,
      "is not a volume from 0 to 1", NO_NAMES, "gain of every sound, 0 to 1",
@@ -204,6 +207,23 @@ const SettingRow rows[] = {
     {SettingsFile::Window, "ui", "crosshair", SettingType::Flag, FIELD(window.crosshair), nullptr, "",
      NO_NAMES, "a small dot at the screen's centre while playing",
      SHOWN("Crosshair", OptionKind::Toggle, Takes::AtOnce, nullptr)},
+    {SettingsFile::Window, "cues", "key_glint", SettingType::Flag, FIELD(window.cues.keyGlint), nullptr, "",
+     NO_NAMES, "a key not yet taken sparkles and casts a faint warm light",
+     SHOWN("Key glint", OptionKind::Toggle, Takes::AtOnce, nullptr)},
+    {SettingsFile::Window, "cues", "key_chime", SettingType::Flag, FIELD(window.cues.keyChime), nullptr, "",
+     NO_NAMES, "a key not yet taken chimes softly, louder nearer",
+     SHOWN("Key chime", OptionKind::Toggle, Takes::AtOnce, nullptr)},
+    {SettingsFile::Window, "cues", "map_marks", SettingType::Flag, FIELD(window.cues.mapMarks), nullptr, "",
+     NO_NAMES, "the map lights the floor walked and marks the door and keys once seen",
+     SHOWN("Map marks", OptionKind::Toggle, Takes::AtOnce, nullptr)},
+    {SettingsFile::Window, "cues", "locked_door_prompt", SettingType::Flag,
+     FIELD(window.cues.lockedDoorPrompt), nullptr, "", NO_NAMES,
+     "at the door with keys missing, say how many before E is pressed",
+     SHOWN("Locked door prompt", OptionKind::Toggle, Takes::AtOnce, nullptr)},
+    {SettingsFile::Window, "cues", "minimap_size", SettingType::Choice, FIELD(window.cues.minimapSize),
+     nullptr, "is not small or large", NAMES(minimapSizeNames, minimapSizeValues),
+     "the corner map's size: small, or large (almost a third of the window's height)",
+     SHOWN("Minimap size", OptionKind::Cycle, Takes::AtOnce, nullptr)},
     {SettingsFile::Controls, "controls", "escape", SettingType::Choice, FIELD(escapePauses), nullptr,
      "is not quit or pause", SHOWN_NAMES(escapeNames, escapeValues, escapeShown),
      "Escape in a run: quit the game or pause",
@@ -216,6 +236,8 @@ const SettingRow rows[] = {
      NO_NAMES, "pauses and resumes a run", HIDDEN},
     {SettingsFile::Controls, "gamepad", "map", SettingType::PadButton, FIELD(gamepad.map), nullptr, "",
      NO_NAMES, "minimap on/off", HIDDEN},
+    {SettingsFile::Controls, "gamepad", "full_map", SettingType::PadButton, FIELD(gamepad.fullMap), nullptr,
+     "", NO_NAMES, "the whole map (held)", HIDDEN},
     {SettingsFile::Controls, "gamepad", "look_speed", SettingType::Real, FIELD(gamepad.lookSpeed),
      &lookSpeeds, "is no number from 1 to 1000", NO_NAMES,
      "degrees per second of the look stick at full tilt", HIDDEN},

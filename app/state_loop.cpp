@@ -71,6 +71,8 @@ void playingFrame(App& app) {
     app.view.width = app.windowWidth;
     app.view.height = app.windowHeight;
     app.view.showMap = app.inputState.showMap;
+    app.view.fullMap = app.inputState.fullMapHeld;
+    app.view.largeMap = app.world->cues.minimapSize == MinimapSize::Large;
     const double uniformMs = app.renderer->drawPlaying(*app.world, app.sessionState, step, app.timing, app.view,
                                                        app.settings.renderer, passes);
 

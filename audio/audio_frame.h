@@ -2,6 +2,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <array>
+
 // What the sound module hears of one frame. The game fills it from the session, the camera and the
 // frame's events; the module never looks at the game's own records.
 enum class AudioScreen { Title, Playing, Paused, Won, Lost };
@@ -16,6 +18,12 @@ struct AudioFrame {
     glm::vec3 listenerUp{0.0f, 1.0f, 0.0f};
     // The lantern's flame in the player's hand, in world space.
     glm::vec3 lanternPosition{0.0f};
+
+    // Each key not yet taken chimes softly from where it lies, while that cue is on; the chime
+    // fades to nothing at keyChimeHearing metres.
+    std::array<glm::vec3, 2> keyPositions{};
+    std::array<bool, 2> keyChiming{};
+    float keyChimeHearing = 22.0f;
 
     float timeLeft = 180.0f;  // seconds of the escape left (the heartbeat, the tremors' strength)
     float timeLimit = 180.0f; // seconds the escape lasts

@@ -28,7 +28,8 @@ namespace {
 // Sources of the pool. Torches near the player each get one; one-shots take turns on the rest.
 constexpr std::size_t torchVoiceCount = 8;
 constexpr std::size_t effectVoiceCount = 12;
-constexpr std::size_t loopVoiceCount = 2; // the lantern and the title's cave
+constexpr std::size_t loopVoiceCount = 4; // the lantern, the title's cave and the two keys' chimes
+constexpr std::size_t keyVoiceCount = 2;
 constexpr std::size_t voiceCount = torchVoiceCount + effectVoiceCount + loopVoiceCount;
 
 // A torch sounds full within this distance and fades to nothing at torchHearingDistance.
@@ -108,6 +109,7 @@ struct AudioSystem::Mixer {
     void enterScreen(AudioScreen screen);
     void hold(bool held);
     void updateTorches(const glm::vec3& listener);
+    void updateKeyChimes(const AudioFrame& frame);
     void playEffect(Sound sound, float gain, float pitch = 1.0f, const glm::vec3& offset = glm::vec3(0.0f));
     void startLoop(ALuint source, Sound sound, float gain);
     void playing(const AudioFrame& frame);
@@ -129,6 +131,8 @@ struct AudioSystem::Mixer {
     std::size_t effectVoices = 0;
     ALuint lanternSource = 0;
     ALuint caveSource = 0;
+    std::array<ALuint, keyVoiceCount> keySources{};
+    std::array<bool, keyVoiceCount> keyChiming{};  // its source plays
     std::array<int, torchVoiceCount> voiceTorch{}; // the torch each torch source plays, -1 for none
     std::size_t nextEffect = 0;
 
@@ -246,6 +250,9 @@ void AudioSystem::Mixer::createSources() {
     std::size_t next = 0;
     lanternSource = next < sourceCount ? sources[next++] : 0;
     caveSource = next < sourceCount ? sources[next++] : 0;
+    for (ALuint& source : keySources) {
+        source = next < sourceCount ? sources[next++] : 0;
+    }
     torchVoices = std::min(torchVoiceCount, (sourceCount - next) / 2);
     effectVoices = sourceCount - next - torchVoices;
     voiceTorch.fill(-1);
@@ -269,6 +276,7 @@ void AudioSystem::Mixer::createSources() {
 void AudioSystem::Mixer::stopAll() {
     alSourceStopv(static_cast<ALsizei>(sourceCount), sources.data());
     voiceTorch.fill(-1);
+    keyChiming.fill(false);
     for (Scheduled& s : scheduled) {
         s.sound = Sound::Count;
     }
@@ -387,8 +395,41 @@ void AudioSystem::Mixer::updateTorches(const glm::vec3& listener) {
     }
 }
 
+void AudioSystem::Mixer::updateKeyChimes(const AudioFrame& frame) {
+    const ALuint buffer = buffers[static_cast<std::size_t>(Sound::KeyGlint)];
+    for (std::size_t k = 0; k < keyVoiceCount; ++k) {
+        const ALuint source = keySources[k];
+        if (source == 0 || buffer == 0) {
+            continue;
+        }
+        const glm::vec3& at = frame.keyPositions[k];
+        const bool audible =
+            frame.keyChiming[k] && glm::length(at - frame.listenerPosition) < frame.keyChimeHearing;
+        if (audible == keyChiming[k]) {
+            continue;
+        }
+        keyChiming[k] = audible;
+        if (!audible) {
+            alSourceStop(source);
+            note(k == 0 ? "key_glint stops: key 1" : "key_glint stops: key 2");
+            continue;
+        }
+        // Faint and from the key itself: louder as the player comes nearer, nothing at the edge.
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSource3f(source, AL_POSITION, at.x, at.y, at.z);
+        alSourcef(source, AL_REFERENCE_DISTANCE, torchNearDistance);
+        alSourcef(source, AL_MAX_DISTANCE, frame.keyChimeHearing);
+        alSourcef(source, AL_GAIN, 0.6f * effects);
+        alSourcePlay(source);
+        note(k == 0 ? "key_glint: key 1" : "key_glint: key 2");
+    }
+}
+
 void AudioSystem::Mixer::playing(const AudioFrame& frame) {
     updateTorches(frame.listenerPosition);
+    updateKeyChimes(frame);
     if (lanternSource != 0) {
         alSource3f(lanternSource, AL_POSITION, frame.lanternPosition.x, frame.lanternPosition.y,
                    frame.lanternPosition.z);

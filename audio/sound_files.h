@@ -23,6 +23,7 @@ enum class Sound : int {
     WonSting,
     LostCollapse,
     Click,
+    KeyGlint,
     Count
 };
 
@@ -46,6 +47,7 @@ constexpr SoundFile soundFiles[soundCount] = {
     {"assets/sounds/door_creak.wav", false},    {"assets/sounds/door_knock.wav", false},
     {"assets/sounds/heartbeat.wav", false},     {"assets/sounds/won_sting.wav", false},
     {"assets/sounds/lost_collapse.wav", false}, {"assets/sounds/click.wav", false},
+    {"assets/sounds/key_glint.wav", true},
 };
 
 constexpr const SoundFile& soundFile(Sound sound) {

@@ -73,16 +73,20 @@ void FlameRenderer::stream(const std::vector<ParticleEmitter>& emitters, const F
     std::size_t next = 0;
     for (std::size_t e = 0; e < streamed; ++e) {
         Box puffs{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
-        for (const Particle& particle : emitters[e].getParticles()) {
-            gatheredPositions[next] = particle.position;
-            gatheredColors[next] = particle.color;
+        const ParticleEmitter& emitter = emitters[e];
+        const std::size_t active = emitter.activeCount();
+        for (std::size_t p = 0; p < active; ++p) {
+            const Particle& particle = emitter.getParticles()[p];
+            gatheredPositions[next + p] = particle.position;
+            gatheredColors[next + p] = particle.color;
             puffs.min = glm::min(puffs.min, particle.position);
             puffs.max = glm::max(puffs.max, particle.position);
-            ++next;
         }
+        // Each flame keeps its own place in the buffers, however few of its particles live.
+        next += ParticleEmitter::particleCount;
         puffs.min -= glm::vec3(puffReach);
         puffs.max += glm::vec3(puffReach);
-        inView[e] = !view || !isOutside(*view, puffs) ? 1 : 0;
+        inView[e] = !emitter.hidden && (!view || !isOutside(*view, puffs)) ? 1 : 0;
         inViewCount += inView[e];
     }
     // Each run of flames in view in one upload, at the flames' own places in the buffers.
@@ -120,7 +124,7 @@ void FlameRenderer::drawStreamed(const std::vector<ParticleEmitter>& emitters, b
             continue;
         }
         glDrawArraysInstancedBaseInstance(GL_TRIANGLE_STRIP, 0, 4,
-                                          static_cast<GLsizei>(ParticleEmitter::particleCount),
+                                          static_cast<GLsizei>(emitters[e].activeCount()),
                                           static_cast<GLuint>(e * ParticleEmitter::particleCount));
     }
     glBindVertexArray(0);

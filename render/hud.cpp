@@ -212,6 +212,52 @@ glm::mat4 minimapModelMatrix(int width, int height) {
                       glm::vec3(s, s, 1.0f));
 }
 
+MinimapRect minimapRect(int width, int height, MinimapView view) {
+    if (view == MinimapView::Small) {
+        return minimapRect(width, height);
+    }
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float aspect = minimapWidth / minimapHeight;
+    if (view == MinimapView::Full) {
+        const float mapHeight = std::floor(h * fullMapHeightShare);
+        const float mapWidth = std::floor(std::min(mapHeight * aspect, w * 0.95f));
+        const glm::vec2 origin(std::floor((w - mapWidth) * 0.5f), std::floor((h - mapHeight) * 0.5f));
+        return {origin, origin + glm::vec2(mapWidth, mapHeight)};
+    }
+    const float margin = 20.0f * scaleOf(width, height);
+    const float mapHeight = std::floor(h * largeMapHeightShare);
+    // Never wider than half the window: the time and the messages keep the middle.
+    const float mapWidth = std::floor(std::min(mapHeight * aspect, w * 0.5f));
+    const glm::vec2 topRight(w - margin, h - margin);
+    return {topRight - glm::vec2(mapWidth, mapHeight), topRight};
+}
+
+glm::mat4 minimapModelMatrix(int width, int height, MinimapView view) {
+    if (view == MinimapView::Small) {
+        return minimapModelMatrix(width, height);
+    }
+    const MinimapRect rect = minimapRect(width, height, view);
+    const glm::vec2 size = rect.topRight - rect.bottomLeft;
+    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(rect.bottomLeft, 0.0f)),
+                      glm::vec3(size.x / minimapWidth, size.y / minimapHeight, 1.0f));
+}
+
+PromptLines lockedDoorPromptLine(const SessionState& session, bool cueOn, const UiSize& ui,
+                                 const FaceMetrics& metrics) {
+    PromptLines prompt;
+    prompt.scale = ui.textSize(promptScale, capHeight(metrics));
+    const char* text = cueOn ? lockedDoorPrompt(session.nearDoor, session.keyCount) : nullptr;
+    if (text == nullptr) {
+        return prompt;
+    }
+    // Below the prompts' line, so a key's prompt beside the door stays readable.
+    const float lineGap = capHeight(metrics) * prompt.scale * 2.2f;
+    prompt.y = std::floor(static_cast<float>(static_cast<int>(ui.height) / 2) - lineGap);
+    addCentred(prompt, text, static_cast<int>(ui.width), metrics);
+    return prompt;
+}
+
 void drawHudLine(const std::shared_ptr<Shader>& shader, Text& text, const HudLine& line, int windowWidth,
                  int windowHeight) {
     const OverlayState overlay;

@@ -7,6 +7,7 @@
 #include "render/ui_layout.h"
 #include "world/session.h"
 #include "world/truncate.h"
+#include "world/wayfinding.h"
 
 #include <GL/glew.h>
 #include <glm/glm.hpp>
@@ -95,6 +96,20 @@ inline constexpr float minimapHeight = 200.0f;
 
 MinimapRect minimapRect(int windowWidth, int windowHeight);
 glm::mat4 minimapModelMatrix(int windowWidth, int windowHeight);
+
+// How large the map is drawn: the small corner map, a large one in the same corner (at least a
+// fifth of the window's height), or the whole map over the middle of the picture while the
+// full-map key is held.
+enum class MinimapView { Small, Large, Full };
+constexpr float largeMapHeightShare = 0.3f;
+constexpr float fullMapHeightShare = 0.9f;
+MinimapRect minimapRect(int windowWidth, int windowHeight, MinimapView view);
+glm::mat4 minimapModelMatrix(int windowWidth, int windowHeight, MinimapView view);
+
+// At the door with keys missing: the locked door's prompt, centred a line below the other prompts.
+// None when the door is open to the player or the cue is off.
+PromptLines lockedDoorPromptLine(const SessionState& session, bool cueOn, const UiSize& ui,
+                                 const FaceMetrics& metrics);
 
 // Drawn as an overlay (see OverlayState), so the prompts show even on top of the finished composition,
 // each on a dark translucent band so that it reads over a torch.

@@ -9,6 +9,7 @@
 #include "render/geometry.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "render/minimap.h"
 #include "render/options_view.h"
 #include "render/overlay_state.h"
 #include "render/scene.h"
@@ -131,6 +132,7 @@ void Renderer::uploadLevel(const World& world, int windowWidth, int windowHeight
     minimap =
         std::make_unique<Geometry>(minimapModelMatrix(windowWidth, windowHeight),
                                    createRectangleShape(minimapWidth, minimapHeight), materials.minimap);
+    exploredFloor = std::make_unique<ExploredFloorTexture>();
     scene = std::make_unique<SceneRenderer>(world, materials.rock, materials.entrance, *programs.particles,
                                             [this](unsigned surfaces) { return rockMaterialFor(surfaces); });
     // The title shows before the level is there: the views may already be made.
@@ -298,8 +300,8 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
     noteRunMessages(session, step);
     if (view.headless) {
         // No composition here: the HUD goes into the scene as drawn, saved at its own size.
-        drawHud(session, timing, view, passes);
-        drawPrompts(session, step, view);
+        drawHud(world, session, timing, view, passes);
+        drawPrompts(world, session, step, view);
         saveScreenshot(view.screenshotName, static_cast<std::uint32_t>(bloom->getSceneWidth()),
                        static_cast<std::uint32_t>(bloom->getSceneHeight()));
     } else {
@@ -313,9 +315,9 @@ double Renderer::drawPlaying(const World& world, const SessionState& session, co
         passes.end(FramePass::Compose);
         // Over the finished picture at the window's own pixels: a scene drawn smaller never blurs
         // the text, and the HUD costs the same in every quality.
-        drawHud(session, timing, view, passes);
+        drawHud(world, session, timing, view, passes);
         passes.begin();
-        drawPrompts(session, step, view);
+        drawPrompts(world, session, step, view);
         passes.end(FramePass::Text);
         heldPictureSize = {bloom->getSceneWidth(), bloom->getSceneHeight()};
     }
@@ -344,8 +346,8 @@ double Renderer::drawScene(const World& world, const PlayerState& viewer, int wi
     return uniformMs;
 }
 
-void Renderer::drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
-                       PassTimer& passes) {
+void Renderer::drawHud(const World& world, const SessionState& session, const FrameTiming& timing,
+                       const PlayingView& view, PassTimer& passes) {
     const int width = view.width;
     const int height = view.height;
     passes.begin();
@@ -355,28 +357,39 @@ void Renderer::drawHud(const SessionState& session, const FrameTiming& timing, c
     drawHudLine(programs.text, *texts.frameRate, frameRateLine(timing.framesPerSecond, ui, standardMetrics),
                 width, height);
     passes.end(FramePass::Text);
-    if (view.showMap) {
+    if (view.showMap || view.fullMap) {
         passes.begin();
+        const MinimapView size = view.fullMap    ? MinimapView::Full
+                                 : view.largeMap ? MinimapView::Large
+                                                 : MinimapView::Small;
+        minimap->setModelMatrix(minimapModelMatrix(width, height, size));
+        exploredFloor->follow(world.wayfinding.floor);
+        exploredFloor->bind(exploredFloorUnit);
+        programs.hudMap->use();
+        setMinimapMarks(*programs.hudMap, world, session, size == MinimapView::Full ? 0.8f : 0.0f);
         // Blended, so the map's transparent parts show the cave behind it.
         drawMinimapBlended([this] { minimap->draw(); });
         passes.end(FramePass::Minimap);
     }
 }
 
-void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step, const PlayingView& view) {
+void Renderer::drawPrompts(const World& world, const SessionState& session, const PlayingStep& step,
+                           const PlayingView& view) {
     const UiSize& ui = hudSize(view.width, view.height);
     const FaceMetrics& metrics = standardMetrics;
     for (std::size_t i = 0; i < step.promptCount; ++i) {
         drawPromptLines(programs.text, *texts.prompts,
                         promptLines(step.promptSessions[i], ui, metrics, &controlHints), ui, metrics);
     }
+    drawPromptLines(programs.text, *texts.prompts,
+                    lockedDoorPromptLine(session, world.cues.lockedDoorPrompt, ui, metrics), ui, metrics);
     drawTextLines(programs.text, *texts.prompts, hintLines(session, ui, metrics, &controlHints), ui, metrics);
     drawTextLines(programs.text, *texts.prompts, messageLines(messages, ui, metrics), ui, metrics);
     if (view.demoBanner) {
         drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
     }
     if (crosshair) {
-        drawCrosshair(programs.text, *texts.prompts, ui, false);
+        drawCrosshair(programs.text, *texts.prompts, ui, somethingToUse(session));
     }
 }
 

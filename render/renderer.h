@@ -23,6 +23,7 @@
 
 class Bloom;
 class Camera;
+class ExploredFloorTexture;
 class Geometry;
 class Material;
 class MenuScreens;
@@ -116,6 +117,8 @@ struct PlayingView {
     int width = 0;
     int height = 0;
     bool showMap = false;
+    bool fullMap = false;    // the full-map key is held: the whole map over the picture
+    bool largeMap = false;   // the corner map drawn large
     bool headless = false;   // the frame goes to a PPM file instead of the window
     bool demoBanner = false; // the title screen's demo plays: say how to leave it
     std::string screenshotName = "screenshot";
@@ -238,10 +241,11 @@ private:
     double drawScene(const World& world, const PlayerState& viewer, int width, int height,
                      const RendererSettings& settings, PassTimer& passes);
     // Time, keys, frame rate and the map, into whatever is bound, at the window's size.
-    void drawHud(const SessionState& session, const FrameTiming& timing, const PlayingView& view,
-                 PassTimer& passes);
+    void drawHud(const World& world, const SessionState& session, const FrameTiming& timing,
+                 const PlayingView& view, PassTimer& passes);
     // The prompts, the run's hint and messages, and the demo's banner, each on its band.
-    void drawPrompts(const SessionState& session, const PlayingStep& step, const PlayingView& view);
+    void drawPrompts(const World& world, const SessionState& session, const PlayingStep& step,
+                     const PlayingView& view);
     // What the frame's events tell the player; the run's end for the won and lost screens.
     void noteRunMessages(const SessionState& session, const PlayingStep& step);
     // The playing view's text size, worked out again only when the window or text_scale changes.
@@ -266,6 +270,7 @@ private:
     glm::ivec2 heldPictureSize{0, 0};
 
     std::unique_ptr<Geometry> minimap;
+    std::unique_ptr<ExploredFloorTexture> exploredFloor;
     std::unique_ptr<SceneRenderer> scene;
     std::unique_ptr<Camera> camera;
     std::unique_ptr<MenuScreens> screens;

@@ -68,6 +68,9 @@ std::size_t RunMessages::notePlayingFrame(const SessionState& session, const Wor
             say(chimeCaption);
         }
     }
+    if (events.chimeHeard && captions) {
+        say(faintChimeCaption);
+    }
     if (events.doorKnock) {
         if (captions) {
             say(knockCaption);

@@ -30,6 +30,7 @@ constexpr float tremorWarning = 1.0f;
 inline constexpr const char* rumbleCaption = "[A deep rumble]";
 inline constexpr const char* knockCaption = "[Knock - the door holds]";
 inline constexpr const char* chimeCaption = "[A key chimes]";
+inline constexpr const char* faintChimeCaption = "[A faint chime - a key is near]";
 
 class RunMessages {
 public:

@@ -47,16 +47,6 @@ bool summaryPlayerPosition(const std::string& summary, double position[3]) {
                                                   &position[0], &position[1], &position[2]) == 3;
 }
 
-std::size_t waypointIndex(const std::vector<RouteWaypoint>& route, const std::string& kind) {
-    for (std::size_t i = 0; i < route.size(); ++i) {
-        if (route[i].kind == kind) {
-            return i;
-        }
-    }
-    ADD_FAILURE() << "the route has no " << kind;
-    return 0;
-}
-
 // Where a key looked at by RouteWalk::lookAtLastTarget shows: below the middle, left of the arm.
 PixelRegion keyRegion(const RgbImage& image) {
     return {image.width * 3 / 10, image.height * 55 / 100, image.width * 7 / 10, image.height * 95 / 100};

@@ -109,6 +109,20 @@ TEST(GamepadButtons, StandForTheDefaultKeysOfTheirActions) {
               (std::vector<std::pair<int, bool>>{{GLFW_KEY_M, true}, {GLFW_KEY_M, false}}));
 }
 
+TEST(GamepadButtons, TheLeftBumperHoldsTheWholeMapOpenAndAGoneAwayPadLetsGoOfIt) {
+    GamepadReader reader;
+    reader.update(pad(), 0.016f);
+    EXPECT_EQ(keysOf(reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f)),
+              (std::vector<std::pair<int, bool>>{{GLFW_KEY_TAB, true}}));
+    EXPECT_TRUE(keysOf(reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f)).empty())
+        << "held open";
+    EXPECT_EQ(keysOf(reader.update(pad(), 0.016f)),
+              (std::vector<std::pair<int, bool>>{{GLFW_KEY_TAB, false}}));
+    reader.update(pressing({GLFW_GAMEPAD_BUTTON_LEFT_BUMPER}), 0.016f);
+    EXPECT_EQ(keysOf(reader.update(GamepadState{}, 0.016f)),
+              (std::vector<std::pair<int, bool>>{{GLFW_KEY_TAB, false}}));
+}
+
 TEST(GamepadMenus, DpadAndStickMoveAButtonsChooseAndGoBack) {
     GamepadReader reader;
     reader.update(pad(), 0.016f);

@@ -1,5 +1,6 @@
 #include "world/frame_steps.h"
 
+#include "world/findable.h"
 #include "world/truncate.h"
 #include "world/world.h"
 
@@ -68,6 +69,7 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     // its key was first seen; the rules above measured from where the frame began.
     placeEye(world.player, world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f));
     placeArmLight(world);
+    step.events.chimeHeard = updateWayfinding(world, session);
     timing.countFrame(dt);
     return step;
 }

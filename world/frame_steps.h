@@ -17,6 +17,7 @@ struct WorldEvents {
     bool doorKnock = false;  // a fresh press of E at the door with too few keys
     bool jumped = false;
     bool landed = false; // on the ground again after being in the air
+    bool chimeHeard = false; // a key's chime came within hearing for the first time this run
 };
 
 // What a playing step leaves for the drawing (and the sound) of the same frame.

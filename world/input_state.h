@@ -15,6 +15,7 @@ struct InputState {
     bool interactHeld = false;
     bool interactHeldBefore = false;
     bool showMap = false;
+    bool fullMapHeld = false; // ShowFullMap: the whole map while held
     // Start Game, and Resume on the pause screen.
     bool startClicked = false;
     bool quitClicked = false;

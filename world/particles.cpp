@@ -1,8 +1,10 @@
 #include "world/particles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -26,6 +28,29 @@ ParticleEmitter::ParticleEmitter(const glm::vec3& origin, bool followsArmLight)
     for (Particle& particle : particles) {
         birth(particle);
     }
+}
+
+ParticleEmitter::ParticleEmitter(const glm::vec3& origin, EmitterStyle style)
+    : followsArmLight(false), origin(origin), style(style) {
+    glintSeed ^= static_cast<unsigned>(std::hash<float>{}(origin.x + 7.0f * origin.z));
+    for (std::size_t i = 0; i < activeCount(); ++i) {
+        birthGlint(particles[i]);
+        // Spread over their lives from the start, so the specks never flash up together.
+        particles[i].life *= static_cast<float>(i + 1) / static_cast<float>(activeCount());
+    }
+}
+
+void ParticleEmitter::birthGlint(Particle& particle) {
+    const auto draw = [this](float low, float high) {
+        glintSeed = glintSeed * 1664525U + 1013904223U;
+        return low + (high - low) * static_cast<float>(glintSeed >> 8) / 16777215.0f;
+    };
+    // Around the key and a little above it, hanging almost still.
+    particle.position = origin + glm::vec3(draw(-0.25f, 0.25f), draw(0.0f, 0.35f), draw(-0.25f, 0.25f));
+    particle.velocity = glm::vec3(draw(-0.03f, 0.03f), draw(0.02f, 0.12f), draw(-0.03f, 0.03f));
+    particle.life = draw(0.35f, 0.8f);
+    particle.maxLife = particle.life;
+    particle.color = glm::vec4(1.0f, 0.86f, 0.45f, 1.0f);
 }
 
 void ParticleEmitter::birth(Particle& particle) const {
@@ -57,7 +82,19 @@ void ParticleEmitter::carryTo(const glm::vec3& position) {
 }
 
 void ParticleEmitter::update(float dt) {
-    if (!std::isfinite(dt)) {
+    if (!std::isfinite(dt) || hidden) {
+        return;
+    }
+    if (style == EmitterStyle::Glint) {
+        for (std::size_t i = 0; i < activeCount(); ++i) {
+            Particle& particle = particles[i];
+            particle.position += particle.velocity * dt;
+            particle.life -= dt;
+            particle.color.a = std::clamp(particle.life / particle.maxLife, 0.0f, 1.0f);
+            if (particle.life <= 0.0f) {
+                birthGlint(particle);
+            }
+        }
         return;
     }
     for (Particle& particle : particles) {

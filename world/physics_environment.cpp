@@ -191,6 +191,26 @@ bool PhysicsEnvironment::hasFloorBelow(const glm::vec3& point, float depth) cons
     return false;
 }
 
+bool PhysicsEnvironment::isLineClear(const glm::vec3& from, const glm::vec3& to, float clearance) const {
+    const glm::vec3 line = to - from;
+    const float length = glm::length(line);
+    if (!world || !std::isfinite(length)) {
+        return false;
+    }
+    if (length <= clearance) {
+        return true;
+    }
+    const btVector3 start = toBullet(from);
+    const btVector3 end = toBullet(from + line * ((length - clearance) / length));
+    // The level's meshes only (not the player's capsule); the closest hit alone, so nothing is
+    // gathered (this runs in the frame loop).
+    btCollisionWorld::ClosestRayResultCallback callback(start, end);
+    callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    callback.m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
+    world->rayTest(start, end, callback);
+    return !callback.hasHit();
+}
+
 void PhysicsEnvironment::step(float dt) {
     if (!world || !(dt > 0.0f) || !std::isfinite(dt)) {
         return;

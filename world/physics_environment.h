@@ -51,6 +51,9 @@ public:
 
     // True when a ray from `point` straight down meets a static mesh within `depth` metres: a level
     // whose start point floats over nothing (or lies under its floor) cannot be played.
+    // True when no static mesh crosses the line from `from` to within `clearance` metres of `to`
+    // (the target's own collider does not hide it).
+    bool isLineClear(const glm::vec3& from, const glm::vec3& to, float clearance) const;
     bool hasFloorBelow(const glm::vec3& point, float depth) const;
 
     // Advances the world by exactly dt seconds (no sub-stepping, no interpolation). Velocity changes

@@ -6,9 +6,9 @@
 #include "world/player.h"
 #include "world/player_body.h"
 #include "world/tuning.h"
+#include "world/wayfinding.h"
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -26,6 +26,9 @@ struct World {
     // Every light of the three models in import order, and a flame for each light but the lamps.
     std::vector<PointLight> sceneLights;
     std::vector<ParticleEmitter> sceneEmitters;
+    // What the player has found of the cave this run, and which cues help them find the rest.
+    Wayfinding wayfinding;
+    CueSettings cues;
     // Where an escape begins: the shipped cave's fixed spot facing the camera file's yaw, or a
     // generated cave's own start facing its first passage.
     glm::vec3 start = tuning::playerSpawn;

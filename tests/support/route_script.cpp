@@ -219,6 +219,16 @@ std::vector<RouteWaypoint> levelRoute() {
     return route;
 }
 
+std::size_t waypointIndex(const std::vector<RouteWaypoint>& route, const std::string& kind) {
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        if (route[i].kind == kind) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "the route has no " << kind;
+    return 0;
+}
+
 RouteWalk levelWalk(double secondsPerFrame) {
     RouteWalk walk;
     walk.secondsPerFrame = secondsPerFrame;

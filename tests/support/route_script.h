@@ -79,5 +79,7 @@ std::string escapeDemo(int width, int height, const std::vector<RouteWaypoint>& 
 
 // The route of the shipped level (tests/data/route.txt); a test fails when it cannot be read.
 std::vector<RouteWaypoint> levelRoute();
+// The first waypoint of that kind ("key1"); a test fails when there is none.
+std::size_t waypointIndex(const std::vector<RouteWaypoint>& route, const std::string& kind);
 // That route walked at `secondsPerFrame` per frame, to the shipped level's keys and door.
 RouteWalk levelWalk(double secondsPerFrame);

@@ -357,6 +357,17 @@ Samples keyChime(Sequence& random) {
     return out;
 }
 
+// A key lying in the dark: soft high strikes of the same metal, a few a loop, never quite in step.
+Samples keyGlint(Sequence& random) {
+    const double seconds = 3.0;
+    Samples out = loopBuffer(seconds);
+    addStrike(out, 0.05, 2500.0, metalBar, 0.5);
+    addStrike(out, random.range(1.1f, 1.3f), 3125.0, metalBar, 0.35);
+    addStrike(out, random.range(2.0f, 2.2f), 2812.5, metalBar, 0.25);
+    finishLoop(out, seconds, 0.5);
+    return out;
+}
+
 Samples doorUnlock(Sequence& random) {
     Samples out(sampleCount(0.95), 0.0f);
     // The key scrapes in, two wards click over, the bolt slides back with a clunk.
@@ -507,6 +518,8 @@ std::vector<float> makeSound(Sound sound, std::uint32_t seed) {
         return lostCollapse(random);
     case Sound::Click:
         return click(random);
+    case Sound::KeyGlint:
+        return keyGlint(random);
     case Sound::Count:
         break;
     }
