@@ -66,7 +66,10 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure, const Le
         failure = levelLoadFailure(cavePath, "it has no node named " + missing);
         return false;
     }
-    loadScenery(import, world.character, characterMeshPath);
+    // A cave switched in mid-game brings the character the game already holds.
+    if (world.character.meshes.empty()) {
+        loadScenery(import, world.character, characterMeshPath);
+    }
     if (!generated) {
         loadScenery(import, world.entrance, entranceMeshPath);
     }

@@ -1,6 +1,7 @@
 #include "app/menus.h"
 
 #include "app/app.h"
+#include "app/cave_switch.h"
 #include "app/input.h"
 #include "app/options_flow.h"
 #include "app/pointer.h"
@@ -174,6 +175,9 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
     App& app = appOf(window);
     app.idle.wake();
     const bool press = button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS;
+    if (action == GLFW_PRESS && !app.harness.attract.playing() && caveButtonClick(app, window, button)) {
+        return;
+    }
     if (press && !app.harness.attract.playing() && optionsClick(app, window)) {
         app.idle.wake();
         return;

@@ -225,6 +225,7 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
                                             named(options.initWindowGiven, options.initWindow), std::cout);
     const WindowSettings windowSettings =
         readWindowSettings(windowReader, std::cout, own.sourceName(SettingsFile::Window));
+    chooseStartingCave(app, windowReader.Get("level", "cave", ""), options.seedGiven);
     int& windowWidth = app.windowWidth;
     int& windowHeight = app.windowHeight;
     windowWidth = windowSettings.width;

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/audio_feed.h"
+#include "app/cave_switch.h"
 #include "app/harness.h"
 #include "app/level_loading.h"
 #include "app/menus.h"
@@ -128,6 +129,7 @@ void titleFrame(App& app, bool draw) {
         // The title waits under the Options screen: no click reaches it.
         app.inputState.startClicked = app.inputState.quitClicked = false;
     }
+    holdStartForCave(app);
     if (app.inputState.startClicked && !waitForLevel(app)) {
         app.inputState.startClicked = false;
     }
@@ -142,6 +144,7 @@ void titleFrame(App& app, bool draw) {
     if (draw) {
         drawScreen(app);
         drawTitleExtras(app);
+        drawCaveButton(app);
     }
 }
 
@@ -153,6 +156,7 @@ void endScreenFrame(App& app, bool draw) {
     if (draw) {
         drawScreen(app);
         drawWonLine(app);
+        drawCaveLine(app);
     }
     if (app.sessionState.gameState != GameState::Won) {
         app.records.wonLine.clear();
@@ -176,6 +180,7 @@ void pausedFrame(App& app, bool draw) {
             drawOptionsScreen(app, false);
         } else {
             drawOptionsButton(app);
+            drawCaveLine(app);
         }
     }
 }
@@ -232,6 +237,7 @@ bool runStateFrame(App& app) {
     GLFWwindow* window = app.window;
     SessionState& session = app.sessionState;
     levelArrived(app);
+    serveCaveSwitch(app);
     beginHarnessFrame(app);
 
     // A minimised window has no pixels to draw and no sensible projection: the world waits.

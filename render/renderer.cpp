@@ -85,6 +85,7 @@ void Renderer::createTextures() {
     textures.brick = Texture::create("assets/textures/brick.dds");
     textures.brickNormals = Texture::create("assets/textures/brick_n.dds");
     textures.caveMap = Texture::create("assets/textures/cave_map_flipped.dds");
+    textures.shippedCaveMap = textures.caveMap;
 }
 
 void Renderer::createMaterials() {
@@ -124,6 +125,12 @@ void Renderer::configureScene() {
 
 void Renderer::useMinimapPicture(int width, int height, const unsigned char* rgba) {
     textures.caveMap = std::make_shared<Texture>(width, height, rgba);
+    materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
+                                                look::brickSpecularAlpha, textures.caveMap);
+}
+
+void Renderer::useShippedMinimap() {
+    textures.caveMap = textures.shippedCaveMap;
     materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
                                                 look::brickSpecularAlpha, textures.caveMap);
 }
