@@ -10,14 +10,9 @@ bool WindowSystem::start() {
     return running;
 }
 
-void WindowSystem::stop() {
-    if (window) {
-        glfwDestroyWindow(window);
-        window = nullptr;
-    }
+WindowSystem::~WindowSystem() {
     if (running) {
         glfwTerminate();
-        running = false;
     }
 }
 

@@ -13,8 +13,11 @@
 #include "app/key_bindings.h"
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
+#include "app/player_settings.h"
+#include "app/pointer.h"
 #include "app/screen_idle.h"
 #include "app/settings.h"
+#include "app/settings_table.h"
 #include "app/video_recording.h"
 #include "app/window_mode.h"
 #include "audio/audio_system.h"
@@ -40,20 +43,15 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 
-// The window system from glfwInit to glfwTerminate, and the game's one window.
+// The window system from glfwInit to glfwTerminate, which also destroys the game's window.
 class WindowSystem {
 public:
     WindowSystem() = default;
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
-    ~WindowSystem() { stop(); }
+    ~WindowSystem();
 
     bool start();
-    // Destroys the window and ends the window system; nothing GL may be left by then.
-    void stop();
-    bool started() const { return running; }
-
-    GLFWwindow* window = nullptr;
 
 private:
     bool running = false;
@@ -143,6 +141,7 @@ struct App {
     App& operator=(const App&) = delete;
 
     WindowSystem windowSystem;
+    // Made once the settings are read; its user pointer is this App.
     GLFWwindow* window = nullptr;
 
     // What the window, the input and the frames share. Only the main thread touches them
@@ -151,21 +150,20 @@ struct App {
     int windowHeight = defaultWindowHeight;
     InputState inputState;
     SessionState sessionState;
-    RendererSettings rendererSettings;
+    // Every setting as the game uses it now: read at start-up, changed by the Options screen; and
+    // the player's own files they are kept in.
+    GameSettings settings;
+    PlayerSettings playerSettings;
     WindowRequests windowRequests;
+    // The pointer a script places (see readPointer).
+    ScriptedPointer pointer;
 
-    // How keys reach the game: the player's bindings, Escape's meaning in a run, and the handlers
-    // the bound keys and the mouse buttons reach (the recording's wrappers while one records).
-    KeyBindings keys = defaultKeyBindings();
-    bool escapePausesRun = false;
+    // The handlers the bound keys and the mouse buttons reach (the recording's wrappers while one
+    // records).
     DemoInput::KeyHandler boundKeyHandler = nullptr;
     DemoInput::MouseButtonHandler mouseButtonTarget = nullptr;
 
     // How this run goes.
-    CameraSettings cameraSettings;
-    AudioSettings audioSettings;
-    // The window's settings as the Options screen last left them; max_fps paces the shown frames.
-    WindowSettings windowSettings;
     bool muted = false;
     bool logSound = false;
     PlayingView view;
@@ -185,7 +183,6 @@ struct App {
     MenuFocus menuFocus;
     // The Options screen over the title or the pause screen, and what its rows apply to.
     OptionsScreen options;
-    int targetFps = 0;
     // The title's Options button.
     std::string optionsLabel = "Options";
     double titleCursorX = 0.0;
@@ -196,6 +193,8 @@ struct App {
     bool lastPlayingFrameValid = false;
     GameState lastFrameState = GameState::Title; // the state the previous frame drew
     bool firstFrameDrawn = false;
+    // The scene's targets could not be made at the window's size: the run ends with status 1.
+    bool drawingFailed = false;
 
     Harness harness;
     Records records;

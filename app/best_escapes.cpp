@@ -1,8 +1,7 @@
 #include "app/best_escapes.h"
 
 #include "framework/user_folders.h"
-
-#include <sys/stat.h>
+#include "framework/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,16 +35,52 @@ bool validQuality(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
 }
 
-// The run's seconds are what the clock counted: finite, positive, within a day.
+// The file keeps milliseconds; 86400 s would read back as a whole day, which no run lasts.
+double toMilliseconds(double seconds) {
+    return std::round(seconds * 1000.0) / 1000.0;
+}
+
+// The run's seconds are what the clock counted: finite, positive, within a day, once rounded to
+// what the file keeps.
 bool parseSeconds(const std::string& text, double& seconds) {
     char* end = nullptr;
     seconds = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && std::isfinite(seconds) && seconds > 0.0 &&
-           seconds < 86400.0;
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(seconds)) {
+        return false;
+    }
+    seconds = toMilliseconds(seconds);
+    return seconds > 0.0 && seconds < 86400.0;
 }
 
 bool faster(const EscapeRecord& a, const EscapeRecord& b) {
     return a.seconds < b.seconds;
+}
+
+bool sameRun(const EscapeRecord& a, const EscapeRecord& b) {
+    return a.seconds == b.seconds && a.date == b.date && a.quality == b.quality;
+}
+
+// Puts `run` in its place among `records` (a tie after the older), keeping the best keptEscapes.
+void insertRun(std::vector<EscapeRecord>& records, const EscapeRecord& run) {
+    records.insert(std::upper_bound(records.begin(), records.end(), run, faster), run);
+    if (records.size() > keptEscapes) {
+        records.pop_back();
+    }
+}
+
+// What the file holds now with this session's runs that it lacks: another game may have kept
+// escapes since this one read the file, and this one's are added again to theirs.
+std::vector<EscapeRecord> mergedRuns(std::vector<EscapeRecord> inFile,
+                                     const std::vector<EscapeRecord>& added) {
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const auto same = [&](const EscapeRecord& other) { return sameRun(other, added[i]); };
+        const auto mine =
+            std::count_if(added.begin(), added.begin() + static_cast<std::ptrdiff_t>(i) + 1, same);
+        if (std::count_if(inFile.begin(), inFile.end(), same) < mine) {
+            insertRun(inFile, added[i]);
+        }
+    }
+    return inFile;
 }
 
 } // namespace
@@ -76,7 +111,8 @@ std::string escapeRecordsText(const std::vector<EscapeRecord>& records) {
 
 bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& records, std::string& why) {
     records.clear();
-    std::istringstream lines(text);
+    const char byteOrderMark[] = "\xEF\xBB\xBF";
+    std::istringstream lines(text.compare(0, 3, byteOrderMark) == 0 ? text.substr(3) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
         if (line.empty() || line[0] == ';') {
@@ -104,29 +140,27 @@ bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& reco
     return true;
 }
 
-void BestEscapes::open(const std::string& path, std::ostream& log) {
+void BestEscapes::open(const std::string& path, std::ostream& log, Place place) {
     file = path;
     records.clear();
-    struct stat status {};
-    if (file.empty() || ::lstat(file.c_str(), &status) != 0) {
+    added.clear();
+    if (file.empty()) {
         return;
     }
-    std::string why;
-    bool usable = S_ISREG(status.st_mode) && status.st_size < 1 << 20;
-    if (!usable) {
-        why = S_ISREG(status.st_mode) ? "it is too large" : "it is no regular file";
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            why = std::strerror(errno != 0 ? errno : EIO);
-            usable = false;
-        } else {
-            usable = parseEscapeRecords(text.str(), records, why);
-        }
+    std::string text, why;
+    // A link in the game's own folder is the player's way of keeping the file elsewhere.
+    const FileRead found = readRegularFile(file, maxEscapeRecordsBytes, text, why,
+                                           place == Place::Named ? Links::Refuse : Links::Follow);
+    if (found == FileRead::Missing) {
+        return;
     }
-    if (!usable) {
+    if ((found == FileRead::NotRegular && place == Place::Named) || found == FileRead::Failed) {
+        log << "ERROR: Your best escapes '" << file << "' cannot be used (" << why
+            << "); it is left as it is, and this game's escapes are not kept." << std::endl;
+        file.clear();
+        return;
+    }
+    if (found != FileRead::Read || !parseEscapeRecords(text, records, why)) {
         records.clear();
         const std::string aside = moveAsideBroken(file);
         log << "ERROR: Your best escapes '" << file << "' cannot be used (" << why << "); starting afresh"
@@ -135,22 +169,35 @@ void BestEscapes::open(const std::string& path, std::ostream& log) {
 }
 
 std::size_t BestEscapes::record(const EscapeRecord& run, std::ostream& log) {
-    const auto place = std::upper_bound(records.begin(), records.end(), run, faster);
-    const auto index = static_cast<std::size_t>(place - records.begin());
-    if (index >= keptEscapes) {
-        return 0;
-    }
-    records.insert(place, run);
-    if (records.size() > keptEscapes) {
-        records.pop_back();
-    }
+    EscapeRecord kept = run;
+    kept.seconds = std::max(toMilliseconds(run.seconds), 0.001);
+    added.push_back(kept);
+    insertRun(records, kept);
     if (!file.empty()) {
-        if (const int error = writeFileWhole(file, escapeRecordsText(records)); error != 0) {
+        const int error =
+            updateFileWhole(file, maxEscapeRecordsBytes, [&](FileRead found, const std::string& text) {
+                std::vector<EscapeRecord> inFile;
+                std::string why;
+                if (found == FileRead::Read && parseEscapeRecords(text, inFile, why)) {
+                    records = mergedRuns(std::move(inFile), added);
+                } else if (found != FileRead::Missing) {
+                    // Spoilt since the game read it: kept aside, as at the start.
+                    moveAsideBroken(file);
+                }
+                return escapeRecordsText(records);
+            });
+        if (error != 0) {
             log << "ERROR: Could not keep this escape in '" << file << "': " << std::strerror(error) << "."
                 << std::endl;
         }
     }
-    return index + 1;
+    // The last of equal runs is this one: a tie goes after the older.
+    for (std::size_t place = records.size(); place > 0; --place) {
+        if (sameRun(records[place - 1], kept)) {
+            return place;
+        }
+    }
+    return 0;
 }
 
 std::string defaultEscapeRecordsPath() {

@@ -51,8 +51,8 @@ void beginPreparing(App& app, std::uint32_t seed) {
     caves.nextWorld = std::make_unique<World>();
     World& next = *caves.nextWorld;
     createPlayer(next);
-    applyLook(next.player, app.cameraSettings.look());
-    next.player.shakeScale = app.cameraSettings.shake;
+    applyLook(next.player, app.settings.camera.look());
+    next.player.shakeScale = app.settings.camera.shake;
     next.character = app.world->character;
     caves.nextSource = std::make_unique<CaveSource>();
     caves.nextSource->start(seed);
@@ -107,7 +107,7 @@ void takePrepared(App& app) {
     app.world = std::move(caves.nextWorld);
     app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
     if (!app.view.headless) {
-        app.renderer->primePlaying(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight);
+        app.renderer->primePlaying(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight);
     }
     if (app.audio.isOpen()) {
         app.audio.setTorches(torchPositions(*app.world));

@@ -1,5 +1,6 @@
 #include "app/demo_input.h"
 
+#include "app/app.h"
 #include "app/pointer.h"
 
 #include <GLFW/glfw3.h>
@@ -10,16 +11,15 @@
 
 namespace {
 
-// The window system's callbacks carry no object; the recording wrappers find theirs here.
-DemoInput* recordingInput = nullptr;
+// The recording wrappers find theirs through the game behind the window.
+DemoInput* recordingInputOf(GLFWwindow* window) {
+    App* app = static_cast<App*>(glfwGetWindowUserPointer(window));
+    return app && app->harness.demo.isRecording() ? &app->harness.demo : nullptr;
+}
 
 } // namespace
 
-DemoInput::~DemoInput() {
-    if (recordingInput == this) {
-        recordingInput = nullptr;
-    }
-}
+DemoInput::~DemoInput() = default;
 
 bool DemoInput::loadScript(const std::string& path, std::string& error) {
     return play(loadInputScript(path), path, error);
@@ -65,7 +65,6 @@ DemoInput::KeyHandler DemoInput::installKeyHandler(KeyHandler key) {
     keyHandler = key;
     installedKeyHandler = key;
     if (isRecording()) {
-        recordingInput = this;
         installedKeyHandler = recordingKeyHandler;
     }
     return installedKeyHandler;
@@ -75,14 +74,13 @@ DemoInput::MouseButtonHandler DemoInput::installMouseButtonHandler(MouseButtonHa
     mouseButtonHandler = mouseButton;
     installedMouseButtonHandler = mouseButton;
     if (isRecording()) {
-        recordingInput = this;
         installedMouseButtonHandler = recordingMouseButtonHandler;
     }
     return installedMouseButtonHandler;
 }
 
 void DemoInput::recordingKeyHandler(GLFWwindow* window, int key, int scancode, int action, int modifiers) {
-    DemoInput* input = recordingInput;
+    DemoInput* input = recordingInputOf(window);
     if (input == nullptr) {
         return;
     }
@@ -95,7 +93,7 @@ void DemoInput::recordingKeyHandler(GLFWwindow* window, int key, int scancode, i
 }
 
 void DemoInput::recordingMouseButtonHandler(GLFWwindow* window, int button, int action, int modifiers) {
-    DemoInput* input = recordingInput;
+    DemoInput* input = recordingInputOf(window);
     if (input == nullptr) {
         return;
     }

@@ -39,7 +39,7 @@ public:
 
     // The handlers to install on the window: while recording, wrappers that note each event and
     // then pass it on to `key` and `mouseButton`. Scripted events go through the same handlers.
-    // Only one DemoInput records at a time.
+    // The wrappers find the recording DemoInput as the game's (see appOf).
     KeyHandler installKeyHandler(KeyHandler key);
     MouseButtonHandler installMouseButtonHandler(MouseButtonHandler mouseButton);
 

@@ -18,15 +18,22 @@
 
 #include <cstdio>
 #include <iostream>
+#include <tuple>
 
 namespace {
 
 const char* const standardFontPath = "../../../assets/fonts/calibril.ttf";
 const char* const titleFontPath = "../../../assets/fonts/edo.ttf";
 
-// On failure `reason` names the file and FreeType's error.
-bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::string& reason) {
-    const std::string path = resolveFixedAssetPath(fixedPath);
+// On failure `reason` names the file and FreeType's error, or `stop` holds the lines of a font
+// the search found twice.
+bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::string& reason,
+              std::string& stop) {
+    const std::string path = resolveFixedAssetPath(fixedPath, stop);
+    if (!stop.empty()) {
+        face = nullptr;
+        return false;
+    }
     if (const FT_Error error = FT_New_Face(library, path.c_str(), 0, &face); error != 0) {
         face = nullptr;
         reason = fontFailureReason(path, error);
@@ -35,25 +42,19 @@ bool openFace(FT_Library library, const char* fixedPath, FT_Face& face, std::str
     return true;
 }
 
-// The controls file: the bindings, what Escape does, the pad.
-void readControls(App& app) {
-    PlayerSettings& own = playerSettings();
+// The controls file: the bindings, what Escape does, the pad. False when the search found it twice
+// (PlayerSettings::problem() says so).
+bool readControls(App& app) {
+    PlayerSettings& own = app.playerSettings;
     const INIReader controls = own.open(SettingsFile::Controls, controlsSettingsPath, "", std::cout);
-    app.keys = readKeyBindings(controls, own.sourceName(SettingsFile::Controls), std::cout);
-    const std::string escape = controls.Get("controls", "escape", "quit");
-    if (escape != "quit" && escape != "pause") {
-        std::cout << "ERROR: '" << own.sourceName(SettingsFile::Controls)
-                  << "': [controls] escape = " << escape.substr(0, escape.find('\n'))
-                  << " is not quit or pause; keeping quit." << std::endl;
+    if (!own.problem().empty()) {
+        return false;
     }
-    OptionValues escapeValue;
-    escapeValue.escapePauses = escape == "pause";
-    app.options.open(escapeValue);
-    app.options.close();
-    app.escapePausesRun = escapeValue.escapePauses;
-    const GamepadSettings pad = readGamepadSettings(controls, own.sourceName(SettingsFile::Controls), std::cout);
-    app.gamepad.setSettings(pad);
-    loadGamepadMappings(pad.mappings);
+    readSettingsFile(SettingsFile::Controls, controls, own.sourceName(SettingsFile::Controls), std::cout,
+                     app.settings);
+    app.gamepad.setSettings(app.settings.gamepad);
+    loadGamepadMappings(app.settings.gamepad.mappings, gameConfigFolder(), std::cout);
+    return true;
 }
 
 } // namespace
@@ -86,7 +87,7 @@ std::string scriptSummary(const ScriptOutcome& outcome) {
     return line + outcome.statePath;
 }
 
-std::string resolveFixedAssetPath(const std::string& fixedPath) {
+std::string resolveFixedAssetPath(const std::string& fixedPath, std::string& problem) {
     // Installed, the game's own files come first: a path relative to wherever the player happens to
     // start it must not pick up a stranger's file.
     if (!isInstalledGame() && isReadableFile(fixedPath)) {
@@ -96,12 +97,13 @@ std::string resolveFixedAssetPath(const std::string& fixedPath) {
     while (relative.compare(0, 3, "../") == 0) {
         relative.erase(0, 3);
     }
-    const std::string located = locateAsset(relative);
-    return located.empty() ? fixedPath : located;
+    const std::string located = locateAsset(relative, problem);
+    // Installed, a missing file is missing where the game keeps it, never looked for elsewhere.
+    return !located.empty() ? located : isInstalledGame() ? installedAssetPath(relative) : fixedPath;
 }
 
-bool prepareGame(App& app, const CommandLineOptions& options) {
-    if (!prepareHarness(app, options)) {
+bool prepareGame(App& app, const CommandLineOptions& options, std::string& failure) {
+    if (!prepareHarness(app, options, failure)) {
         return false;
     }
     // Before the window system starts any thread: the import forks. The cave's own thread after it.
@@ -116,11 +118,11 @@ bool prepareGame(App& app, const CommandLineOptions& options) {
 AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
                             const CameraSettings& cameraSettings, const AudioSettings& audioSettings,
                             std::string& failure) {
-    RendererSettings& renderer = app.rendererSettings;
-    app.audioSettings = audioSettings;
+    RendererSettings& renderer = app.settings.renderer;
+    app.settings.audio = audioSettings;
     app.muted = options.mute;
     app.logSound = options.logSound;
-    app.cameraSettings = cameraSettings;
+    app.settings.camera = cameraSettings;
     app.view.headless = options.runHeadless;
     app.view.screenshotName = options.filenameGiven ? options.filename : "screenshot";
     openRecords(app.records, options);
@@ -133,13 +135,15 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
         return AssemblyResult::FontFailure;
     }
     std::string fontFailure;
-    if (!openFace(fonts.library, standardFontPath, fonts.standardFace, fontFailure)) {
-        std::cout << "ERROR::FREETYPE: Failed to load standard font: " << fontFailure << std::endl;
-        return AssemblyResult::FontFailure;
-    }
-    if (!openFace(fonts.library, titleFontPath, fonts.titleFace, fontFailure)) {
-        std::cout << "ERROR::FREETYPE: Failed to load title font: " << fontFailure << std::endl;
-        return AssemblyResult::FontFailure;
+    for (const auto& [path, face, which] : {std::tuple{standardFontPath, &fonts.standardFace, "standard"},
+                                            std::tuple{titleFontPath, &fonts.titleFace, "title"}}) {
+        if (!openFace(fonts.library, path, *face, fontFailure, failure)) {
+            if (!failure.empty()) {
+                return AssemblyResult::Failure;
+            }
+            std::cout << "ERROR::FREETYPE: Failed to load " << which << " font: " << fontFailure << std::endl;
+            return AssemblyResult::FontFailure;
+        }
     }
     app.renderer = std::make_unique<Renderer>();
     app.renderer->createTexts(fonts.standardFace, fonts.titleFace);
@@ -152,36 +156,50 @@ AssemblyResult assembleGame(App& app, const CommandLineOptions& options, const W
     app.framework.emplace();
     std::cout << "Framework was initialized." << std::endl;
 
-    readControls(app);
+    if (!readControls(app)) {
+        failure = app.playerSettings.problem();
+        return AssemblyResult::Failure;
+    }
     installWindowCallbacks(app);
     applyRendererSettings(renderer);
 
-    app.renderer->createPrograms();
-    app.renderer->createTextures();
+    failure = app.renderer->createPrograms();
+    if (failure.empty()) {
+        failure = app.renderer->createTextures();
+    }
+    if (!failure.empty()) {
+        return AssemblyResult::Failure;
+    }
     app.renderer->createMaterials();
 
     World& world = *app.world;
     createPlayer(world);
     applyLook(world.player, cameraSettings.look());
     world.player.shakeScale = cameraSettings.shake;
-    app.targetFps = renderer.targetFps;
     app.renderer->createViews(app.windowWidth, app.windowHeight, cameraSettings.fov, cameraSettings.nearPlane,
                               cameraSettings.farPlane, renderer);
+    if (const std::string& problem = app.renderer->targetProblem(); !problem.empty()) {
+        failure = "ERROR: " + problem;
+        return AssemblyResult::Failure;
+    }
     if (app.view.headless) {
         std::cout << "Headless pictures: " << app.renderer->qualityText() << "." << std::endl;
     }
     app.renderer->setTextOptions(windowSettings.textScale, windowSettings.captions);
+    app.renderer->setCrosshair(windowSettings.crosshair);
     app.renderer->setBrightness(renderer.brightness);
-    app.windowSettings = windowSettings;
+    app.settings.window = windowSettings;
     app.pacer.setMaxFps(windowSettings.maxFps);
     // The title comes up while the level loads. A demo's run starts at once, so it waits here, and
     // so does a run at a fixed step: it must play the same whatever the machine's speed.
     startLevelLoading(app);
     if ((app.harness.demoRun || app.clock.isFixed()) && !waitForLevel(app)) {
         failure = app.levelFailure;
-        return AssemblyResult::LevelFailure;
+        return AssemblyResult::Failure;
     }
-    startHarness(app, options, windowSettings);
+    if (!startHarness(app, options, windowSettings, failure)) {
+        return AssemblyResult::Failure;
+    }
     return AssemblyResult::Success;
 }
 

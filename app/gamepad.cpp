@@ -1,11 +1,15 @@
 #include "app/gamepad.h"
 
+#include "framework/whole_file.h"
+
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -237,4 +241,112 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
     }
     previous = state.buttons;
     return frame;
+}
+
+namespace {
+
+#if defined(_WIN32)
+const char* const thisPlatform = "Windows";
+#elif defined(__APPLE__)
+const char* const thisPlatform = "Mac OS X";
+#else
+const char* const thisPlatform = "Linux";
+#endif
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool isGuid(const std::string& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c));
+           });
+}
+
+// The platform a line is for, "" when it names none.
+std::string platformOf(const std::string& line) {
+    const std::size_t at = line.find("platform:");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::size_t from = at + 9;
+    return line.substr(from, line.find(',', from) - from);
+}
+
+// The loaded mappings stay for the pads that connect later.
+GamepadMappings loadedMappings;
+
+void giveConnectedPadItsMapping(int pad) {
+    const char* guid = glfwGetJoystickGUID(pad);
+    if (guid == nullptr) {
+        return;
+    }
+    const std::string& line = loadedMappings.lineFor(guid);
+    if (!line.empty()) {
+        glfwUpdateGamepadMappings(line.c_str());
+    }
+}
+
+void onJoystickChange(int pad, int event) {
+    if (event == GLFW_CONNECTED) {
+        giveConnectedPadItsMapping(pad);
+    }
+}
+
+} // namespace
+
+void GamepadMappings::parse(const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const std::string guid = line.substr(0, line.find(','));
+        if (!isGuid(guid) || guid.size() == line.size()) {
+            continue;
+        }
+        const std::string platform = platformOf(line);
+        if (platform.empty() || platform == thisPlatform) {
+            lines[lowerCase(guid)] = line;
+        }
+    }
+}
+
+const std::string& GamepadMappings::lineFor(const std::string& guid) const {
+    static const std::string none;
+    const auto found = lines.find(lowerCase(guid));
+    return found == lines.end() ? none : found->second;
+}
+
+void loadGamepadMappings(const std::string& named, const std::string& configFolder, std::ostream& log) {
+    const std::string path = !named.empty()         ? named
+                             : configFolder.empty() ? configFolder
+                                                    : configFolder + "/gamecontrollerdb.txt";
+    if (path.empty()) {
+        return;
+    }
+    std::string text, why;
+    const FileRead found = readRegularFile(path, maxGamepadMappingsBytes, text, why);
+    if (found == FileRead::Missing && named.empty()) {
+        return;
+    }
+    if (found == FileRead::Read && text.find('\0') != std::string::npos) {
+        why = "it holds NUL bytes";
+    } else if (found == FileRead::Read) {
+        GamepadMappings mappings;
+        mappings.parse(text);
+        log << "Gamepad mappings read from '" << path << "': " << mappings.size() << " pads." << std::endl;
+        loadedMappings = std::move(mappings);
+        glfwSetJoystickCallback(onJoystickChange);
+        for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST; ++pad) {
+            if (glfwJoystickPresent(pad)) {
+                giveConnectedPadItsMapping(pad);
+            }
+        }
+        return;
+    }
+    log << "ERROR: Could not read the gamepad mappings '" << path << "' (" << why << ")." << std::endl;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
 
 // A gamepad in the layout of GLFW's gamepad API (its built-in and loaded mappings turn any known
 // pad into it): left stick walks, right stick looks, buttons stand for keys, and in menus the d-pad
@@ -88,3 +89,29 @@ private:
     MenuMove heldStickMove = MenuMove::None;
     float repeatIn = 0.0f;
 };
+
+// Mappings for pads the window system does not know, from a file of SDL_GAMECONTROLLERCONFIG lines:
+// one line for each pad's GUID, a later line for a GUID replacing an earlier one, lines for other
+// systems passed over. The window system looks for a pad through every line it holds for each line it
+// is given, so a large file handed to it whole costs time by its square (a 4 MB file took seconds):
+// it is given only the lines of the pads that are connected, when they connect.
+class GamepadMappings {
+public:
+    // Reads the lines of `text`; comments and lines that are no mapping are passed over.
+    void parse(const std::string& text);
+    std::size_t size() const { return lines.size(); }
+    // The line for a pad's GUID (any case), "" when there is none.
+    const std::string& lineFor(const std::string& guid) const;
+
+private:
+    std::unordered_map<std::string, std::string> lines; // by GUID in lower case
+};
+
+// A mappings file is at most this large.
+constexpr std::size_t maxGamepadMappingsBytes = 4u << 20;
+
+// The mappings the controls name, else gamecontrollerdb.txt in `configFolder` when there is one. A
+// named file, and one in the folder that cannot be used, get one line on `log`: only a regular file of
+// at most maxGamepadMappingsBytes without NUL bytes is read, and a FIFO or a device is never waited
+// for. The mappings then serve every pad that is connected and every pad that connects later.
+void loadGamepadMappings(const std::string& named, const std::string& configFolder, std::ostream& log);

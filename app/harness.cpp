@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "app/pointer.h"
-#include "app/records.h"
 #include "framework/asset_locator.h"
 #include "framework/user_folders.h"
 #include "framework/user_media_folders.h"
@@ -57,7 +56,7 @@ void beginDemoRun(App& app) {
 }
 
 void startAttractDemo(App& app) {
-    setPointerScripted(true);
+    setPointerScripted(app.pointer, true);
     beginDemoRun(app);
     app.harness.previewCursorKnown = false;
     app.view.demoBanner = true;
@@ -67,12 +66,12 @@ void startAttractDemo(App& app) {
 void stopAttractDemo(App& app) {
     // Its clock, keys and door are no player's: the title shows as before it.
     app.sessionState = SessionState{};
-    applyLook(app.world->player, app.cameraSettings.look());
+    applyLook(app.world->player, app.settings.camera.look());
     const bool showMap = app.inputState.showMap;
     app.inputState = InputState{};
     app.inputState.showMap = showMap;
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    setPointerScripted(app.harness.demo.hasScript());
+    setPointerScripted(app.pointer, app.harness.demo.hasScript());
     app.view.demoBanner = false;
 }
 
@@ -122,7 +121,7 @@ void showDemoProgress(App& app) {
 
 } // namespace
 
-bool prepareHarness(App& app, const CommandLineOptions& options) {
+bool prepareHarness(App& app, const CommandLineOptions& options, std::string& failure) {
     Harness& h = app.harness;
     std::string error;
     if (options.demoGiven && options.inputScriptGiven) {
@@ -132,14 +131,19 @@ bool prepareHarness(App& app, const CommandLineOptions& options) {
     }
     if (options.demoGiven) {
         double seconds = 0.0;
-        if (!h.demo.loadDemo(resolveFixedAssetPath(options.demo), error, seconds)) {
+        const std::string path = resolveFixedAssetPath(options.demo, failure);
+        if (!failure.empty()) {
+            return false;
+        }
+        if (!h.demo.loadDemo(path, error, seconds)) {
             std::cout << error << std::endl;
             return false;
         }
         h.demoRun = true;
-        h.demoFrameTotal = options.fixedDtGiven ? demoFrameTotal(seconds, options.fixedDt, tuning::sessionTimeLimit,
-                                                                 FrameTiming::maxFrameTime)
-                                                : 0;
+        h.demoFrameTotal = options.fixedDtGiven
+                               ? demoFrameTotal(seconds, options.fixedDt, tuning::sessionTimeLimit,
+                                                FrameTiming::maxFrameTime)
+                               : 0;
     }
     if (options.inputScriptGiven && !h.demo.loadScript(options.inputScript, error)) {
         std::cout << error << std::endl;
@@ -165,14 +169,15 @@ void startClocks(App& app, const CommandLineOptions& options) {
     }
     if (app.harness.demo.hasScript()) {
         app.clock.followScript();
-        setPointerScripted(true);
+        setPointerScripted(app.pointer, true);
     }
     if (options.benchmark) {
         app.harness.benchmark = std::make_unique<FrameBenchmark>();
     }
 }
 
-void startHarness(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings) {
+bool startHarness(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
+                  std::string& failure) {
     Harness& h = app.harness;
     if (options.recordVideoGiven) {
         // A video of a fixed-step run plays at the speed of the game.
@@ -185,7 +190,10 @@ void startHarness(App& app, const CommandLineOptions& options, const WindowSetti
         h.demoProgress = ProgressPacer(::isatty(STDOUT_FILENO) == 1);
         h.demoStarted = std::chrono::steady_clock::now();
     } else if (windowSettings.attractIdleSeconds > 0.0f) {
-        const std::string path = resolveFixedAssetPath(attractDemoPath);
+        const std::string path = resolveFixedAssetPath(attractDemoPath, failure);
+        if (!failure.empty()) {
+            return false;
+        }
         ScriptParseResult demo = loadDemo(path);
         if (demo.error.empty()) {
             h.attract = AttractMode(windowSettings.attractIdleSeconds, std::move(demo.events));
@@ -200,13 +208,14 @@ void startHarness(App& app, const CommandLineOptions& options, const WindowSetti
         if (error) {
             std::cout << "No stills: cannot make the folder '" << options.stills << "': " << error.message()
                       << std::endl;
-            return;
+            return true;
         }
         const char* const moments[] = {"escape_1_start", "escape_2_key1", "escape_3_key2", "escape_4_door"};
         for (std::size_t i = 0; i < h.stillNames.size(); ++i) {
             h.stillNames[i] = (std::filesystem::path(options.stills) / moments[i]).string();
         }
     }
+    return true;
 }
 
 void feedScript(App& app) {
@@ -230,9 +239,8 @@ void feedPreview(App& app) {
     }
     // A demo ends with its run too: after a look at the end screen, whatever it still waits for.
     const GameState state = app.sessionState.gameState;
-    const bool demoOver =
-        h.demoRun &&
-        h.demoEnding.update(app.clock.now(), state == GameState::Playing || state == GameState::Paused);
+    const bool demoOver = h.demoRun && h.demoEnding.update(app.clock.now(), state == GameState::Playing ||
+                                                                                state == GameState::Paused);
     if ((h.demo.scriptFinished() || demoOver) && !h.scriptEndHandled) {
         // This frame still runs with the script's last events; the loop ends after it.
         h.scriptEndHandled = true;
@@ -245,8 +253,9 @@ void beginHarnessFrame(App& app) {
     if (h.benchmark) {
         const auto now = std::chrono::steady_clock::now();
         if (h.lastFrameMeasured) {
-            h.benchmark->recordPlayingFrame(std::chrono::duration<double, std::milli>(now - h.frameStarted).count(),
-                                            h.lastSimulationMs, h.lastUniformMs, h.lastSoundMs);
+            h.benchmark->recordPlayingFrame(
+                std::chrono::duration<double, std::milli>(now - h.frameStarted).count(), h.lastSimulationMs,
+                h.lastUniformMs, h.lastSoundMs);
         }
         h.frameStarted = now;
         h.lastFrameMeasured = false;

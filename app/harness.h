@@ -15,13 +15,15 @@ struct WorldEvents;
 constexpr int demoNotEscapedStatus = 4;
 
 // Before the window opens: the script or demo, the recording, where pictures and the video go.
-// False after one line on a problem (the run is refused).
-bool prepareHarness(App& app, const CommandLineOptions& options);
+// False after one line on a problem (the run is refused), or with the lines to stop on in
+// `failure` (a demo file found twice).
+bool prepareHarness(App& app, const CommandLineOptions& options, std::string& failure);
 // Once the clock can be set: a fixed step, a script's clock, the benchmark.
 void startClocks(App& app, const CommandLineOptions& options);
 // Once the world is there: the video, the demo's run, the preview and the stills; nothing of it is
-// looked up later.
-void startHarness(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings);
+// looked up later. False with the lines to stop on in `failure` (the preview's demo found twice).
+bool startHarness(App& app, const CommandLineOptions& options, const WindowSettings& windowSettings,
+                  std::string& failure);
 
 // After a frame's events: the script's events of this frame (before the pad is read) ...
 void feedScript(App& app);

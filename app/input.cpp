@@ -118,14 +118,14 @@ KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key
 
 void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int modifiers) {
     App& app = appOf(window);
-    if (key == GLFW_KEY_ESCAPE && app.escapePausesRun && app.sessionState.gameState == GameState::Playing) {
+    if (key == GLFW_KEY_ESCAPE && app.settings.escapePauses && app.sessionState.gameState == GameState::Playing) {
         if (action == GLFW_RELEASE) {
             app.inputState.pausePressed = true;
         }
         return;
     }
     WindowRequests& windowRequests = app.windowRequests;
-    switch (applyKeyEvent(app.inputState, app.rendererSettings, key, action, modifiers)) {
+    switch (applyKeyEvent(app.inputState, app.settings.renderer, key, action, modifiers)) {
     case KeyResponse::None:
         break;
     case KeyResponse::Screenshot:
@@ -140,7 +140,7 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
         break;
     case KeyResponse::EnableCullFace:
     case KeyResponse::DisableCullFace:
-        setBackfaceCulling(app.rendererSettings.backfaceCulling);
+        setBackfaceCulling(app.settings.renderer.backfaceCulling);
         break;
     case KeyResponse::CloseWindow:
         glfwSetWindowShouldClose(window, GLFW_TRUE);
@@ -163,7 +163,7 @@ void physicalKeyCallback(GLFWwindow* window, int key, int scancode, int action, 
     if (menuKey(app, key, action, modifiers)) {
         return;
     }
-    const int defaultKey = toDefaultKey(app.keys, key);
+    const int defaultKey = toDefaultKey(app.settings.keys, key);
     if (defaultKey >= 0 && app.boundKeyHandler) {
         app.boundKeyHandler(window, defaultKey, scancode, action, modifiers);
     }

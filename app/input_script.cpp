@@ -1,8 +1,11 @@
+// Over 500 lines on purpose: the script format's reader, its checks and its writer stay together, so
+// what is recorded always reads back.
 #include "app/input_script.h"
 
 #include "app/settings.h"
 
 #include "app/run_outcome.h"
+#include "framework/file_descriptor.h"
 #include "framework/file_kind.h"
 #include "world/printable_text.h"
 
@@ -76,24 +79,11 @@ std::string tooBig(const std::string& fileName, std::size_t limit) {
     return fileName + ": larger than " + sizeText(limit) + ", the limit for a script";
 }
 
-// Closes the descriptor whatever way the read ends.
-struct Descriptor {
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
-
 // The whole file, when it is a regular file of at most `limit` bytes.
 bool readScriptFile(const std::string& fileName, std::size_t limit, std::string& text, std::string& error) {
     // Non-blocking, so opening a FIFO returns at once instead of waiting for a writer; the type
     // is then checked on what was opened, not on what the path named a moment earlier.
-    const Descriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0) {
         error = fileName + ": cannot open the script: " + std::strerror(errno);
         return false;

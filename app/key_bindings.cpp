@@ -96,6 +96,19 @@ const NamedKey namedKeys[] = {
     {"F10", GLFW_KEY_F10},
     {"F11", GLFW_KEY_F11},
     {"F12", GLFW_KEY_F12},
+    {"F13", GLFW_KEY_F13},
+    {"F14", GLFW_KEY_F14},
+    {"F15", GLFW_KEY_F15},
+    {"F16", GLFW_KEY_F16},
+    {"F17", GLFW_KEY_F17},
+    {"F18", GLFW_KEY_F18},
+    {"F19", GLFW_KEY_F19},
+    {"F20", GLFW_KEY_F20},
+    {"F21", GLFW_KEY_F21},
+    {"F22", GLFW_KEY_F22},
+    {"F23", GLFW_KEY_F23},
+    {"F24", GLFW_KEY_F24},
+    {"F25", GLFW_KEY_F25},
     {"KP_0", GLFW_KEY_KP_0},
     {"KP_1", GLFW_KEY_KP_1},
     {"KP_2", GLFW_KEY_KP_2},
@@ -122,6 +135,9 @@ const NamedKey namedKeys[] = {
     {"RIGHT_ALT", GLFW_KEY_RIGHT_ALT},
     {"RIGHT_SUPER", GLFW_KEY_RIGHT_SUPER},
     {"MENU", GLFW_KEY_MENU},
+    // Keys of non-US layouts that GLFW names by position.
+    {"WORLD_1", GLFW_KEY_WORLD_1},
+    {"WORLD_2", GLFW_KEY_WORLD_2},
 };
 
 bool sameName(const char* name, const std::string& text) {

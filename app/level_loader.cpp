@@ -22,9 +22,13 @@ bool importModel(ChildImport* import, Model& model, const std::string& path, std
     return import ? import->load(path, model, error) : model.load(path, error);
 }
 
-// The character and the entrance: the game goes on without them.
-void loadScenery(ChildImport* import, Model& model, const char* fixedPath) {
-    const std::string path = resolveFixedAssetPath(fixedPath);
+// The character and the entrance: the game goes on without them, but not past a file found twice
+// (`problem` holds the lines to stop on).
+void loadScenery(ChildImport* import, Model& model, const char* fixedPath, std::string& problem) {
+    const std::string path = resolveFixedAssetPath(fixedPath, problem);
+    if (!problem.empty()) {
+        return;
+    }
     std::string error;
     if (!importModel(import, model, path, error)) {
         std::cout << "Could not load '" << path << "': " << printableText(error) << ". Going on without it."
@@ -35,16 +39,22 @@ void loadScenery(ChildImport* import, Model& model, const char* fixedPath) {
 } // namespace
 
 std::vector<std::string> levelFilePaths(bool shippedCave) {
-    if (!shippedCave) {
-        return {resolveFixedAssetPath(characterMeshPath)};
+    std::vector<std::string> paths;
+    for (const char* fixedPath : {caveMeshPath, characterMeshPath, entranceMeshPath}) {
+        if (shippedCave || fixedPath == characterMeshPath) {
+            std::string foundTwice; // loadLevel says so when it looks the file up again
+            paths.push_back(resolveFixedAssetPath(fixedPath, foundTwice));
+        }
     }
-    return {resolveFixedAssetPath(caveMeshPath), resolveFixedAssetPath(characterMeshPath),
-            resolveFixedAssetPath(entranceMeshPath)};
+    return paths;
 }
 
 bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated) {
-    const std::string cavePath =
-        generated ? "the cave of seed " + std::to_string(generated->seed) : resolveFixedAssetPath(caveMeshPath);
+    const std::string cavePath = generated ? "the cave of seed " + std::to_string(generated->seed)
+                                           : resolveFixedAssetPath(caveMeshPath, failure);
+    if (!failure.empty()) {
+        return false;
+    }
     std::string error;
     if (generated) {
         LevelModels models = makeLevelModels(*generated);
@@ -68,10 +78,13 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure, const Le
     }
     // A cave switched in mid-game brings the character the game already holds.
     if (world.character.meshes.empty()) {
-        loadScenery(import, world.character, characterMeshPath);
+        loadScenery(import, world.character, characterMeshPath, failure);
     }
-    if (!generated) {
-        loadScenery(import, world.entrance, entranceMeshPath);
+    if (!generated && failure.empty()) {
+        loadScenery(import, world.entrance, entranceMeshPath, failure);
+    }
+    if (!failure.empty()) {
+        return false;
     }
     if (!world.physics.addStaticModel(world.entrance)) {
         failure = PhysicsEnvironment::cookFailureMessage;

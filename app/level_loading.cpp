@@ -44,7 +44,7 @@ bool takeLevelOver(App& app) {
     app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
     // The first playing frame finds its hidden-chunk answers ready.
     if (!app.view.headless) {
-        app.renderer->primePlaying(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight);
+        app.renderer->primePlaying(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight);
     }
     if (app.audio.isOpen()) {
         app.audio.setTorches(torchPositions(*app.world));

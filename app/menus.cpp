@@ -80,8 +80,8 @@ void pressScreenAction(ScreenAction action, InputState& input) {
     }
 }
 
-void applyScreenClick(const MenuScreens& screens, GameState state, double cursorX, double cursorY, float width,
-                      float height, InputState& input) {
+void applyScreenClick(const MenuScreens& screens, GameState state, double cursorX, double cursorY,
+                      float width, float height, InputState& input) {
     const ScreenLayout layout = screens.layoutFor(state, width, height);
     const ScreenLine* button = screens.hoveredButton(layout, cursorX, cursorY);
     if (button != nullptr) {
@@ -188,9 +188,8 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
 }
 
 void drawOptionsButton(App& app) {
-    drawTextLine(*app.renderer->texts.menu, app.renderer->getPrograms().text, app.optionsLabel,
-                 optionsButtonPlace(app), app.menuFocus.onExtra(), static_cast<float>(app.windowWidth),
-                 static_cast<float>(app.windowHeight));
+    app.renderer->drawUiLine(app.optionsLabel, optionsButtonPlace(app), app.menuFocus.onExtra(),
+                             app.windowWidth, app.windowHeight);
 }
 
 void drawTitleExtras(App& app) {
@@ -208,38 +207,34 @@ void drawTitleExtras(App& app) {
         avoid[i] = title.lines[i].box;
     }
     const TextRows rows =
-        bestEscapeRows(app.renderer->standardFaceMetrics(), width, height, currentTextScale(app), bestLines.data(),
-                       count, optionsButtonPlace(app).box, avoid.data(), title.count);
-    drawTextRows(*app.renderer->texts.menu, app.renderer->getPrograms().text, rows, bestLines.data(),
-                 bestLines.size(), width, height);
+        bestEscapeRows(app.renderer->standardFaceMetrics(), width, height, currentTextScale(app),
+                       bestLines.data(), count, optionsButtonPlace(app).box, avoid.data(), title.count);
+    app.renderer->drawUiRows(rows, bestLines.data(), bestLines.size(), app.windowWidth, app.windowHeight);
 }
 
 void drawOptionsScreen(App& app, bool clear) {
-    const float width = static_cast<float>(app.windowWidth);
-    const float height = static_cast<float>(app.windowHeight);
+    Renderer& renderer = *app.renderer;
+    const int width = app.windowWidth;
+    const int height = app.windowHeight;
     if (clear) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, app.windowWidth, app.windowHeight);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.clearWindow(width, height);
     }
-    Text& text = *app.renderer->texts.menu;
-    const auto& shader = app.renderer->getPrograms().text;
     const OptionsLayout layout = currentOptionsLayout(app);
-    drawTextLine(text, shader, optionsHeading, layout.heading, true, width, height);
+    renderer.drawUiLine(optionsHeading, layout.heading, true, width, height);
     if (app.options.confirming()) {
         const bool keep = app.options.keepFocused();
-        drawTextLine(text, shader, app.options.confirmText(), layout.question, true, width, height);
-        drawTextLine(text, shader, keepLabel, layout.keep, keep, width, height);
-        drawTextLine(text, shader, revertLabel, layout.revert, !keep, width, height);
+        renderer.drawUiLine(app.options.confirmText(), layout.question, true, width, height);
+        renderer.drawUiLine(keepLabel, layout.keep, keep, width, height);
+        renderer.drawUiLine(revertLabel, layout.revert, !keep, width, height);
         return;
     }
-    drawTextRows(text, shader, layout.rows, &app.options.rowText(0), app.options.chosen(), width, height);
+    renderer.drawUiRows(layout.rows, &app.options.rowText(0), app.options.chosen(), width, height);
     if (!app.options.message().empty()) {
         PlacedText line = layout.heading;
         line.x = layout.rows.x;
         line.y = layout.messageY;
         line.scale = layout.rows.scale;
-        drawTextLine(text, shader, app.options.message(), line, true, width, height);
+        renderer.drawUiLine(app.options.message(), line, true, width, height);
     }
 }
 
@@ -251,8 +246,7 @@ void drawWonLine(App& app) {
     const float width = static_cast<float>(app.windowWidth);
     const float height = static_cast<float>(app.windowHeight);
     const UiSize ui = readableUiSize(width, height, currentTextScale(app));
-    const PlacedText line = cornerText(app.renderer->standardFaceMetrics(), wonLine, optionsTextScale, ui, false,
-                                       width * 0.03f, height * 0.04f);
-    drawTextLine(*app.renderer->texts.menu, app.renderer->getPrograms().text, wonLine, line, true, width,
-                 height);
+    const PlacedText line = cornerText(app.renderer->standardFaceMetrics(), wonLine, optionsTextScale, ui,
+                                       false, width * 0.03f, height * 0.04f);
+    app.renderer->drawUiLine(wonLine, line, true, app.windowWidth, app.windowHeight);
 }

@@ -14,8 +14,8 @@ struct GLFWwindow;
 void pressScreenAction(ScreenAction action, InputState& input);
 // The hit tests of one left press in `state`, cursor counted from the bottom edge. Sets at most one
 // click flag: the first button in drawing order that holds the cursor.
-void applyScreenClick(const MenuScreens& screens, GameState state, double cursorX, double cursorY, float width,
-                      float height, InputState& input);
+void applyScreenClick(const MenuScreens& screens, GameState state, double cursorX, double cursorY,
+                      float width, float height, InputState& input);
 
 // What a mouse button on the window reaches: the screens to hit-test (none: only the cursor is
 // written), the state they show, and the window size the frames were drawn at.

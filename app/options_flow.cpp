@@ -15,8 +15,8 @@ WindowShape currentWindowShape(App& g) {
     WindowShape shape;
     shape.fullscreen = glfwGetWindowMonitor(g.window) != nullptr;
     if (shape.fullscreen) {
-        shape.width = g.windowedPlace.width > 0 ? g.windowedPlace.width : g.windowSettings.width;
-        shape.height = g.windowedPlace.height > 0 ? g.windowedPlace.height : g.windowSettings.height;
+        shape.width = g.windowedPlace.width > 0 ? g.windowedPlace.width : g.settings.window.width;
+        shape.height = g.windowedPlace.height > 0 ? g.windowedPlace.height : g.settings.window.height;
     } else {
         glfwGetWindowSize(g.window, &shape.width, &shape.height);
     }
@@ -26,32 +26,48 @@ WindowShape currentWindowShape(App& g) {
 } // namespace
 
 void openOptions(App& g) {
-    OptionValues values;
-    values.quality = g.rendererSettings.quality;
-    values.renderScale = g.rendererSettings.renderScale;
-    values.sensitivity = g.cameraSettings.sensitivity;
-    values.invertY = g.cameraSettings.invertY;
-    values.fov = g.cameraSettings.fov;
-    values.keys = g.keys;
-    values.shake = g.cameraSettings.shake >= 1.0f  ? ShakeLevel::Full
-                   : g.cameraSettings.shake > 0.0f ? ShakeLevel::Half
-                                                   : ShakeLevel::Off;
-    values.masterVolume = g.audioSettings.masterVolume;
-    values.effectsVolume = g.audioSettings.effectsVolume;
-    values.ambienceVolume = g.audioSettings.ambienceVolume;
-    values.mute = g.audioSettings.mute;
-    values.escapePauses = g.options.values().escapePauses;
-    values.targetFps = g.targetFps;
-    values.brightness = g.rendererSettings.brightness;
-    values.window = currentWindowShape(g);
-    values.vsync = g.windowSettings.vsync;
-    values.maxFps = g.windowSettings.maxFps;
-    values.textScale = g.renderer->menuScreens()->getTextScale();
-    values.captions = g.renderer->menuScreens()->getCaptions();
-    primaryWorkArea(values.screenWidth, values.screenHeight);
-    g.options.open(values);
+    GameSettings values = g.settings;
+    const WindowShape shape = currentWindowShape(g);
+    values.window.fullscreen = shape.fullscreen;
+    values.window.width = shape.width;
+    values.window.height = shape.height;
+    OptionsContext context;
+    // With sound turned off in its file no device was asked for: nothing to say.
+    context.soundDevice = g.audio.isOpen() || !g.settings.audio.enabled || g.muted;
+    primaryWorkArea(context.screenWidth, context.screenHeight);
+    g.options.open(values, context);
     g.harness.attract.noteActivity();
 }
+
+namespace {
+
+// The game takes `next` where `now` differs; `now` becomes it. The picture's quality waits for
+// the next start: the renderer chooses its targets and passes once.
+void applySettings(App& g, GameSettings& now, const GameSettings& next) {
+    g.renderer->setBrightness(next.renderer.brightness);
+    if (now.renderer.renderScale != next.renderer.renderScale ||
+        now.renderer.targetFps != next.renderer.targetFps) {
+        g.renderer->setRenderScale(next.renderer.renderScale, next.renderer.targetFps);
+        std::cout << "Picture: " << g.renderer->qualityText() << "." << std::endl;
+    }
+    setSensitivity(g.world->player, next.camera.sensitivity);
+    g.world->player.invertY = next.camera.invertY;
+    g.world->player.shakeScale = next.camera.shake;
+    g.renderer->setFieldOfView(next.camera.fov);
+    g.audio.setVolumes(next.audio, next.audio.mute);
+    if (now.window.vsync != next.window.vsync) {
+        glfwSwapInterval(next.window.vsync ? 1 : 0);
+    }
+    if (now.window.maxFps != next.window.maxFps) {
+        g.pacer.setMaxFps(next.window.maxFps);
+    }
+    g.renderer->setTextOptions(next.window.textScale, next.window.captions);
+    g.renderer->setCrosshair(next.window.crosshair);
+    g.gamepad.setSettings(next.gamepad);
+    now = next;
+}
+
+} // namespace
 
 // The Options screen's changes: applied at once where the game can, and kept in the player's files.
 void applyOptionChanges(App& g) {
@@ -66,51 +82,12 @@ void applyOptionChanges(App& g) {
                   << (g.options.confirming() ? ", kept only if confirmed within 10 s." : ".") << std::endl;
     }
     while (g.options.takeChange(change)) {
-        if (playerSettings().save(change.file, change.section, change.key, change.value, std::cout)) {
+        if (g.playerSettings.save(change.file, change.section, change.key, change.value, std::cout)) {
             std::cout << "Kept " << change.key << " = " << change.value << "." << std::endl;
         }
         any = true;
     }
-    if (!any) {
-        return;
+    if (any) {
+        applySettings(g, g.settings, g.options.values());
     }
-    const OptionValues& v = g.options.values();
-    g.rendererSettings.quality = v.quality;
-    g.rendererSettings.brightness = v.brightness;
-    g.renderer->setBrightness(v.brightness);
-    if (g.rendererSettings.renderScale != v.renderScale || g.targetFps != v.targetFps) {
-        g.rendererSettings.renderScale = v.renderScale;
-        g.rendererSettings.targetFps = g.targetFps = v.targetFps;
-        if (!g.renderer->setRenderScale(v.renderScale, g.targetFps)) {
-            std::cout << "The render scale " << v.renderScale << " takes effect at the next start."
-                      << std::endl;
-        }
-    }
-    g.cameraSettings.sensitivity = v.sensitivity;
-    g.cameraSettings.invertY = v.invertY;
-    g.cameraSettings.fov = v.fov;
-    g.cameraSettings.shake = shakeScale(v.shake);
-    setSensitivity(g.world->player, v.sensitivity);
-    g.world->player.invertY = v.invertY;
-    g.world->player.shakeScale = g.cameraSettings.shake;
-    g.renderer->setFieldOfView(v.fov);
-    g.keys = v.keys;
-    g.audioSettings.masterVolume = v.masterVolume;
-    g.audioSettings.effectsVolume = v.effectsVolume;
-    g.audioSettings.ambienceVolume = v.ambienceVolume;
-    g.audioSettings.mute = v.mute;
-    g.audio.setVolumes(g.audioSettings, v.mute);
-    g.escapePausesRun = v.escapePauses;
-    if (g.windowSettings.vsync != v.vsync) {
-        g.windowSettings.vsync = v.vsync;
-        glfwSwapInterval(v.vsync ? 1 : 0);
-    }
-    if (g.windowSettings.maxFps != v.maxFps) {
-        g.windowSettings.maxFps = v.maxFps;
-        g.pacer.setMaxFps(v.maxFps);
-    }
-    g.windowSettings.textScale = v.textScale;
-    g.windowSettings.captions = v.captions;
-    g.renderer->setTextOptions(v.textScale, v.captions);
 }
-

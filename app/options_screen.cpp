@@ -1,3 +1,4 @@
+// Over 500 lines: every Options row's text, step, keys and the window-size confirmation.
 #include "app/options_screen.h"
 
 #include <GLFW/glfw3.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -24,10 +26,45 @@ float stepped(float value, float step, float low, float high, int direction) {
     return std::clamp(next, low, high);
 }
 
-// Sensitivity spans a wide range: steps of a quarter up or down.
-float steppedSensitivity(float value, int direction) {
-    const float next = direction > 0 ? value * 1.25f : value / 1.25f;
-    return std::clamp(std::round(next * 1000.0f) / 1000.0f, 0.005f, 2.0f);
+// Steps of a share up or down, kept to three decimals.
+float steppedGeometric(float value, float share, float low, float high, int direction) {
+    const float factor = 1.0f + share;
+    const float next = direction > 0 ? value * factor : value / factor;
+    return std::clamp(std::round(next * 1000.0f) / 1000.0f, low, high);
+}
+
+// The next of `choices` from `value` (which need not be one of them), within the list.
+int nextChoice(const int* choices, std::size_t count, int value, int direction) {
+    if (direction > 0) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (choices[i] > value) {
+                return choices[i];
+            }
+        }
+        return std::max(value, choices[count - 1]);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        if (choices[i] < value) {
+            return choices[i];
+        }
+    }
+    return std::min(value, choices[0]);
+}
+
+std::vector<const SettingRow*> shownRows() {
+    std::vector<const SettingRow*> shown;
+    for (const SettingRow& row : settingRows()) {
+        if (row.kind != OptionKind::Hidden) {
+            shown.push_back(&row);
+        }
+    }
+    shown.push_back(nullptr); // Back
+    return shown;
+}
+
+const std::vector<const SettingRow*>& optionRows() {
+    static const std::vector<const SettingRow*> rows = shownRows();
+    return rows;
 }
 
 bool fitsScreen(const WindowPreset& preset, int screenWidth, int screenHeight) {
@@ -61,22 +98,45 @@ WindowPreset nextWindowPreset(int width, int height, int direction, int screenWi
     return next;
 }
 
-int nextChoice(const int* choices, std::size_t count, int value, int direction) {
-    if (direction > 0) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (choices[i] > value) {
-                return choices[i];
-            }
-        }
-        return std::max(value, choices[count - 1]);
-    }
-    for (std::size_t i = count; i-- > 0;) {
-        if (choices[i] < value) {
-            return choices[i];
-        }
-    }
-    return std::min(value, choices[0]);
+std::size_t optionRowCount() {
+    return optionRows().size();
 }
+
+const SettingRow* optionRowSetting(std::size_t row) {
+    return row < optionRows().size() ? optionRows()[row] : nullptr;
+}
+
+std::size_t optionRowOf(const char* section, const char* key) {
+    const SettingRow* setting = findSettingRow(section, key);
+    const auto& rows = optionRows();
+    const auto at = std::find(rows.begin(), rows.end() - 1, setting);
+    return setting == nullptr || at == rows.end() - 1 ? rows.size()
+                                                      : static_cast<std::size_t>(at - rows.begin());
+}
+
+const std::size_t QualityRow = optionRowOf("renderer", "quality");
+const std::size_t RenderScaleRow = optionRowOf("renderer", "render_scale");
+const std::size_t TargetFpsRow = optionRowOf("renderer", "target_fps");
+const std::size_t BrightnessRow = optionRowOf("renderer", "brightness");
+const std::size_t FullscreenRow = optionRowOf("window", "fullscreen");
+const std::size_t WindowSizeRow = optionRowOf("window", "width");
+const std::size_t VsyncRow = optionRowOf("window", "vsync");
+const std::size_t FrameCapRow = optionRowOf("window", "max_fps");
+const std::size_t SensitivityRow = optionRowOf("camera", "sensitivity");
+const std::size_t InvertYRow = optionRowOf("camera", "invert_y");
+const std::size_t FovRow = optionRowOf("camera", "fov");
+const std::size_t FirstKeyRow = optionRowOf("controls", boundActions[0].settingsKey);
+const std::size_t MasterRow = optionRowOf("audio", "master_volume");
+const std::size_t EffectsRow = optionRowOf("audio", "effects_volume");
+const std::size_t AmbienceRow = optionRowOf("audio", "ambience_volume");
+const std::size_t MuteRow = optionRowOf("audio", "mute");
+const std::size_t ShakeRow = optionRowOf("camera", "shake");
+const std::size_t TextSizeRow = optionRowOf("ui", "text_scale");
+const std::size_t CaptionsRow = optionRowOf("ui", "captions");
+const std::size_t CrosshairRow = optionRowOf("ui", "crosshair");
+const std::size_t EscapeRow = optionRowOf("controls", "escape");
+const std::size_t BackRow = optionRowCount() - 1;
+const std::size_t OptionsScreen::rowCount = optionRowCount();
 
 void WindowConfirm::start(double now, const WindowShape& shape) {
     running = true;
@@ -96,42 +156,20 @@ bool WindowConfirm::expired(double now) const {
     return running && now - startedAt >= seconds;
 }
 
-const char* shakeLevelName(ShakeLevel level) {
-    switch (level) {
-    case ShakeLevel::Full:
-        return "full";
-    case ShakeLevel::Half:
-        return "half";
-    case ShakeLevel::Off:
-        return "off";
-    }
-    return "full";
+OptionsScreen::OptionsScreen() : texts(optionRowCount()) {
+    // Room for a burst of clicks without growing while the screen is up.
+    pending.reserve(64);
 }
 
-bool parseShakeLevel(const std::string& text, ShakeLevel& level) {
-    for (ShakeLevel candidate : {ShakeLevel::Full, ShakeLevel::Half, ShakeLevel::Off}) {
-        std::string lower = text;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (lower == shakeLevelName(candidate)) {
-            level = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-float shakeScale(ShakeLevel level) {
-    return level == ShakeLevel::Full ? 1.0f : level == ShakeLevel::Half ? 0.5f : 0.0f;
-}
-
-void OptionsScreen::open(const OptionValues& values) {
+void OptionsScreen::open(const GameSettings& values, const OptionsContext& machine) {
     shown = true;
     current = values;
+    context = machine;
     chosenRow = 0;
     awaitingKey = false;
     note.clear();
-    pendingCount = 0;
+    pending.clear();
+    pendingTaken = 0;
     confirm.stop();
     windowChanged = false;
     refreshTexts();
@@ -139,20 +177,17 @@ void OptionsScreen::open(const OptionValues& values) {
 
 void OptionsScreen::changed(SettingsFile file, const char* section, const char* key,
                             const std::string& value) {
-    if (pendingCount < pending.size()) {
-        pending[pendingCount++] = {file, section, key, value};
-    }
+    pending.push_back({file, section, key, value});
     refreshTexts();
 }
 
 bool OptionsScreen::takeChange(OptionChange& change) {
-    if (pendingCount == 0) {
+    if (pendingTaken == pending.size()) {
+        pending.clear();
+        pendingTaken = 0;
         return false;
     }
-    change = pending[0];
-    std::rotate(pending.begin(), pending.begin() + 1,
-                pending.begin() + static_cast<std::ptrdiff_t>(pendingCount));
-    --pendingCount;
+    change = pending[pendingTaken++];
     return true;
 }
 
@@ -161,15 +196,17 @@ bool OptionsScreen::takeWindowChange(WindowShape& shape) {
         return false;
     }
     windowChanged = false;
-    shape = current.window;
+    shape = {current.window.fullscreen, current.window.width, current.window.height};
     return true;
 }
 
 void OptionsScreen::stepWindow(const WindowShape& shape) {
     if (!confirm.active()) {
-        confirm.start(now, current.window);
+        confirm.start(now, {current.window.fullscreen, current.window.width, current.window.height});
     }
-    current.window = shape;
+    current.window.fullscreen = shape.fullscreen;
+    current.window.width = shape.width;
+    current.window.height = shape.height;
     windowChanged = true;
     keepChosen = false;
     refreshTexts();
@@ -182,7 +219,7 @@ void OptionsScreen::answer(bool keep) {
     const WindowShape before = confirm.previous();
     confirm.stop();
     if (keep) {
-        const WindowShape& w = current.window;
+        const WindowSettings& w = current.window;
         if (w.fullscreen != before.fullscreen) {
             changed(SettingsFile::Window, "window", "fullscreen", w.fullscreen ? "true" : "false");
         }
@@ -191,7 +228,9 @@ void OptionsScreen::answer(bool keep) {
             changed(SettingsFile::Window, "window", "height", std::to_string(w.height));
         }
     } else {
-        current.window = before;
+        current.window.fullscreen = before.fullscreen;
+        current.window.width = before.width;
+        current.window.height = before.height;
         windowChanged = true;
     }
     refreshTexts();
@@ -232,100 +271,102 @@ void OptionsScreen::refreshTexts() {
 }
 
 std::string OptionsScreen::makeRowText(std::size_t row) const {
-    const OptionValues& v = current;
-    if (row >= FirstKeyRow && row < MasterRow) {
-        const BoundAction& action = boundActions[row - FirstKeyRow];
+    const SettingRow* setting = optionRowSetting(row);
+    if (setting == nullptr) {
+        return "Back";
+    }
+    const GameSettings& v = current;
+    if (setting->kind == OptionKind::Key) {
+        const BoundAction& action = boundActions[setting->action];
         const bool waiting = awaitingKey && row == chosenRow;
         return std::string("Key: ") + action.meaning + "   " +
                (waiting ? "press a key (Escape: keep)" : keyNameOf(v.keys.*action.member));
     }
-    switch (row) {
-    case QualityRow:
-        return std::string("Picture quality   ") + qualityName(v.quality) + " (next start)";
-    case RenderScaleRow:
-        return "Render scale (fast)   " + number("%.2f", static_cast<double>(v.renderScale));
-    case TargetFpsRow:
-        return "Target frame rate (fast)   " +
-               (v.targetFps > 0 ? std::to_string(v.targetFps) : std::string("off"));
-    case BrightnessRow:
-        return "Brightness   " + number("%.1f", static_cast<double>(v.brightness));
-    case FullscreenRow:
-        return std::string("Full screen   ") + onOff(v.window.fullscreen);
-    case WindowSizeRow:
-        return "Window size   " + std::to_string(v.window.width) + " x " + std::to_string(v.window.height) +
-               (v.window.fullscreen ? " (when windowed)" : "");
-    case VsyncRow:
-        return std::string("Vsync   ") + onOff(v.vsync);
-    case FrameCapRow:
-        return "Frame cap   " + (v.maxFps > 0 ? std::to_string(v.maxFps) + " fps" : std::string("off"));
-    case SensitivityRow:
-        return "Mouse sensitivity   " + number("%.3f", static_cast<double>(v.sensitivity));
-    case InvertYRow:
-        return std::string("Invert mouse Y   ") + onOff(v.invertY);
-    case FovRow:
-        return "Field of view   " + number("%.0f", static_cast<double>(v.fov));
-    case ShakeRow:
-        return std::string("Camera shake   ") + shakeLevelName(v.shake);
-    case MasterRow:
-        return "Master volume   " + number("%.0f%%", static_cast<double>(v.masterVolume) * 100.0);
-    case EffectsRow:
-        return "Effects volume   " + number("%.0f%%", static_cast<double>(v.effectsVolume) * 100.0);
-    case AmbienceRow:
-        return "Ambience volume   " + number("%.0f%%", static_cast<double>(v.ambienceVolume) * 100.0);
-    case MuteRow:
-        return std::string("Mute   ") + onOff(v.mute);
-    case TextSizeRow:
-        return "Text size   " + number("%.2f", static_cast<double>(v.textScale));
-    case CaptionsRow:
-        return std::string("Captions   ") + onOff(v.captions);
-    case EscapeRow:
-        return std::string("Escape in a run   ") + (v.escapePauses ? "pauses" : "quits the game");
-    case BackRow:
-        return "Back";
-    default:
-        return "";
+    const double value = setting->get(v);
+    std::string shown;
+    switch (setting->kind) {
+    case OptionKind::Toggle:
+    case OptionKind::WindowMode:
+        shown = onOff(value != 0.0);
+        break;
+    case OptionKind::WindowSize:
+        shown = std::to_string(v.window.width) + " x " + std::to_string(v.window.height) +
+                (v.window.fullscreen ? " (when windowed)" : "");
+        break;
+    case OptionKind::Cycle: {
+        const std::string name = settingText(*setting, v);
+        shown = name;
+        for (std::size_t i = 0; setting->shownNames != nullptr && i < setting->count; ++i) {
+            if (name == setting->names[i]) {
+                shown = setting->shownNames[i];
+            }
+        }
+        break;
     }
+    case OptionKind::Steps: {
+        const OptionSteps& steps = *setting->steps;
+        shown = value == 0.0 && steps.zeroText != nullptr
+                    ? std::string(steps.zeroText)
+                    : number(steps.shownFormat, value * steps.shownScale) + steps.unit;
+        break;
+    }
+    case OptionKind::Hidden:
+    case OptionKind::Key:
+        break;
+    }
+    if (setting->takes == Takes::NextStart) {
+        shown += " (next start)";
+    }
+    if (setting->file == SettingsFile::Audio && !context.soundDevice) {
+        shown += " (no sound device)";
+    }
+    return std::string(setting->label) + "   " + shown;
+}
+
+void OptionsScreen::stepNumber(const SettingRow& row, int direction) {
+    const OptionSteps& steps = *row.steps;
+    const double value = row.get(current);
+    if (steps.choices != nullptr) {
+        row.set(current, nextChoice(steps.choices, steps.choiceCount, static_cast<int>(value), direction));
+        return;
+    }
+    const auto low = static_cast<float>(steps.low);
+    const auto high = static_cast<float>(steps.high);
+    const auto step = static_cast<float>(steps.step);
+    const auto now = static_cast<float>(value);
+    row.set(current, steps.geometric ? steppedGeometric(now, step, low, high, direction)
+                                     : stepped(now, step, low, high, direction));
 }
 
 void OptionsScreen::step(int direction) {
-    OptionValues& v = current;
-    const auto volume = [&](float& value, const char* key) {
-        value = stepped(value, 0.1f, 0.0f, 1.0f, direction);
-        changed(SettingsFile::Audio, "audio", key, number("%.1f", static_cast<double>(value)));
-    };
-    switch (chosenRow) {
-    case QualityRow: {
-        const Quality order[] = {Quality::Auto, Quality::Full, Quality::Fast};
-        const auto at = static_cast<int>(std::find(std::begin(order), std::end(order), v.quality) - order);
-        v.quality = order[(at + (direction > 0 ? 1 : 2)) % 3];
-        changed(SettingsFile::Renderer, "renderer", "quality", qualityName(v.quality));
+    const SettingRow* row = optionRowSetting(chosenRow);
+    if (row == nullptr) {
+        return;
+    }
+    GameSettings& v = current;
+    switch (row->kind) {
+    case OptionKind::Toggle:
+        row->set(v, row->get(v) != 0.0 ? 0.0 : 1.0);
+        break;
+    case OptionKind::Steps:
+        stepNumber(*row, direction);
+        break;
+    case OptionKind::Cycle: {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < row->count; ++i) {
+            at = row->values[i] == row->get(v) ? i : at;
+        }
+        row->set(v, row->values[(at + (direction > 0 ? 1 : row->count - 1)) % row->count]);
         break;
     }
-    case RenderScaleRow:
-        v.renderScale = stepped(v.renderScale, 0.05f, minRenderScale, maxRenderScale, direction);
-        changed(SettingsFile::Renderer, "renderer", "render_scale",
-                number("%.2f", static_cast<double>(v.renderScale)));
-        break;
-    case TargetFpsRow:
-        v.targetFps = nextChoice(targetFpsChoices, std::size(targetFpsChoices), v.targetFps, direction);
-        changed(SettingsFile::Renderer, "renderer", "target_fps", std::to_string(v.targetFps));
-        break;
-    case BrightnessRow:
-        v.brightness = stepped(v.brightness, 0.1f, minBrightness, maxBrightness, direction);
-        changed(SettingsFile::Renderer, "renderer", "brightness",
-                number("%.1f", static_cast<double>(v.brightness)));
-        break;
-    case FullscreenRow: {
-        WindowShape shape = v.window;
-        shape.fullscreen = !shape.fullscreen;
-        stepWindow(shape);
-        break;
-    }
-    case WindowSizeRow: {
-        const WindowPreset next =
-            nextWindowPreset(v.window.width, v.window.height, direction, v.screenWidth, v.screenHeight);
+    case OptionKind::WindowMode:
+        stepWindow({!v.window.fullscreen, v.window.width, v.window.height});
+        return;
+    case OptionKind::WindowSize: {
+        const WindowPreset next = nextWindowPreset(v.window.width, v.window.height, direction,
+                                                   context.screenWidth, context.screenHeight);
         if (next.width == v.window.width && next.height == v.window.height) {
-            break;
+            return;
         }
         if (v.window.fullscreen) {
             // Nothing to see until the window is windowed again: kept at once.
@@ -334,64 +375,16 @@ void OptionsScreen::step(int direction) {
             windowChanged = true;
             changed(SettingsFile::Window, "window", "width", std::to_string(next.width));
             changed(SettingsFile::Window, "window", "height", std::to_string(next.height));
-            break;
+            return;
         }
         stepWindow({false, next.width, next.height});
-        break;
+        return;
     }
-    case VsyncRow:
-        v.vsync = !v.vsync;
-        changed(SettingsFile::Window, "window", "vsync", v.vsync ? "true" : "false");
-        break;
-    case FrameCapRow:
-        v.maxFps = nextChoice(frameCapChoices, std::size(frameCapChoices), v.maxFps, direction);
-        changed(SettingsFile::Window, "window", "max_fps", std::to_string(v.maxFps));
-        break;
-    case TextSizeRow:
-        v.textScale = stepped(v.textScale, 0.25f, minTextScale, maxTextScale, direction);
-        changed(SettingsFile::Window, "ui", "text_scale", number("%.2f", static_cast<double>(v.textScale)));
-        break;
-    case CaptionsRow:
-        v.captions = !v.captions;
-        changed(SettingsFile::Window, "ui", "captions", v.captions ? "true" : "false");
-        break;
-    case SensitivityRow:
-        v.sensitivity = steppedSensitivity(v.sensitivity, direction);
-        changed(SettingsFile::Camera, "camera", "sensitivity",
-                number("%.3f", static_cast<double>(v.sensitivity)));
-        break;
-    case InvertYRow:
-        v.invertY = !v.invertY;
-        changed(SettingsFile::Camera, "camera", "invert_y", v.invertY ? "true" : "false");
-        break;
-    case FovRow:
-        v.fov = stepped(v.fov, 5.0f, 40.0f, 110.0f, direction);
-        changed(SettingsFile::Camera, "camera", "fov", number("%.0f", static_cast<double>(v.fov)));
-        break;
-    case ShakeRow:
-        v.shake = static_cast<ShakeLevel>((static_cast<int>(v.shake) + (direction > 0 ? 1 : 2)) % 3);
-        changed(SettingsFile::Camera, "camera", "shake", shakeLevelName(v.shake));
-        break;
-    case MasterRow:
-        volume(v.masterVolume, "master_volume");
-        break;
-    case EffectsRow:
-        volume(v.effectsVolume, "effects_volume");
-        break;
-    case AmbienceRow:
-        volume(v.ambienceVolume, "ambience_volume");
-        break;
-    case MuteRow:
-        v.mute = !v.mute;
-        changed(SettingsFile::Audio, "audio", "mute", v.mute ? "true" : "false");
-        break;
-    case EscapeRow:
-        v.escapePauses = !v.escapePauses;
-        changed(SettingsFile::Controls, "controls", "escape", v.escapePauses ? "pause" : "quit");
-        break;
-    default:
-        break;
+    case OptionKind::Hidden:
+    case OptionKind::Key:
+        return;
     }
+    changed(row->file, row->section, settingKey(*row), settingText(*row, v));
 }
 
 void OptionsScreen::move(MenuMove move) {
@@ -434,7 +427,7 @@ void OptionsScreen::move(MenuMove move) {
     case MenuMove::Accept:
         if (chosenRow == BackRow) {
             close();
-        } else if (chosenRow >= FirstKeyRow && chosenRow < MasterRow) {
+        } else if (optionRowSetting(chosenRow)->kind == OptionKind::Key) {
             awaitingKey = true;
             note = "Press the new key.";
             refreshTexts();
@@ -480,7 +473,7 @@ bool OptionsScreen::key(int key, int action) {
             refreshTexts();
             return true;
         }
-        const std::size_t index = chosenRow - FirstKeyRow;
+        const auto index = static_cast<std::size_t>(optionRowSetting(chosenRow)->action);
         const BoundAction& bound = boundActions[index];
         const std::string why = bindingRefusal(current.keys, index, key);
         const char* name = keyNameOf(key);

@@ -3,18 +3,13 @@
 #include "app/gamepad.h"
 #include "app/key_bindings.h"
 #include "app/player_settings.h"
+#include "app/settings_table.h"
 #include "render/quality.h"
 #include "render/ui_layout.h"
 
-#include <array>
 #include <cstddef>
 #include <string>
-
-// How much the camera shakes in a tremor and how much the lantern arm sways with the walk.
-enum class ShakeLevel { Full, Half, Off };
-const char* shakeLevelName(ShakeLevel level);
-bool parseShakeLevel(const std::string& text, ShakeLevel& level);
-float shakeScale(ShakeLevel level);
+#include <vector>
 
 // The window's shape: full screen or a window of a size (kept for when it is windowed again).
 struct WindowShape {
@@ -38,17 +33,6 @@ inline constexpr WindowPreset windowPresets[] = {{640, 360},  {800, 450},   {960
 // area of screenWidth x screenHeight (0: no limit); the size itself when there is none that way.
 WindowPreset nextWindowPreset(int width, int height, int direction, int screenWidth, int screenHeight);
 
-// Choices of the rows that step through a list; 0 is "off".
-inline constexpr int targetFpsChoices[] = {0, 20, 24, 30, 45, 60};
-inline constexpr int frameCapChoices[] = {0, 30, 60, 90, 120, 144, 240};
-// The next choice of `choices` from `value` (which need not be one of them), within the list.
-int nextChoice(const int* choices, std::size_t count, int value, int direction);
-
-// Brightness: a factor on the composition's exposure; 1 leaves the picture as designed.
-inline constexpr float minBrightness = 0.5f;
-inline constexpr float maxBrightness = 2.0f;
-inline constexpr float defaultBrightness = 1.0f;
-
 // A window change waits for the player's word: kept with Keep, put back by Revert, Escape, or when
 // `seconds` of real time pass without an answer. Times are the wall clock's seconds.
 class WindowConfirm {
@@ -69,56 +53,23 @@ private:
     WindowShape before;
 };
 
-// Everything the Options screen shows and changes.
-struct OptionValues {
-    Quality quality = Quality::Auto;
-    float renderScale = 0.5f;
-    int targetFps = 30;
-    float brightness = defaultBrightness;
-    WindowShape window;
-    bool vsync = true;
-    int maxFps = 0;
-    float sensitivity = 0.1f;
-    bool invertY = false;
-    float fov = 60.0f;
-    KeyBindings keys = defaultKeyBindings();
-    ShakeLevel shake = ShakeLevel::Full;
-    float masterVolume = 1.0f;
-    float effectsVolume = 1.0f;
-    float ambienceVolume = 1.0f;
-    bool mute = false;
-    bool escapePauses = false; // Escape in a run: pause instead of quitting the game
-    float textScale = defaultTextScale;
-    bool captions = true;
-    // The screen area the window sizes must fit (0: unknown, every size offered).
-    int screenWidth = 0;
-    int screenHeight = 0;
-};
+// The rows, in the order they are shown: the settings table's rows that have a label, then Back.
+std::size_t optionRowCount();
+// The row's setting; nullptr for Back.
+const SettingRow* optionRowSetting(std::size_t row);
+// The row of a setting on the screen; optionRowCount() when it has none.
+std::size_t optionRowOf(const char* section, const char* key);
+// Rows by name, for the code and tests that go to one.
+extern const std::size_t QualityRow, RenderScaleRow, TargetFpsRow, BrightnessRow, FullscreenRow,
+    WindowSizeRow, VsyncRow, FrameCapRow, SensitivityRow, InvertYRow, FovRow, FirstKeyRow, MasterRow,
+    EffectsRow, AmbienceRow, MuteRow, ShakeRow, TextSizeRow, CaptionsRow, CrosshairRow, EscapeRow, BackRow;
 
-// The rows, in the order they are shown.
-enum OptionRow : std::size_t {
-    QualityRow,
-    RenderScaleRow,
-    TargetFpsRow,
-    BrightnessRow,
-    FullscreenRow,
-    WindowSizeRow,
-    VsyncRow,
-    FrameCapRow,
-    SensitivityRow,
-    InvertYRow,
-    FovRow,
-    FirstKeyRow,
-    MasterRow = FirstKeyRow + std::size(boundActions),
-    EffectsRow,
-    AmbienceRow,
-    MuteRow,
-    ShakeRow,
-    TextSizeRow,
-    CaptionsRow,
-    EscapeRow,
-    BackRow,
-    OptionRowCount
+// What the screen knows of the machine beside the settings.
+struct OptionsContext {
+    int screenWidth = 0; // the screen area a window may fill; 0: no limit
+    int screenHeight = 0;
+    bool soundDevice = true;       // false: the Sound rows say there is none
+    float renderScaleLimit = 1.0f; // a render scale above it takes effect at the next start
 };
 
 // One setting the player changed: where it is kept and its new value as the file writes it.
@@ -134,12 +85,14 @@ struct OptionChange {
 // B goes back. Every change is handed out once through takeChange, to apply and keep.
 class OptionsScreen {
 public:
-    static constexpr std::size_t rowCount = OptionRowCount;
+    static const std::size_t rowCount;
 
-    void open(const OptionValues& values);
+    OptionsScreen();
+    // Shows `values`; the window's shape is in values.window (fullscreen, width, height).
+    void open(const GameSettings& values, const OptionsContext& context = {});
     void close() { shown = false; }
     bool isOpen() const { return shown; }
-    const OptionValues& values() const { return current; }
+    const GameSettings& values() const { return current; }
 
     // A key as the window system names it (before any binding). True when the screen used it.
     bool key(int key, int action);
@@ -174,20 +127,23 @@ private:
     void stepWindow(const WindowShape& shape);
     void refreshConfirmText();
     void step(int direction);
+    void stepNumber(const SettingRow& row, int direction);
     std::string makeRowText(std::size_t row) const;
     void refreshTexts();
     void changed(SettingsFile file, const char* section, const char* key, const std::string& value);
 
     bool shown = false;
-    OptionValues current;
+    GameSettings current;
+    OptionsContext context;
     std::size_t chosenRow = 0;
     bool awaitingKey = false;
     std::string note;
     // The Escape that closed the screen: its release must not reach the game (it would quit).
     bool swallowEscapeRelease = false;
-    std::array<std::string, rowCount> texts;
-    std::array<OptionChange, 8> pending{};
-    std::size_t pendingCount = 0;
+    std::vector<std::string> texts;
+    // Every change since the last takeChange, in order: all of them are kept.
+    std::vector<OptionChange> pending;
+    std::size_t pendingTaken = 0;
     WindowConfirm confirm;
     bool keepChosen = false;
     bool windowChanged = false;

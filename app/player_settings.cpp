@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -23,57 +22,52 @@ bool sameKey(const SettingEntry& entry, const std::string& section, const std::s
     return sameText(entry.section, section) && sameText(entry.key, key);
 }
 
+// "key = value", or "key=value" where the spaces would take the line past what the reader takes
+// (a 198-byte "title=..." line read must be written back as readable). Never indented: that would
+// continue the line before it.
+std::string settingLine(const std::string& key, const std::string& value) {
+    // A space before a value's leading ';' would make the value a comment.
+    const std::string gap = value.rfind(';', 0) == 0 ? "" : " ";
+    const std::string spaced = (key.empty() ? "=" : key + " =") + gap + value;
+    return spaced.size() <= longestSettingsLine ? spaced : key + "=" + value;
+}
+
 int collectEntry(void* user, const char* section, const char* key, const char* value) {
     static_cast<SettingEntries*>(user)->push_back({section, key, value});
     return 1;
 }
 
-// The file's text; false when it cannot be read (errno says why) or is no regular file.
-bool readRegularFile(const std::string& path, std::string& text, std::string& why) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        why = std::strerror(errno);
-        return false;
+// The file's text through the one settings reader; false, with the reason, when it cannot be read.
+bool readSettingsFileText(const std::string& path, std::string& text, std::string& why) {
+    errno = 0;
+    if (loadSettingsFile(path, text, why)) {
+        return true;
     }
-    if (!S_ISREG(status.st_mode)) {
-        why = "it is no regular file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (why.empty()) {
         why = std::strerror(errno != 0 ? errno : EACCES);
-        return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
+    return false;
 }
 
 // What makes a player's file unusable beyond what the parser rejects: bytes that end the text early
-// and lines so long that the parser would read their tail as a line of its own. "" when none.
-std::string unsafeText(const std::string& text) {
-    if (text.find('\0') != std::string::npos) {
+// and the lines every settings reader refuses. "" when none; `checked` is the text to parse.
+std::string unsafeText(const CheckedSettingsText& checked) {
+    if (checked.holdsNul) {
         return "it holds NUL bytes";
     }
-    std::size_t line = 1;
-    for (std::size_t start = 0; start < text.size(); ++line) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end;
-        if (end - start >= INI_MAX_LINE - 1) {
-            return "line " + std::to_string(line) + " is too long";
-        }
-        start = end + 1;
+    if (checked.refused.empty()) {
+        return "";
     }
-    return "";
+    const SettingsLineProblem& problem = checked.refused.front();
+    return "line " + std::to_string(problem.line) +
+           (problem.tooLong ? " is too long (over " + std::to_string(longestSettingsLine) + " bytes)"
+                            : " " + problem.why);
 }
 
 bool fileExists(const std::string& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
 }
-
-PlayerSettings thePlayerSettings;
 
 } // namespace
 
@@ -97,7 +91,7 @@ std::string settingEntriesText(const SettingEntries& entries) {
             text += (section == nullptr ? "[" : "\n[") + entry.section + "]\n";
             section = &entry.section;
         }
-        text += entry.key + " = " + entry.value + "\n";
+        text += settingLine(entry.key, entry.value) + "\n";
     }
     return text;
 }
@@ -135,26 +129,31 @@ INIReader PlayerSettings::open(SettingsFile file, const std::string& shippedPath
     sources[index] = playerCopy ? shippedPath : wholeFile;
 
     SettingEntries shipped;
-    const std::string located = playerCopy ? locateAsset(shippedPath) : std::string();
+    const std::string located = playerCopy ? locateAsset(shippedPath, failure) : std::string();
+    if (!failure.empty()) {
+        return INIReader("", 0);
+    }
     std::string text, why;
     if (!playerCopy) {
         // Read below, as it stands.
-    } else if (located.empty() || !readRegularFile(located, text, why)) {
-        log << "ERROR: Failed to load '" << shippedPath << "'. Using default values instead." << std::endl;
+    } else if (located.empty() || !loadSettingsFile(located, text, why)) {
+        reportSettingsNotLoaded(log, shippedPath, why);
     } else {
         // Lines the parser rejects in a shipped file are passed over, as for any settings file.
-        parseSettingEntries(text, shipped);
+        parseSettingEntries(readableSettingsText(text, shippedPath, log), shipped);
     }
 
     if (!layer.playerPath.empty() && fileExists(layer.playerPath)) {
         SettingEntries own;
-        bool usable = readRegularFile(layer.playerPath, text, why);
+        bool usable = readSettingsFileText(layer.playerPath, text, why);
+        CheckedSettingsText checked;
         if (usable) {
-            why = unsafeText(text);
+            checked = checkSettingsText(text);
+            why = unsafeText(checked);
             usable = why.empty();
         }
         if (usable) {
-            if (const int badLine = parseSettingEntries(text, own); badLine != 0) {
+            if (const int badLine = parseSettingEntries(checked.text, own); badLine != 0) {
                 why = "line " + std::to_string(badLine) + " is no setting";
                 usable = false;
             }
@@ -174,7 +173,7 @@ INIReader PlayerSettings::open(SettingsFile file, const std::string& shippedPath
     }
     if (!playerCopy) {
         // A file named on the command line is the whole of that file's settings.
-        return openSettingsFile(wholeFile);
+        return openSettingsFile(wholeFile, failure);
     }
     const std::string layered = layeredSettingsText(shipped, layer.entries);
     return INIReader(layered.c_str(), layered.size());
@@ -192,26 +191,28 @@ bool PlayerSettings::save(SettingsFile file, const std::string& section, const s
                           const std::string& value, std::ostream& log) {
     PlayerSettingsLayer& layer = layers[static_cast<int>(file)];
     setSettingEntry(layer.entries, section, key, value);
+    // Another game may have kept settings in the file since this one read it: the change goes
+    // onto what the file holds now.
+    const auto onFile = [&](FileRead found, const std::string& current) {
+        SettingEntries now;
+        const CheckedSettingsText checked = checkSettingsText(current);
+        if (found == FileRead::Read && unsafeText(checked).empty() &&
+            parseSettingEntries(checked.text, now) == 0) {
+            setSettingEntry(now, section, key, value);
+            layer.entries = std::move(now);
+        }
+        return "; Your settings, read over " + layer.shippedPath +
+               " key by key. The Options screen writes this file.\n" + settingEntriesText(layer.entries);
+    };
     if (layer.playerPath.empty()) {
         log << "ERROR: No home folder to keep settings in; " << key << " = " << value
             << " holds until the game ends." << std::endl;
         return false;
     }
-    const std::string text = "; Your settings, read over " + layer.shippedPath +
-                             " key by key. The Options screen writes this file.\n" +
-                             settingEntriesText(layer.entries);
-    if (const int error = writeFileWhole(layer.playerPath, text); error != 0) {
+    if (const int error = updateFileWhole(layer.playerPath, 1u << 20, onFile); error != 0) {
         log << "ERROR: Could not keep " << key << " = " << value << " in '" << layer.playerPath
             << "': " << std::strerror(error) << ". It holds until the game ends." << std::endl;
         return false;
     }
     return true;
-}
-
-PlayerSettings& playerSettings() {
-    return thePlayerSettings;
-}
-
-void usePlayerSettings(PlayerSettings settings) {
-    thePlayerSettings = std::move(settings);
 }

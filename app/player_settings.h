@@ -50,6 +50,9 @@ public:
     // shipped values.
     INIReader open(SettingsFile file, const std::string& shippedPath, const std::string& wholeFile,
                    std::ostream& log);
+    // A file the asset search found at several places: the lines to stop on ("" when none did).
+    // open() then gives an empty reader and writes nothing.
+    const std::string& problem() const { return failure; }
     // The name a message gives for a value read by open(): the player's file when it was read.
     const std::string& sourceName(SettingsFile file) const;
 
@@ -61,13 +64,10 @@ public:
 
 private:
     std::string folder;
+    std::string failure;
     PlayerSettingsLayer layers[static_cast<int>(SettingsFile::Count)];
     std::string sources[static_cast<int>(SettingsFile::Count)];
 };
-
-// The process-wide one, made for the game's config folder at start-up.
-PlayerSettings& playerSettings();
-void usePlayerSettings(PlayerSettings settings);
 
 // The base name of a path: "assets/settings/camera_front.ini" -> "camera_front.ini".
 std::string fileBaseName(const std::string& path);

@@ -1,40 +1,38 @@
 #include "app/pointer.h"
 
+#include "app/app.h"
+
 #include <GLFW/glfw3.h>
 
 namespace {
 
-struct ScriptedPointer {
-    bool on = false;
-    double x = 0.0;
-    double y = 0.0;
-};
-
-// The window system's callbacks carry no object, and every handler reads the one pointer.
-ScriptedPointer scriptedPointer;
+ScriptedPointer* scriptedPointerOf(GLFWwindow* window) {
+    App* app = static_cast<App*>(glfwGetWindowUserPointer(window));
+    return app ? &app->pointer : nullptr;
+}
 
 } // namespace
 
 void readPointer(GLFWwindow* window, double& x, double& y) {
-    if (scriptedPointer.on) {
-        x = scriptedPointer.x;
-        y = scriptedPointer.y;
+    if (const ScriptedPointer* scripted = scriptedPointerOf(window); scripted && scripted->on) {
+        x = scripted->x;
+        y = scripted->y;
         return;
     }
     glfwGetCursorPos(window, &x, &y);
 }
 
 void placePointer(GLFWwindow* window, double x, double y) {
-    if (scriptedPointer.on) {
-        scriptedPointer.x = x;
-        scriptedPointer.y = y;
+    if (ScriptedPointer* scripted = scriptedPointerOf(window); scripted && scripted->on) {
+        scripted->x = x;
+        scripted->y = y;
     }
     glfwSetCursorPos(window, x, y);
 }
 
-void setPointerScripted(bool scripted) {
-    if (scripted && !scriptedPointer.on) {
-        scriptedPointer = ScriptedPointer{true, 0.0, 0.0};
+void setPointerScripted(ScriptedPointer& pointer, bool scripted) {
+    if (scripted && !pointer.on) {
+        pointer = ScriptedPointer{true, 0.0, 0.0};
     }
-    scriptedPointer.on = scripted;
+    pointer.on = scripted;
 }

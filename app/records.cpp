@@ -7,7 +7,9 @@
 #include <iostream>
 
 void openRecords(Records& records, const CommandLineOptions& options) {
-    records.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout);
+    records.bestEscapes.open(options.recordsGiven ? options.records : defaultEscapeRecordsPath(), std::cout,
+                             options.recordsGiven ? BestEscapes::Place::Named
+                                                  : BestEscapes::Place::GameFolder);
     records.scriptRecordsNamed = options.recordsGiven;
     refreshBestLines(records);
 }

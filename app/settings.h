@@ -71,6 +71,8 @@ struct WindowSettings {
     int refreshRate = 60;
     bool fullscreen = false;
     std::string title = "Tobolt Pellix";
+    // [level] cave: the cave the title starts with (classic, new, daily or a seed).
+    std::string cave = "classic";
     bool vsync = true;    // wait for the screen's refresh before showing a frame
     int maxFps = 0;       // frames per second at most; 0 = no cap
     bool rawMouse = true; // unaccelerated mouse motion while playing, where the window system has it
@@ -81,6 +83,8 @@ struct WindowSettings {
     float textScale = defaultTextScale;
     // Sound cues that carry meaning (tremor, door, key) also written on screen.
     bool captions = true;
+    // A small dot at the screen's centre while playing.
+    bool crosshair = false;
 };
 
 struct CameraSettings {
@@ -123,17 +127,48 @@ std::string cameraSettingsPath(const CommandLineOptions& options);
 std::string rendererSettingsPath(const CommandLineOptions& options);
 
 // Finds `path` with the asset search and parses it. A file that is missing or cannot be opened
-// gets one line on standard output and an empty reader, so every lookup gives its default.
-INIReader openSettingsFile(const std::string& path);
+// gets one line on standard output and an empty reader, so every lookup gives its default. A file
+// the search finds at several places gives an empty reader and the lines to stop on in `problem`.
+INIReader openSettingsFile(const std::string& path, std::string& problem);
 // The same once the search is done: `locatedPath` is its result ("" when nothing was found),
 // `path` the name the player wrote, which is what the message shows.
 INIReader openLocatedSettingsFile(const std::string& locatedPath, const std::string& path);
 
-// A settings file's text as the INI reader may take it. The reader takes lines of up to 199 bytes
-// and read a longer one in pieces (the tail of a long comment became a setting): such a line gets
-// one line on `report` naming the file and line, and is left empty, its line break kept so the
-// reader's line numbers stay the file's. Each line is also cut at a NUL byte, as reading the file
-// did. openLocatedSettingsFile reads every file through it.
+// Debian builds its INI reader with lines of at most this many bytes: it reads a longer line in
+// pieces, and the tail of a long comment became a setting of its own ("width = 400" took effect).
+constexpr std::size_t longestSettingsLine = 199;
+// Settings files are a few kilobytes; a larger one is no settings file, and is not read into memory.
+constexpr std::size_t largestSettingsFile = std::size_t(1) << 20;
+
+// The one way every settings file is read, shipped, the player's or named on the command line: a
+// regular file only (a FIFO is not waited on), of at most largestSettingsFile bytes. False when it
+// cannot be read; `why` then says why where it helps ("it is larger than 1 MiB"), or is empty.
+bool loadSettingsFile(const std::string& path, std::string& raw, std::string& why);
+// The line for a file loadSettingsFile did not read ("" `why` for one that is not there).
+void reportSettingsNotLoaded(std::ostream& report, const std::string& path, const std::string& why);
+
+// A line the reader cannot take as written, and why ("is longer than 199 bytes").
+struct SettingsLineProblem {
+    int line = 0;
+    std::string why;
+    bool tooLong = false;
+};
+// A settings file's text as the INI reader may take it: a leading UTF-8 byte-order mark dropped,
+// each line cut at a NUL byte, and the lines the reader would misread left empty (their line break
+// kept, so the reader's line numbers stay the file's): a line over longestSettingsLine bytes, which
+// it would read in pieces, and an indented line after a setting, which it would join to that
+// setting's value.
+struct CheckedSettingsText {
+    std::string text;
+    std::vector<SettingsLineProblem> refused;
+    int firstBadLine = 0;     // 0: none
+    std::string firstProblem; // "line 3 is longer than 199 bytes"
+    bool holdsNul = false;
+};
+CheckedSettingsText checkSettingsText(std::string_view raw);
+
+// The same for a shipped or named file: each refused line gets one line on `report` naming the
+// file and the line, and is ignored; the rest counts. openLocatedSettingsFile reads through it.
 std::string readableSettingsText(std::string_view raw, const std::string& path, std::ostream& report);
 
 // A value that converts but cannot work (a window side beyond maxWindowSide; a field of view
@@ -145,9 +180,12 @@ WindowSettings readWindowSettings(const INIReader& reader, std::ostream& report 
 CameraSettings readCameraSettings(const INIReader& reader,
                                   const std::string& path = defaultCameraSettingsPath,
                                   std::ostream& report = std::cout);
-RendererSettings readRendererSettings(const INIReader& reader);
+RendererSettings readRendererSettings(const INIReader& reader,
+                                      const std::string& path = defaultRendererSettingsPath,
+                                      std::ostream& report = std::cout);
 // A volume outside 0..1 is refused with one line and keeps its default.
-AudioSettings readAudioSettings(const INIReader& reader);
+AudioSettings readAudioSettings(const INIReader& reader, const std::string& path = audioSettingsPath,
+                                std::ostream& report = std::cout);
 
 // The --help text: every option and every settings file with its keys and defaults.
 // programName is how the player started the game (its file name is shown in the usage line).

@@ -15,8 +15,10 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -37,6 +39,9 @@ void installStopSignals() {
     // A file-size limit (ulimit -f) is a write error like a full disk: EFBIG, one line, the run
     // goes on, instead of a death in the middle of a write.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of the game's output that goes away (`| head -1`) is no reason to end the run or its
+    // video: the write fails, and the game plays on without its lines.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -56,6 +61,9 @@ int finishedRunStatus(const App& app) {
     if (stopSignal != 0) {
         return 128 + stopSignal;
     }
+    if (app.drawingFailed) {
+        return 1;
+    }
     if (outputWasLost()) {
         return lostOutputStatus;
     }
@@ -65,13 +73,25 @@ int finishedRunStatus(const App& app) {
 // The driver allocates the window's own picture when it is next drawn: one larger than it can hold
 // (a window resized to 32767 x 32767) fails there and takes the game down with it. Such a window is
 // asked back to the largest size that fits, with one line, and nothing is drawn until it has it.
-bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int width, int height,
-                        glm::ivec2& reported) {
+// The size checked is the one the window has, read with the window system held, and the driver takes
+// it before the hold ends: a resize arriving while a frame draws waits for the next frame's check.
+// One line for each time the window is made too large, also to the same size again.
+bool holdWindowWithinLimits(GLFWwindow* window, const TargetLimits& limits, DriverWindowSize& driverSize,
+                            glm::ivec2& reported) {
     // The colour and the depth of the window's buffers.
     constexpr std::size_t windowBytesPerPixel = 8;
-    const glm::ivec2 fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
-    if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
-        return true;
+    int width = 0, height = 0;
+    glm::ivec2 fitting{0, 0};
+    {
+        const WindowSizeHold hold(window);
+        width = hold.width();
+        height = hold.height();
+        fitting = fitTargetSize(width, height, limits, windowBytesPerPixel);
+        if (width <= 0 || height <= 0 || (fitting.x == width && fitting.y == height)) {
+            driverSize.settle(window, hold);
+            reported = {0, 0};
+            return true;
+        }
     }
     if (reported != glm::ivec2(width, height)) {
         reported = {width, height};
@@ -82,6 +102,11 @@ bool windowWithinLimits(GLFWwindow* window, const TargetLimits& limits, int widt
     }
     glfwWaitEventsTimeout(0.05);
     return false;
+}
+
+// Whether a command-line word is `name`, exactly.
+auto isArgument(const char* name) {
+    return [name](const char* argument) { return argument != nullptr && std::strcmp(argument, name) == 0; };
 }
 
 // Start-up failures: the line is written once the game has gone (see reportStartupFailure).
@@ -195,15 +220,18 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
 
 int runPellix(App& app, int argc, char** argv, std::string& failure) {
     installStopSignals();
+    // The version alone is one line, for scripts and packaging to read; --help still wins over it.
+    const bool versionOnly = std::any_of(argv + std::min(argc, 1), argv + argc, isArgument("--version")) &&
+                             std::none_of(argv + std::min(argc, 1), argv + argc, isArgument("--help"));
+    if (versionOnly) {
+        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
+        return 0;
+    }
     std::cout << "::: WELCOME TO TOBOLT PELLIX - Orrindel :::" << std::endl;
 
     const CommandLineOptions options = parseCommandLine(argc, argv);
     if (options.help) {
         std::cout << helpText(argc > 0 && argv[0] ? argv[0] : "pellix") << std::flush;
-        return 0;
-    }
-    if (options.version) {
-        std::cout << "Tobolt Pellix " << PELLIX_VERSION << std::endl;
         return 0;
     }
     if (!options.badSeed.empty()) {
@@ -213,19 +241,23 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         return refusedCommandLineStatus;
     }
     // A script that does not parse is refused before anything else happens.
-    if (!prepareGame(app, options)) {
-        return refusedCommandLineStatus;
+    if (!prepareGame(app, options, failure)) {
+        return failure.empty() ? refusedCommandLineStatus : 1;
     }
 
     // The player's own settings lie over the shipped files; a file named on the command line is whole.
-    usePlayerSettings(PlayerSettings(gameConfigFolder()));
-    PlayerSettings& own = playerSettings();
+    app.playerSettings = PlayerSettings(gameConfigFolder());
+    PlayerSettings& own = app.playerSettings;
     const auto named = [](bool given, const std::string& path) { return given ? path : std::string(); };
     const INIReader windowReader = own.open(SettingsFile::Window, windowSettingsPath,
                                             named(options.initWindowGiven, options.initWindow), std::cout);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
     const WindowSettings windowSettings =
         readWindowSettings(windowReader, std::cout, own.sourceName(SettingsFile::Window));
-    chooseStartingCave(app, windowReader.Get("level", "cave", ""), options.seedGiven);
+    chooseStartingCave(app, windowSettings.cave, options.seedGiven);
     int& windowWidth = app.windowWidth;
     int& windowHeight = app.windowHeight;
     windowWidth = windowSettings.width;
@@ -233,13 +265,22 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
 
     const INIReader cameraReader = own.open(SettingsFile::Camera, defaultCameraSettingsPath,
                                             named(options.initCameraGiven, options.initCamera), std::cout);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
     const CameraSettings cameraSettings =
         readCameraSettings(cameraReader, own.sourceName(SettingsFile::Camera));
 
     const INIReader rendererReader =
         own.open(SettingsFile::Renderer, defaultRendererSettingsPath,
                  named(options.initRendererGiven, options.initRenderer), std::cout);
-    app.rendererSettings = readRendererSettings(rendererReader);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
+    app.settings.renderer =
+        readRendererSettings(rendererReader, own.sourceName(SettingsFile::Renderer), std::cout);
 
     if (options.writeDemoGiven) {
         std::string line;
@@ -249,7 +290,12 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
 
     const INIReader audioReader = own.open(SettingsFile::Audio, audioSettingsPath, "", std::cout);
-    const AudioSettings audioSettings = readAudioSettings(audioReader);
+    if (!own.problem().empty()) {
+        failure = own.problem();
+        return 1;
+    }
+    const AudioSettings audioSettings =
+        readAudioSettings(audioReader, own.sourceName(SettingsFile::Audio), std::cout);
 
     glfwSetErrorCallback(windowErrorCallback);
     if (!app.windowSystem.start()) {
@@ -272,7 +318,6 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
     GLFWwindow* window =
         glfwCreateWindow(windowWidth, windowHeight, windowSettings.title.c_str(), monitor, nullptr);
-    app.windowSystem.window = window;
     app.window = window;
     if (window == nullptr) {
         return failStartup("Failed to create window", failure);
@@ -300,8 +345,8 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
         glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     }
 
-    std::string levelFailure;
-    switch (assembleGame(app, options, windowSettings, cameraSettings, audioSettings, levelFailure)) {
+    std::string assemblyFailure;
+    switch (assembleGame(app, options, windowSettings, cameraSettings, audioSettings, assemblyFailure)) {
     case AssemblyResult::Success:
         break;
     case AssemblyResult::FontFailure:
@@ -311,15 +356,16 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     case AssemblyResult::FrameworkFailure:
         releaseGame(app);
         return failStartup("Failed to init framework", failure);
-    case AssemblyResult::LevelFailure:
-        // Nothing to play: the line as it is, and the same wait as any start-up failure.
+    case AssemblyResult::Failure:
+        // The line as it is, and the same wait as any start-up failure.
         releaseGame(app);
-        failure = levelFailure;
+        failure = assemblyFailure;
         return 1;
     }
 
     const TargetLimits windowLimits = queryTargetLimits();
     glm::ivec2 reportedOversize{0, 0};
+    DriverWindowSize driverSize;
     while (!glfwWindowShouldClose(window)) {
         // A still screen sleeps here until something happens: it has nothing new to draw.
         if (const double wait = idleWaitSeconds(app); wait > 0.0) {
@@ -332,12 +378,13 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
             glfwSetWindowShouldClose(window, GLFW_TRUE);
         }
         glfwGetFramebufferSize(window, &windowWidth, &windowHeight);
-        if (!windowWithinLimits(window, windowLimits, windowWidth, windowHeight, reportedOversize)) {
+        if (!holdWindowWithinLimits(window, windowLimits, driverSize, reportedOversize)) {
             continue;
         }
         afterEventPolling(app);
         if (runStateFrame(app)) {
             glfwSwapBuffers(window);
+            driverSize.swapped();
             paceFrame(app);
         }
     }

@@ -39,7 +39,8 @@ void playingFrame(App& app) {
         h.benchmark->notePlayingFrameStart(processorMilliseconds());
     }
     if (app.lastPlayingFrameValid) {
-        app.renderer->noteFrameTime(std::chrono::duration<double, std::milli>(started - app.lastPlayingFrame).count());
+        app.renderer->noteFrameTime(
+            std::chrono::duration<double, std::milli>(started - app.lastPlayingFrame).count());
     }
     app.lastPlayingFrame = started;
     app.lastPlayingFrameValid = true;
@@ -62,7 +63,8 @@ void playingFrame(App& app) {
     const PlayingStep step =
         stepPlaying(*app.world, app.sessionState, app.inputState, app.timing, app.clock.now(), std::cout);
     Stopwatch soundWatch;
-    app.audio.update(audioFrame(app.sessionState.gameState, *app.world, app.sessionState, step.events, step.dt, false));
+    app.audio.update(
+        audioFrame(app.sessionState.gameState, *app.world, app.sessionState, step.events, step.dt, false));
     const double soundMs = soundWatch.milliseconds();
     const double simulationMs = simulationWatch.milliseconds();
     noteRunMoments(app, step.events);
@@ -71,7 +73,7 @@ void playingFrame(App& app) {
     app.view.height = app.windowHeight;
     app.view.showMap = app.inputState.showMap;
     const double uniformMs = app.renderer->drawPlaying(*app.world, app.sessionState, step, app.timing, app.view,
-                                                       app.rendererSettings, passes);
+                                                       app.settings.renderer, passes);
 
     if (h.benchmark) {
         h.benchmark->recordProcessorTime(processorMilliseconds());
@@ -105,7 +107,8 @@ void hearScreen(App& app) {
 
 void drawScreen(App& app) {
     const glm::dvec2 cursor = screenCursor(app.window);
-    app.renderer->drawScreen(app.sessionState.gameState, app.windowWidth, app.windowHeight, cursor.x, cursor.y);
+    app.renderer->drawScreen(app.sessionState.gameState, app.windowWidth, app.windowHeight, cursor.x,
+                             cursor.y);
 }
 
 void titleFrame(App& app, bool draw) {
@@ -133,7 +136,7 @@ void titleFrame(App& app, bool draw) {
     if (app.inputState.startClicked && !waitForLevel(app)) {
         app.inputState.startClicked = false;
     }
-    stepTitle(*app.world, app.sessionState, app.inputState, app.cameraSettings.look());
+    stepTitle(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
     if (app.options.isOpen()) {
         if (draw) {
@@ -151,7 +154,7 @@ void titleFrame(App& app, bool draw) {
 void endScreenFrame(App& app, bool draw) {
     app.harness.demo.breakCursorChain();
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
-    stepEndScreen(*app.world, app.sessionState, app.inputState, app.cameraSettings.look());
+    stepEndScreen(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
     if (draw) {
         drawScreen(app);
@@ -174,7 +177,7 @@ void pausedFrame(App& app, bool draw) {
     hearScreen(app);
     if (draw) {
         const glm::dvec2 cursor = screenCursor(app.window);
-        app.renderer->drawPaused(*app.world, app.rendererSettings, app.windowWidth, app.windowHeight, cursor.x,
+        app.renderer->drawPaused(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight, cursor.x,
                                  cursor.y);
         if (app.options.isOpen()) {
             drawOptionsScreen(app, false);
@@ -205,8 +208,8 @@ void serveWindowRequests(App& app) {
 // Opened once the first frame is up, so the sound costs start-up nothing.
 void openSound(App& app) {
     const Stopwatch opening;
-    app.audio.open(app.audioSettings, app.muted);
-    app.audio.setVolumes(app.audioSettings, app.audioSettings.mute);
+    app.audio.open(app.settings.audio, app.muted);
+    app.audio.setVolumes(app.settings.audio, app.settings.audio.mute);
     if (app.logSound) {
         app.audio.logCues(&std::cout);
     }
@@ -244,6 +247,13 @@ bool runStateFrame(App& app) {
     const bool hasArea = app.windowWidth > 0 && app.windowHeight > 0;
     if (hasArea) {
         app.renderer->resize(app.windowWidth, app.windowHeight);
+        // Targets the driver cannot draw into at this size: the game says why and ends.
+        if (const std::string& problem = app.renderer->targetProblem();
+            !problem.empty() && !app.drawingFailed) {
+            std::cout << "ERROR: " << problem << std::endl;
+            app.drawingFailed = true;
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
     }
     // A demo is not the player's hands: the window losing focus does not pause it.
     const bool focusLost =

@@ -118,7 +118,8 @@ void serveGamepad(App& app) {
     serveMenuMove(app, frame.menu);
     // A still screen redraws only when the pad did something it shows. A stick or the d-pad ends
     // the title's preview as its buttons do (they arrive as keys).
-    const bool shown = frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
+    const bool shown =
+        frame.menu != MenuMove::None || frame.keyCount > 0 || frame.connected || frame.disconnected;
     const bool moved = frame.menu != MenuMove::None || frame.walkX != 0.0f || frame.walkY != 0.0f ||
                        frame.lookRight != 0.0f || frame.lookUp != 0.0f;
     if (shown) {
@@ -128,28 +129,5 @@ void serveGamepad(App& app) {
         app.harness.attract.passStick();
     } else if (shown) {
         app.harness.attract.noteActivity();
-    }
-}
-
-void loadGamepadMappings(const std::string& named) {
-    const std::string folder = gameConfigFolder();
-    const std::string path = !named.empty()   ? named
-                             : folder.empty() ? folder
-                                              : folder + "/gamecontrollerdb.txt";
-    if (path.empty() || (named.empty() && !isReadableFile(path))) {
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        std::cout << "ERROR: Could not read the gamepad mappings '" << path << "'." << std::endl;
-    } else if (text.str().size() > (1u << 22) || text.str().find('\0') != std::string::npos) {
-        std::cout << "ERROR: '" << path << "' holds no gamepad mappings (binary or over 4 MB)." << std::endl;
-    } else if (glfwUpdateGamepadMappings(text.str().c_str()) == GLFW_TRUE) {
-        std::cout << "Gamepad mappings read from '" << path << "'." << std::endl;
-    } else {
-        std::cout << "ERROR: '" << path << "' holds a gamepad mapping the window system refuses; "
-                  << "the mappings before it count." << std::endl;
     }
 }

@@ -13,7 +13,3 @@ void installWindowCallbacks(App& app);
 // player's keys, its sticks the walk and the look. A pad lost during a run pauses it. A script
 // with pad events drives a pad of its own instead of the devices.
 void serveGamepad(App& app);
-
-// Mappings for pads the window system does not know, in SDL's game-controller format: the file the
-// controls name, else gamecontrollerdb.txt in the player's config folder when there is one.
-void loadGamepadMappings(const std::string& named);

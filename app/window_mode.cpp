@@ -2,7 +2,13 @@
 
 #include "app/settings.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#if defined(__linux__)
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <ostream>
@@ -107,4 +113,55 @@ void FramePacer::endFrame() {
         // Late already: the cap starts again from now rather than rushing to catch up.
         nextFrame = now + frameLength;
     }
+}
+
+WindowSizeHold::WindowSizeHold(GLFWwindow* window) {
+    glfwGetFramebufferSize(window, &size[0], &size[1]);
+#if defined(__linux__)
+    Display* x = glfwGetX11Display();
+    const Window drawable = glfwGetX11Window(window);
+    if (x == nullptr || drawable == 0) {
+        return;
+    }
+    XGrabServer(x);
+    display = x;
+    Window root = 0;
+    int left = 0, top = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(x, drawable, &root, &left, &top, &width, &height, &border, &depth) != 0) {
+        size[0] = static_cast<int>(width);
+        size[1] = static_cast<int>(height);
+    }
+#endif
+}
+
+WindowSizeHold::~WindowSizeHold() {
+#if defined(__linux__)
+    if (display != nullptr) {
+        XUngrabServer(static_cast<Display*>(display));
+        XFlush(static_cast<Display*>(display));
+    }
+#endif
+}
+
+void WindowSizeHold::settleDrawingSize() const {
+    // A clear of nothing is the cheapest draw that makes the driver look at the window's size.
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClear(0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+void DriverWindowSize::settle(GLFWwindow* window, const WindowSizeHold& hold) {
+    if (taken && hold.width() == size[0] && hold.height() == size[1]) {
+        return;
+    }
+    if (taken) {
+        glfwSwapBuffers(window);
+    }
+    hold.settleDrawingSize();
+    taken = true;
+    size[0] = hold.width();
+    size[1] = hold.height();
 }

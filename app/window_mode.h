@@ -55,3 +55,42 @@ private:
     std::chrono::steady_clock::time_point nextFrame{};
     bool capped = false;
 };
+
+// The driver takes the size of the window's picture from the window system at the first draw to the
+// window after each swap; a size it cannot allocate (a window made 32767 x 32767 by another program)
+// brings it down inside that draw. While a hold lives, no other program can change the window's size:
+// the frame checks the size the window really has (not the last one the events told of) and, when
+// it fits, has the driver take that size at once, so the whole frame draws at a size that was checked.
+class WindowSizeHold {
+public:
+    explicit WindowSizeHold(GLFWwindow* window);
+    ~WindowSizeHold();
+    WindowSizeHold(const WindowSizeHold&) = delete;
+    WindowSizeHold& operator=(const WindowSizeHold&) = delete;
+
+    // In pixels.
+    int width() const { return size[0]; }
+    int height() const { return size[1]; }
+    // The driver sizes the window's picture now, to width() x height().
+    void settleDrawingSize() const;
+
+private:
+    void* display = nullptr; // the X display while the server is held
+    int size[2] = {0, 0};
+};
+
+// The size the driver has taken for the window's picture: it keeps it from the first draw after a
+// swap until the next swap. A still screen draws nothing for a while, and a size taken then would
+// hold for its next picture however the window changed meanwhile.
+class DriverWindowSize {
+public:
+    // Under a hold whose size the driver can draw: has the driver take that size, once after each
+    // swap and again when the window changed since (a swap of the unchanged picture first makes it
+    // ask for the size again).
+    void settle(GLFWwindow* window, const WindowSizeHold& hold);
+    void swapped() { taken = false; }
+
+private:
+    bool taken = false;
+    int size[2] = {0, 0};
+};

@@ -197,7 +197,13 @@ void AudioSystem::Mixer::loadSounds() {
     std::size_t budget = soundSampleBudget;
     for (std::size_t i = 0; i < soundCount; ++i) {
         const char* path = soundFiles[i].path;
-        const std::string located = locateAsset(path);
+        std::string ambiguity;
+        const std::string located = locateAsset(path, ambiguity);
+        if (!ambiguity.empty()) {
+            // Found twice: the game goes on without it, the lines say which files to remove.
+            std::cout << ambiguity << " (that sound stays silent)" << std::endl;
+            continue;
+        }
         if (located.empty()) {
             // A folder or a pipe where the file should be is what stands there, not "not found".
             const std::string problem = nonFileProblem(path);

@@ -1,6 +1,5 @@
 #include "framework/asset_locator.h"
 
-#include "framework/fatal.h"
 #include "framework/file_kind.h"
 
 #include <filesystem>
@@ -46,20 +45,9 @@ std::string normalizedDirectory(const std::string& directory) {
     return text;
 }
 
-std::string decide(const std::string& relativePath, const std::vector<std::string>& candidates) {
-    if (candidates.empty()) {
-        return std::string();
-    }
-    if (candidates.size() == 1) {
-        return candidates.front();
-    }
-    std::cout << "Ambiguous asset file path: '" << relativePath << "'"
-              << "Found this path at multiple locations. Don't know which one shall be used. Candidates are:"
-              << std::endl;
-    for (const std::string& candidate : candidates) {
-        std::cout << "  - " << candidate << std::endl;
-    }
-    fatalStop("Remove all duplicates to fix this!");
+// The one candidate; "" for none, and for several (the caller says which: see ambiguityText).
+std::string decide(const std::vector<std::string>& candidates) {
+    return candidates.size() == 1 ? candidates.front() : std::string();
 }
 
 std::string walk(const std::string& directory, const std::string& relativePath,
@@ -69,11 +57,11 @@ std::string walk(const std::string& directory, const std::string& relativePath,
         candidates.push_back(candidate);
     }
     if (isReadableFile(joinPath(directory, projectRootMarker))) {
-        return decide(relativePath, candidates);
+        return decide(candidates);
     }
     const std::string parent = fs::path(directory).parent_path().string();
     if (parent.empty() || parent == directory) {
-        return decide(relativePath, candidates);
+        return decide(candidates);
     }
     return walk(parent, relativePath, candidates);
 }
@@ -137,14 +125,14 @@ std::string executableDirectory() {
     char buffer[1337];
     const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof(buffer));
     if (length == 0 || length == sizeof(buffer)) {
-        fatalStop("Error retrieving executable path on Windows!");
+        return std::string();
     }
     return fs::path(std::string(buffer, length)).parent_path().string();
 #else
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (error || executable.empty()) {
-        fatalStop("Error retrieving executable path on Linux!");
+        return std::string();
     }
     return executable.parent_path().string();
 #endif
@@ -158,7 +146,7 @@ std::string searchUpward(const std::string& directory, const std::string& relati
         if (isReadableFile(relativePath)) {
             candidates.push_back(relativePath);
         }
-        return decide(relativePath, candidates);
+        return decide(candidates);
     }
     return walk(normalizedDirectory(directory), relativePath, candidates);
 }
@@ -173,12 +161,39 @@ std::string locateAssetFrom(const std::string& executableDirectory, const std::s
     if (isReadableFile(path)) {
         candidates.push_back(path);
     }
-    return decide(relativePath, candidates);
+    return decide(candidates);
 }
 
-std::string locateAsset(const std::string& relativePath) {
+std::string installedAssetPath(const std::string& relativePath) {
+    return installedPath(installedDataDirectoryOfThisGame(), relativePath);
+}
+
+std::string ambiguityText(const std::string& relativePath, const std::vector<std::string>& candidates) {
+    std::string text = "Ambiguous asset file path: '" + relativePath +
+                       "'Found this path at multiple locations. Don't know which one shall be used. "
+                       "Candidates are:";
+    for (const std::string& candidate : candidates) {
+        text += "\n  - " + candidate;
+    }
+    return text + "\nRemove all duplicates to fix this!";
+}
+
+std::string locateAsset(const std::string& relativePath, std::string& problem) {
+    const std::string directory = executableDirectory();
+    if (directory.empty()) {
+#ifdef _WIN32
+        problem = "Error retrieving executable path on Windows!";
+#else
+        problem = "Error retrieving executable path on Linux!";
+#endif
+        return std::string();
+    }
     std::vector<std::string> candidates;
-    return locateAssetFrom(executableDirectory(), relativePath, candidates);
+    const std::string path = locateAssetFrom(directory, relativePath, candidates);
+    if (candidates.size() > 1) {
+        problem = ambiguityText(relativePath, candidates);
+    }
+    return path;
 }
 
 std::string findNonFileUpward(const std::string& directory, const std::string& relativePath) {
@@ -214,24 +229,24 @@ std::string nonFileProblem(const std::string& relativePath) {
                                                  : blocker + " is " + what + ", not a file";
 }
 
-// `kind` is "shader" or "texture", for the line of a stop.
-std::string locateRequiredAsset(const std::string& relativePath, const char* kind) {
-    std::string path = locateAsset(relativePath);
-    if (!path.empty()) {
+// `kind` is "shader" or "texture", for the line that says what is missing.
+std::string locateRequiredAsset(const std::string& relativePath, const char* kind, std::string& problem) {
+    std::string path = locateAsset(relativePath, problem);
+    if (!path.empty() || !problem.empty()) {
         return path;
     }
     // Something is there, only not a file to read: say what, rather than that nothing is.
-    const std::string problem = nonFileProblem(relativePath);
-    if (!problem.empty()) {
-        fatalStop(std::string("Could not use ") + kind + " file: " + relativePath + ": " + problem);
-    }
-    fatalStop(std::string("Could not find ") + kind + " file: " + relativePath);
+    const std::string blocker = nonFileProblem(relativePath);
+    problem = blocker.empty()
+                  ? std::string("Could not find ") + kind + " file: " + relativePath
+                  : std::string("Could not use ") + kind + " file: " + relativePath + ": " + blocker;
+    return path;
 }
 
-std::string locateShaderFile(const std::string& relativePath) {
-    return locateRequiredAsset(relativePath, "shader");
+std::string locateShaderFile(const std::string& relativePath, std::string& problem) {
+    return locateRequiredAsset(relativePath, "shader", problem);
 }
 
-std::string locateTextureFile(const std::string& relativePath) {
-    return locateRequiredAsset(relativePath, "texture");
+std::string locateTextureFile(const std::string& relativePath, std::string& problem) {
+    return locateRequiredAsset(relativePath, "texture", problem);
 }

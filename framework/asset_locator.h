@@ -20,19 +20,29 @@ bool isInstalledGame();
 
 // The lookup for an executable in `executableDirectory`: the upward walk in a source tree; when
 // installed, "assets/X" in the data folder and any other relative path from the working folder.
+// Every level that holds the path lands in `candidates`; with several the result is "".
 std::string locateAssetFrom(const std::string& executableDirectory, const std::string& relativePath,
                             std::vector<std::string>& candidates);
 
-// The single file found for `relativePath`, or "" when no level holds it. Stops the program
-// when the executable's path cannot be read or when several levels hold the file.
-std::string locateAsset(const std::string& relativePath);
+// Where the installed game keeps "assets/X" (whether it is there or not); any other path as it is.
+std::string installedAssetPath(const std::string& relativePath);
 
-// As locateAsset, but a missing file stops the program, so the result is never empty. Where the
-// path names something that is no file (a directory) the line says so:
+// The single file found for `relativePath`, or "" when no level holds it. "" too when the
+// executable's path cannot be read or several levels hold the file: then `problem` holds the lines
+// to stop on (see ambiguityText), and the caller stops.
+std::string locateAsset(const std::string& relativePath, std::string& problem);
+
+// "Ambiguous asset file path: 'X'Found this path at multiple locations. ... Candidates are:", a
+// "  - PATH" line for each candidate, and "Remove all duplicates to fix this!".
+std::string ambiguityText(const std::string& relativePath, const std::vector<std::string>& candidates);
+
+// As locateAsset, for a file the game cannot do without: "" when it is missing, with the line that
+// says so in `problem` ("Could not find shader file: X"). Where the path names something that is no
+// file (a directory) the line says that:
 // "Could not use texture file: assets/textures/box.dds: /game/assets/textures/box.dds is a
 // directory, not a file".
-std::string locateShaderFile(const std::string& relativePath);
-std::string locateTextureFile(const std::string& relativePath);
+std::string locateShaderFile(const std::string& relativePath, std::string& problem);
+std::string locateTextureFile(const std::string& relativePath, std::string& problem);
 
 // The walk itself, from an explicit starting folder: tries `relativePath` in `directory`,
 // collecting hits in `candidates` (nearest level first), and moves up until the folder holding
@@ -48,7 +58,7 @@ std::string findNonFileUpward(const std::string& directory, const std::string& r
 // "/game/assets/sounds/jump.wav is a directory, not a file", "... cannot be read"; "" when nothing does.
 std::string nonFileProblem(const std::string& relativePath);
 
-// The folder of the running executable; stops the program when the system cannot tell.
+// The folder of the running executable; "" when the system cannot tell.
 std::string executableDirectory();
 
 // True when `path` opens for reading as an ordinary file (not a folder, a pipe or a device).

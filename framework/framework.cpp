@@ -10,8 +10,7 @@
 
 namespace {
 
-// Held by the framework alone. One still held at exit (after a fatal stop, say) goes with the
-// static destructors, while the context still exists.
+// Held by the framework alone, from initFramework to releaseFramework.
 std::unique_ptr<Shader> fallbackProgram;
 
 } // namespace
@@ -29,6 +28,10 @@ bool initFramework() {
     glGetIntegerv(GL_CURRENT_PROGRAM, &currentProgram);
     if (currentProgram == 0) {
         auto fresh = std::make_unique<Shader>();
+        if (!fresh->problem().empty()) {
+            std::cout << fresh->problem() << std::endl;
+            return false;
+        }
         fallbackProgram = std::move(fresh); // an older one is destroyed here
         fallbackProgram->use();
     }

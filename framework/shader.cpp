@@ -1,7 +1,6 @@
 #include "framework/shader.h"
 
 #include "framework/asset_locator.h"
-#include "framework/fatal.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -84,16 +83,26 @@ Shader::Shader(std::string vertexPath, std::string fragmentPath)
 Shader::Shader(std::string vertexPath, std::string fragmentPath, std::string defines)
     : vertexText(std::move(vertexPath)), fragmentText(std::move(fragmentPath)), builtFromMemory(false),
       defines(std::move(defines)) {
-    // The vertex stage is loaded and compiled before the fragment file is even looked for.
-    GLuint vertexStage = compileStage(vertexText, GL_VERTEX_SHADER);
-    GLuint fragmentStage = compileStage(fragmentText, GL_FRAGMENT_SHADER);
-    program = linkProgram(vertexStage, fragmentStage);
+    build();
 }
 
 Shader::Shader()
     : vertexText(fallbackVertexSource), fragmentText(fallbackFragmentSource), builtFromMemory(true) {
-    GLuint vertexStage = compileStage(vertexText, GL_VERTEX_SHADER);
-    GLuint fragmentStage = compileStage(fragmentText, GL_FRAGMENT_SHADER);
+    build();
+}
+
+void Shader::build() {
+    // The vertex stage is loaded and compiled before the fragment file is even looked for; the
+    // first failure ends the build.
+    const GLuint vertexStage = compileStage(vertexText, GL_VERTEX_SHADER);
+    if (vertexStage == 0) {
+        return;
+    }
+    const GLuint fragmentStage = compileStage(fragmentText, GL_FRAGMENT_SHADER);
+    if (fragmentStage == 0) {
+        glDeleteShader(vertexStage);
+        return;
+    }
     program = linkProgram(vertexStage, fragmentStage);
 }
 
@@ -121,14 +130,18 @@ void Shader::unuse() {
     glUseProgram(0);
 }
 
-GLuint Shader::compileStage(const std::string& text, GLenum stageType) const {
+GLuint Shader::compileStage(const std::string& text, GLenum stageType) {
     std::string source;
     if (builtFromMemory) {
         source = text;
     } else {
-        std::string foundPath = locateShaderFile(text);
+        std::string foundPath = locateShaderFile(text, failure);
+        if (foundPath.empty()) {
+            return 0;
+        }
         if (!readWholeFile(foundPath, source)) {
-            fatalStop("Unable to load file[" + foundPath + "]!");
+            failure = "Unable to load file[" + foundPath + "]!";
+            return 0;
         }
         if (!defines.empty()) {
             source = withDefines(source, defines);
@@ -137,7 +150,8 @@ GLuint Shader::compileStage(const std::string& text, GLenum stageType) const {
 
     GLuint stage = glCreateShader(stageType);
     if (stage == 0) {
-        fatalStop("Failed to create " + std::to_string(stageType));
+        failure = "Failed to create " + std::to_string(stageType);
+        return 0;
     }
     const char* sourcePointer = source.c_str();
     glShaderSource(stage, 1, &sourcePointer, nullptr);
@@ -157,12 +171,12 @@ GLuint Shader::compileStage(const std::string& text, GLenum stageType) const {
     // A driver may report 0 for an empty log; keep room for the terminator either way.
     std::vector<char> log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
     glGetShaderInfoLog(stage, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    std::cout << "Failed to compile shader: " << text << std::endl;
+    failure = "Failed to compile shader: " + text + "\n" + logLine(log);
     glDeleteShader(stage);
-    fatalStop(logLine(log));
+    return 0;
 }
 
-GLuint Shader::linkProgram(GLuint vertexStage, GLuint fragmentStage) const {
+GLuint Shader::linkProgram(GLuint vertexStage, GLuint fragmentStage) {
     GLuint linked = glCreateProgram();
     glAttachShader(linked, vertexStage);
     glAttachShader(linked, fragmentStage);
@@ -182,11 +196,11 @@ GLuint Shader::linkProgram(GLuint vertexStage, GLuint fragmentStage) const {
     glGetProgramiv(linked, GL_INFO_LOG_LENGTH, &logLength);
     std::vector<char> log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
     glGetProgramInfoLog(linked, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    std::cout << "Failed to link shader program:" << std::endl;
+    failure = "Failed to link shader program:\n" + logLine(log);
     glDeleteProgram(linked);
     glDeleteShader(vertexStage);
     glDeleteShader(fragmentStage);
-    fatalStop(logLine(log));
+    return 0;
 }
 
 GLint Shader::getUniformLocation(const std::string& name) {

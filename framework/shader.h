@@ -7,8 +7,9 @@
 #include <string>
 #include <unordered_map>
 
-// One linked program of a vertex and a fragment stage. Any failure while building it is a
-// fatal stop: a broken shader file is something the player must fix, not something to hide.
+// One linked program of a vertex and a fragment stage. A failure while building it is kept in
+// problem(): a broken shader file is something the player must fix, not something to hide, and the
+// game stops on it.
 class Shader {
 public:
     // From two files under the asset tree, e.g. "assets/shaders/color.vert".
@@ -35,6 +36,10 @@ public:
     static void unuse();
 
     GLuint id() const { return program; }
+    // Why the program could not be built ("Could not find shader file: X", "Failed to compile
+    // shader: X" and the driver's log on the next line, ...), or "" when it was. A program that failed
+    // draws nothing; its maker decides whether to go on.
+    const std::string& problem() const { return failure; }
 
     // Location cache: each name is asked of the driver once; -1 (missing) is cached too.
     GLint getUniformLocation(const std::string& name);
@@ -63,10 +68,13 @@ private:
     static void applyUniform(GLint location, int value);
     static void applyUniform(GLint location, float value);
 
-    GLuint compileStage(const std::string& text, GLenum stageType) const;
-    GLuint linkProgram(GLuint vertexStage, GLuint fragmentStage) const;
+    void build();
+    // 0 on failure, with `failure` saying why.
+    GLuint compileStage(const std::string& text, GLenum stageType);
+    GLuint linkProgram(GLuint vertexStage, GLuint fragmentStage);
 
     GLuint program = 0;
+    std::string failure;
     std::string vertexText;
     std::string fragmentText;
     bool builtFromMemory = false;

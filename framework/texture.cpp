@@ -6,7 +6,10 @@
 #include <iostream>
 
 Texture::Texture(const std::string& relativePath) {
-    std::string foundPath = locateTextureFile(relativePath);
+    std::string foundPath = locateTextureFile(relativePath, failure);
+    if (foundPath.empty()) {
+        return;
+    }
     DdsImage image = loadDdsImage(foundPath);
     if (image.empty()) {
         return;

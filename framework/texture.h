@@ -6,7 +6,8 @@
 #include <string>
 
 // A 2D texture from a DXT1/DXT3/DXT5 DDS file. A file that cannot be loaded leaves the texture
-// empty (one line says why) and bind() then does nothing.
+// empty (one line says why) and bind() then does nothing; a file that is not there at all is a
+// problem() its maker decides on.
 class Texture {
 public:
     explicit Texture(const std::string& relativePath);
@@ -22,10 +23,13 @@ public:
     void bind(unsigned int unit) const;
     bool isLoaded() const { return loaded; }
     GLuint id() const { return handle; }
+    // "Could not find texture file: X" (or "Could not use ..."), or "".
+    const std::string& problem() const { return failure; }
 
 private:
     void setSampling();
 
     GLuint handle = 0;
     bool loaded = false;
+    std::string failure;
 };

@@ -1,9 +1,9 @@
-# The installed game: bin/tobolt-pellix, its files in share/tobolt-pellix, and what a desktop needs to
+# The installed game: games/tobolt-pellix, its files in share/tobolt-pellix, and what a desktop needs to
 # show it (menu entry, icons, AppStream data, man page). `cmake --install` and the Debian package use it.
-install(PROGRAMS $<TARGET_FILE:pellix> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tobolt-pellix)
+install(PROGRAMS $<TARGET_FILE:pellix> DESTINATION ${PELLIX_INSTALL_GAMEDIR} RENAME tobolt-pellix)
 # install(PROGRAMS) is not stripped by `--strip` or CPack on its own; the package wants no debugging symbols.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tobolt-pellix\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PELLIX_INSTALL_GAMEDIR}/tobolt-pellix\")
 endif()")
 # The fonts' licences go with them; the READMEs are for whoever edits the sources.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${PELLIX_DATA_NAME}
@@ -28,6 +28,8 @@ if(NOT pellix_gzip_status EQUAL 0)
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/tobolt-pellix.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tobolt-pellix)
+# Debian's machine-readable copyright file: the game and every font it ships, with their licences.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tobolt-pellix)
 
 # cpack -G DEB (scripts/package.sh): tobolt-pellix_<version>_amd64.deb, its dependencies found by
 # dpkg-shlibdeps from what the executable links.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -84,7 +83,14 @@ void Bloom::resize(int newWidth, int newHeight) {
     createTargets();
 }
 
+void Bloom::noteIncomplete(const char* what) {
+    if (problem.empty()) {
+        problem = what;
+    }
+}
+
 void Bloom::createTargets() {
+    problem.clear();
     glGenFramebuffers(1, &sceneFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer);
     glGenTextures(2, colourBuffers.data());
@@ -98,7 +104,7 @@ void Bloom::createTargets() {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer);
     glDrawBuffers(2, sceneOutputs);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        std::cout << "Color-Framebuffer not complete!" << std::endl;
+        noteIncomplete("Color-Framebuffer not complete!");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -110,7 +116,7 @@ void Bloom::createTargets() {
                        std::max(1, height / blurDivisor));
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingPongTextures[i], 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            std::cout << "Ping-Pong Framebuffer not complete!" << std::endl;
+            noteIncomplete("Ping-Pong Framebuffer not complete!");
         }
     }
     if (maskProgram) {
@@ -151,7 +157,7 @@ void Bloom::createMaskTargets() {
     glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        std::cout << "Blur mask framebuffer not complete!" << std::endl;
+        noteIncomplete("Blur mask framebuffer not complete!");
     }
 
     glGenVertexArrays(1, &regionVertexArray);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Shader;
@@ -41,6 +42,9 @@ public:
 
     // New targets of the new size (the old ones are deleted); nothing happens when the size is the same.
     void resize(int newWidth, int newHeight);
+    // Why the targets last made cannot be drawn into ("Color-Framebuffer not complete!"), or "".
+    // The targets are made anyway; whoever made them decides whether to go on.
+    const std::string& targetProblem() const { return problem; }
 
     // Binds and clears the scene target, selects both of its colour outputs and its viewport.
     void bindSceneTarget();
@@ -91,6 +95,7 @@ private:
     void createTargets();
     void createMaskTargets();
     void deleteTargets();
+    void noteIncomplete(const char* what);
 
     void setUvScale(Shader& program);
     // The mask pass and its read-back; returns the corners of the rectangles to blur.
@@ -124,6 +129,7 @@ private:
     void* passObserverContext = nullptr;
 
     bool composeAtSceneSize = false;
+    std::string problem;
     Shader* wideBlurProgram = nullptr;
     Shader* upscaleProgram = nullptr;
     std::array<BlurTaps, 2> wideTaps{}; // across, down

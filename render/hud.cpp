@@ -256,3 +256,14 @@ void drawTextLines(const std::shared_ptr<Shader>& shader, Text& text, const Text
                        ui, metrics);
     }
 }
+
+TextBox crosshairBox(const UiSize& ui) {
+    const float side = std::max(2.0f, std::round(6.0f * ui.layout));
+    return {std::floor((ui.width - side) * 0.5f), std::floor((ui.height - side) * 0.5f), side, side};
+}
+
+void drawCrosshair(const std::shared_ptr<Shader>& shader, Text& text, const UiSize& ui, bool bright) {
+    const OverlayState overlay;
+    text.renderBox(shader, crosshairBox(ui), glm::vec3(1.0f, 0.95f, 0.85f), bright ? 0.95f : 0.55f,
+                   static_cast<int>(ui.height), static_cast<int>(ui.width));
+}

@@ -99,6 +99,12 @@ void drawPromptLines(const std::shared_ptr<Shader>& shader, Text& text, const Pr
 void drawTextLines(const std::shared_ptr<Shader>& shader, Text& text, const TextLines& lines,
                    const UiSize& ui, const FaceMetrics& metrics);
 
+// The crosshair: a small square dot at the window's centre, 6 pixels across at 2600 x 1600 with
+// the UI scale and never under 2, on whole pixels so it stays sharp.
+TextBox crosshairBox(const UiSize& ui);
+// Drawn as an overlay; `bright` when what it points at can be used.
+void drawCrosshair(const std::shared_ptr<Shader>& shader, Text& text, const UiSize& ui, bool bright);
+
 // How dark a band is where its text is fully shown.
 constexpr float bandOpacity = 0.6f;
 

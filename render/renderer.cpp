@@ -9,6 +9,7 @@
 #include "render/geometry.h"
 #include "render/hud.h"
 #include "render/menu_screens.h"
+#include "render/options_view.h"
 #include "render/overlay_state.h"
 #include "render/scene.h"
 #include "render/text.h"
@@ -57,35 +58,64 @@ void Renderer::createTexts(FT_Face standardFace, FT_Face titleFace) {
     texts.prompts = Text::create(standardFace);
 }
 
-void Renderer::createPrograms() {
-    programs.textureAlt = program("texture_alt");
-    programs.color = program("color");
-    programs.text = program("text");
-    programs.procedural = program("procedural");
-    programs.normal = program("normal");
-    programs.particles = program("particles");
-    programs.hudMap = program("hudMap");
-    programs.bloom = program("bloom");
-    programs.blur = program("blur");
-    programs.blurMask = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_mask.frag");
-    programs.blurWide = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
-    programs.bloomFinal = program("bloom_final");
-    programs.upscale = Shader::create("assets/shaders/blur.vert", "assets/shaders/upscale.frag");
-    programs.occlusionBox = program("occlusion_box");
+std::string Renderer::createPrograms() {
+    struct Made {
+        std::shared_ptr<Shader>& program;
+        const char* vertex;
+        const char* fragment;
+    };
+    const Made made[] = {
+        {programs.textureAlt, "texture_alt", "texture_alt"},
+        {programs.color, "color", "color"},
+        {programs.text, "text", "text"},
+        {programs.procedural, "procedural", "procedural"},
+        {programs.normal, "normal", "normal"},
+        {programs.particles, "particles", "particles"},
+        {programs.hudMap, "hudMap", "hudMap"},
+        {programs.bloom, "bloom", "bloom"},
+        {programs.blur, "blur", "blur"},
+        {programs.blurMask, "blur", "blur_mask"},
+        {programs.blurWide, "blur", "blur_wide"},
+        {programs.bloomFinal, "bloom_final", "bloom_final"},
+        {programs.upscale, "blur", "upscale"},
+        {programs.occlusionBox, "occlusion_box", "occlusion_box"},
+    };
+    const std::string base = "assets/shaders/";
+    for (const Made& m : made) {
+        m.program =
+            Shader::create((base + m.vertex + ".vert").c_str(), (base + m.fragment + ".frag").c_str());
+        if (!m.program->problem().empty()) {
+            return m.program->problem();
+        }
+    }
+    return {};
 }
 
-void Renderer::createTextures() {
-    textures.wood = Texture::create("assets/textures/wood_texture.dds");
-    textures.box = Texture::create("assets/textures/box.dds");
-    textures.key1 = Texture::create("assets/textures/key_1.dds");
-    textures.key2 = Texture::create("assets/textures/key_2.dds");
-    textures.lamp = Texture::create("assets/textures/lamp.dds");
-    textures.tiles = Texture::create("assets/textures/tiles_diffuse.dds");
-    textures.tobolt = Texture::create("assets/textures/tobolt_basecolor.dds");
-    textures.brick = Texture::create("assets/textures/brick.dds");
-    textures.brickNormals = Texture::create("assets/textures/brick_n.dds");
-    textures.caveMap = Texture::create("assets/textures/cave_map_flipped.dds");
+std::string Renderer::createTextures() {
+    struct Made {
+        std::shared_ptr<Texture>& texture;
+        const char* path;
+    };
+    const Made made[] = {
+        {textures.wood, "assets/textures/wood_texture.dds"},
+        {textures.box, "assets/textures/box.dds"},
+        {textures.key1, "assets/textures/key_1.dds"},
+        {textures.key2, "assets/textures/key_2.dds"},
+        {textures.lamp, "assets/textures/lamp.dds"},
+        {textures.tiles, "assets/textures/tiles_diffuse.dds"},
+        {textures.tobolt, "assets/textures/tobolt_basecolor.dds"},
+        {textures.brick, "assets/textures/brick.dds"},
+        {textures.brickNormals, "assets/textures/brick_n.dds"},
+        {textures.caveMap, "assets/textures/cave_map_flipped.dds"},
+    };
+    for (const Made& m : made) {
+        m.texture = Texture::create(m.path);
+        if (!m.texture->problem().empty()) {
+            return m.texture->problem();
+        }
+    }
     textures.shippedCaveMap = textures.caveMap;
+    return {};
 }
 
 void Renderer::createMaterials() {
@@ -144,6 +174,10 @@ std::shared_ptr<Material> Renderer::rockMaterialFor(unsigned surfaces) {
         const std::string defines = "#define SURFACES " + std::to_string(surfaces) + "\n";
         std::shared_ptr<Shader>& shader = programs.proceduralBySurfaces[surfaces];
         shader = program("procedural", defines);
+        if (!shader->problem().empty()) {
+            // The plain rock program built from the same file: this one draws nothing.
+            std::cout << "ERROR: " << shader->problem() << std::endl;
+        }
         material = Material::create(shader, look::rockCoefficients, look::rockSpecularAlpha);
     }
     return material;
@@ -188,14 +222,21 @@ void Renderer::createViews(int windowWidth, int windowHeight, float fov, float n
     std::cout << "." << std::endl;
 }
 
-bool Renderer::setRenderScale(float scale, int targetFps) {
+void Renderer::setRenderScale(float scale, int targetFps) {
     if (quality == Quality::Full) {
-        return true;
+        return;
     }
-    scaleLimit = std::min(scale, allocatedScale);
+    const bool larger = scale > scaleLimit;
+    scaleLimit = scale;
+    if (larger) {
+        // The scale only sizes the scene's targets: made for it now, not at the next start.
+        allocatedScale = std::max(allocatedScale, scale);
+        const glm::ivec2 targets = targetSize(viewWidth, viewHeight);
+        bloom->resize(targets.x, targets.y);
+        heldPictureSize = {0, 0};
+    }
     dynamicScale = DynamicScale(scaleLimit, targetFps);
     fitViews(viewWidth, viewHeight);
-    return scale <= allocatedScale;
 }
 
 std::array<std::size_t, 3> Renderer::levelDrawCounts() const {
@@ -338,6 +379,9 @@ void Renderer::drawPrompts(const SessionState& session, const PlayingStep& step,
     if (view.demoBanner) {
         drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, metrics), ui, metrics);
     }
+    if (crosshair) {
+        drawCrosshair(programs.text, *texts.prompts, ui, false);
+    }
 }
 
 void Renderer::noteRunMessages(const SessionState& session, const PlayingStep& step) {
@@ -454,4 +498,27 @@ void setBackfaceCulling(bool on) {
 
 void setViewport(int width, int height) {
     glViewport(0, 0, width, height);
+}
+
+void Renderer::drawUiLine(std::string_view line, const PlacedText& place, bool bright, int windowWidth,
+                          int windowHeight) {
+    drawTextLine(*texts.menu, programs.text, line, place, bright, static_cast<float>(windowWidth),
+                 static_cast<float>(windowHeight));
+}
+
+void Renderer::drawUiRows(const TextRows& rows, const std::string* lines, std::size_t chosen, int windowWidth,
+                          int windowHeight) {
+    drawTextRows(*texts.menu, programs.text, rows, lines, chosen, static_cast<float>(windowWidth),
+                 static_cast<float>(windowHeight));
+}
+
+void Renderer::clearWindow(int windowWidth, int windowHeight) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+const std::string& Renderer::targetProblem() const {
+    static const std::string none;
+    return bloom ? bloom->targetProblem() : none;
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Bloom;
 class Camera;
@@ -130,8 +131,10 @@ public:
     // The faces' pixel sizes are set here; the faces stay the caller's.
     void createTexts(FT_Face standardFace, FT_Face titleFace);
     // Every program must build, also the three that draw nothing.
-    void createPrograms();
-    void createTextures();
+    // Each returns the line to stop on ("Could not find shader file: X", a compile log) at the first
+    // program or texture that cannot be made, or "".
+    std::string createPrograms();
+    std::string createTextures();
     void createMaterials();
     // The level's meshes and flames onto the GPU, and the minimap; once the world is loaded.
     void uploadLevel(const World& world, int windowWidth, int windowHeight);
@@ -178,22 +181,35 @@ public:
 
     // The player's text size (text_scale) and captions, for the screens and the HUD.
     void setTextOptions(float textScale, bool captions);
+    // The dot at the window's centre while playing.
+    void setCrosshair(bool on) { crosshair = on; }
 
     // The framebuffer's size changed: the bloom targets, the camera's aspect and the minimap's place
     // follow. Once per change; a size that did not change costs nothing.
     void resize(int windowWidth, int windowHeight);
+    // Why the scene's targets, as last made by createViews or resize, cannot be drawn into; "" when
+    // they can. The renderer goes on either way: whoever runs it decides.
+    const std::string& targetProblem() const;
 
     // The window's picture as drawn this frame, as a PNG in `folder` named by `time` (local time).
     void saveWindowPicture(const std::string& folder, const std::tm& time, int windowWidth, int windowHeight);
     // The same picture as a PNG at `path`.
     void saveWindowPng(const std::string& path, int windowWidth, int windowHeight);
 
+    // The menus' own lines over what is drawn, in window pixels from the bottom-left corner: one
+    // line at its place, bright or dim; rows with the chosen one marked; the window cleared first
+    // where nothing lies under them.
+    void drawUiLine(std::string_view line, const PlacedText& place, bool bright, int windowWidth,
+                    int windowHeight);
+    void drawUiRows(const TextRows& rows, const std::string* lines, std::size_t chosen, int windowWidth,
+                    int windowHeight);
+    void clearWindow(int windowWidth, int windowHeight);
+
     MenuScreens* menuScreens() { return screens.get(); }
     // The level's chunks in view, those drawn and their triangles, in the last playing frame.
     std::array<std::size_t, 3> levelDrawCounts() const;
-    // The Options screen's changes at once. A render scale above the one the targets were made for
-    // takes effect at the next start (false then).
-    bool setRenderScale(float scale, int targetFps);
+    // The Options screen's changes at once; a larger scale makes the scene's targets again.
+    void setRenderScale(float scale, int targetFps);
     void setFieldOfView(float fov);
     void setBrightness(float factor) { brightness = factor; }
     const Programs& getPrograms() const { return programs; }
@@ -248,6 +264,7 @@ private:
     DynamicScale dynamicScale{1.0f, 0};
     float scaleLimit = 1.0f;     // the largest render scale this quality draws at
     float allocatedScale = 1.0f; // the scale the targets were made for
+    bool crosshair = false;
     TargetLimits targetLimits;
 };
 

@@ -2,6 +2,10 @@
 
 #include "render/quality.h"
 
+// Brightness: a factor on the composition's exposure; 1 leaves the picture as designed.
+inline constexpr float minBrightness = 0.5f;
+inline constexpr float maxBrightness = 2.0f;
+
 // The renderer's switches. Five of them keep changing at run time through the keys (F1, F2, L, T, N).
 struct RendererSettings {
     bool wireframe = false;

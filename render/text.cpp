@@ -133,7 +133,7 @@ void Text::loadGlyphs() {
     for (int code = 0; code < 128; ++code) {
         const char character = static_cast<char>(code);
         if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_RENDER) != 0) {
-            std::cerr << "ERROR::FREETYPE: Failed to load Glyph '" << character << "' (" << code << ")"
+            std::cout << "ERROR::FREETYPE: Failed to load Glyph '" << character << "' (" << code << ")"
                       << std::endl;
             continue;
         }
@@ -152,7 +152,7 @@ void Text::loadGlyphs() {
         int errorLines = 0;
         for (GLenum error = glGetError(); error != GL_NO_ERROR && errorLines < maxErrorLinesPerGlyph;
              error = glGetError(), ++errorLines) {
-            std::cerr << "OpenGL error: " << error << " while loading glyph " << character << std::endl;
+            std::cout << "OpenGL error: " << error << " while loading glyph " << character << std::endl;
         }
 
         Glyph glyph;
@@ -206,7 +206,7 @@ void Text::renderText(std::shared_ptr<Shader> shader, std::string_view text, flo
             const auto byte = static_cast<unsigned char>(character);
             if (!reportedMissing[byte]) {
                 reportedMissing[byte] = true;
-                std::cerr << "Character " << character << " not found in the character map" << std::endl;
+                std::cout << "Character " << character << " not found in the character map" << std::endl;
             }
             continue;
         }

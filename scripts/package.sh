@@ -7,4 +7,7 @@ build_dir="${1:-$root/build-package}"
 "$root/scripts/setup.sh" "$build_dir" -DPELLIX_BUILD_TESTS=OFF -DPELLIX_BUILD_TOOLS=OFF
 cd "$build_dir"
 cpack -G DEB
-ls "$build_dir"/tobolt-pellix_*_amd64.deb
+package="$(ls "$build_dir"/tobolt-pellix_*_amd64.deb)"
+# Debian's check of the package: its warnings are shown, an error fails the build.
+lintian --fail-on error --tag-display-limit 0 "$package"
+echo "$package"

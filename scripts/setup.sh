@@ -13,7 +13,7 @@ packages=(
     libglfw3-dev libglew-dev libglm-dev libfreetype-dev libinih-dev libassimp-dev libbullet-dev
     libsquish-dev libmeshoptimizer-dev librecast-dev zlib1g-dev libpng-dev libgtest-dev libopenal-dev libsndfile1-dev libasound2
     libgl1-mesa-dri libgl-dev xvfb xauth xdotool x11-apps glslang-tools ffmpeg
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

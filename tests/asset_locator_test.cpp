@@ -116,45 +116,52 @@ TEST_F(AssetTree, WithoutAMarkerTheWalkReachesTheRoot) {
     EXPECT_EQ(search(deep, bare.root().substr(1) + "/top.txt"), file);
 }
 
-TEST_F(AssetTree, SeveralLevelsHoldingThePathStopTheProgramListingEveryCandidate) {
+TEST_F(AssetTree, SeveralLevelsHoldingThePathFindNothingAndTheLinesListEveryCandidate) {
     const std::string nearest = tree.write("project/build/release/bin/assets/shaders/text.frag", "a");
     const std::string middle = tree.write("project/build/assets/shaders/text.frag", "b");
     const std::string root = tree.write("project/assets/shaders/text.frag", "c");
 
-    const ProcessResult result = runInChild([&] { search(executableDir, "assets/shaders/text.frag"); });
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.output,
+    testing::internal::CaptureStdout();
+    std::vector<std::string> candidates;
+    EXPECT_EQ(searchUpward(executableDir, "assets/shaders/text.frag", candidates), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller decides what to say";
+    EXPECT_EQ(candidates, (std::vector<std::string>{nearest, middle, root}));
+    EXPECT_EQ(ambiguityText("assets/shaders/text.frag", candidates),
               "Ambiguous asset file path: 'assets/shaders/text.frag'Found this path at multiple "
               "locations. Don't know which one shall be used. Candidates are:\n"
               "  - " +
                   nearest + "\n" + "  - " + middle + "\n" + "  - " + root + "\n" +
-                  "Remove all duplicates to fix this!\n");
+                  "Remove all duplicates to fix this!");
 }
 
 TEST(LocateAsset, WalksUpFromTheRunningExecutable) {
     // This test program lives in <build>/tests: its own name is found right there.
     const std::string self = std::string(PELLIX_BINARY_DIR) + "/tests/asset_locator_test";
     ASSERT_TRUE(isReadableFile(self));
-    EXPECT_EQ(std::filesystem::canonical(locateAsset("asset_locator_test")),
+    std::string problem;
+    EXPECT_EQ(std::filesystem::canonical(locateAsset("asset_locator_test", problem)),
               std::filesystem::canonical(self));
-    EXPECT_EQ(locateAsset("assets/no/such/file.bin"), "");
+    EXPECT_EQ(locateAsset("assets/no/such/file.bin", problem), "");
+    EXPECT_EQ(problem, "");
 }
 
-TEST(LocateAsset, TypedLookupsStopWhenNothingIsFound) {
+using TypedLookup = std::string (*)(const std::string&, std::string&);
+
+TEST(LocateAsset, TypedLookupsSayWhatIsMissingToTheCaller) {
     struct Case {
-        std::string (*lookup)(const std::string&);
+        TypedLookup lookup;
         std::string expected;
     };
     const Case cases[] = {
-        {locateShaderFile, "Could not find shader file: assets/shaders/none.vert\n"},
-        {locateTextureFile, "Could not find texture file: assets/shaders/none.vert\n"},
+        {locateShaderFile, "Could not find shader file: assets/shaders/none.vert"},
+        {locateTextureFile, "Could not find texture file: assets/shaders/none.vert"},
     };
     for (const Case& c : cases) {
-        const ProcessResult result = runInChild([&] { c.lookup("assets/shaders/none.vert"); });
-        ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.output, c.expected);
+        testing::internal::CaptureStdout();
+        std::string problem;
+        EXPECT_EQ(c.lookup("assets/shaders/none.vert", problem), "");
+        EXPECT_EQ(problem, c.expected);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the caller decides what to say";
     }
 }
 
@@ -176,23 +183,24 @@ TEST(LocateAsset, ADirectoryInPlaceOfARequiredFileIsNamedAsSuch) {
     const std::string blocker = std::string(PELLIX_BINARY_DIR) + "/tests/" + relative;
     std::filesystem::create_directories(blocker);
     struct Case {
-        std::string (*lookup)(const std::string&);
+        TypedLookup lookup;
         const char* kind;
     };
     for (const Case& c : {Case{locateTextureFile, "texture"}, Case{locateShaderFile, "shader"}}) {
-        const ProcessResult result = runInChild([&] { c.lookup(relative); });
-        ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.output, std::string("Could not use ") + c.kind + " file: " + relative + ": " +
-                                     blocker + " is a directory, not a file\n");
+        std::string problem;
+        EXPECT_EQ(c.lookup(relative, problem), "");
+        EXPECT_EQ(problem, std::string("Could not use ") + c.kind + " file: " + relative + ": " + blocker +
+                               " is a directory, not a file");
     }
     std::filesystem::remove_all(std::filesystem::path(blocker).parent_path());
 }
 
 TEST(LocateAsset, TypedLookupsReturnWhatTheSearchFound) {
-    const std::string self = locateAsset("asset_locator_test");
-    EXPECT_EQ(locateShaderFile("asset_locator_test"), self);
-    EXPECT_EQ(locateTextureFile("asset_locator_test"), self);
+    std::string problem;
+    const std::string self = locateAsset("asset_locator_test", problem);
+    EXPECT_EQ(locateShaderFile("asset_locator_test", problem), self);
+    EXPECT_EQ(locateTextureFile("asset_locator_test", problem), self);
+    EXPECT_EQ(problem, "");
 }
 
 // An installed game: <prefix>/bin beside <prefix>/share/tobolt-pellix, and no project folder above.

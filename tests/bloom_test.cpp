@@ -108,14 +108,18 @@ TEST_F(BloomTest, ResizeMakesTargetsOfTheNewSizeOncePerChange) {
         << "the old targets are deleted";
 }
 
-TEST_F(BloomTest, EmptyTargetsAreReportedAndCreationGoesOn) {
+TEST_F(BloomTest, EmptyTargetsAreReportedToTheCallerAndCreationGoesOn) {
     testing::internal::CaptureStdout();
     {
         Bloom bloom(0, 0, *blurProgram, *composeProgram);
         EXPECT_NE(bloom.pingPongFramebufferId(1), 0u);
+        // The blur's targets are at least 1 x 1 (a 1-pixel window's half-size blur is not empty).
+        EXPECT_EQ(bloom.targetProblem(), "Color-Framebuffer not complete!");
+        bloom.resize(8, 8);
+        EXPECT_EQ(bloom.targetProblem(), "");
     }
-    // The blur's targets are at least 1 x 1 (a 1-pixel window's half-size blur is not empty).
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Color-Framebuffer not complete!\n");
+    // The caller decides what to say and whether to go on.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // What the driver has bound at the moment each blur pass draws.

@@ -221,4 +221,28 @@ TEST_F(VideoCapture, AVideoNameIsAlwaysAFileName) {
     }
 }
 
+// A reader that stops reading the game's output (`| head -c 1`) or a SIGPIPE sent to it stops neither
+// the game nor its video: the script plays to its end, the video is whole and the status is the run's.
+TEST_F(VideoCapture, AClosedStandardOutputStopsNeitherTheGameNorItsVideo) {
+    const auto game = sandbox(160, 100);
+    const std::string script = startScript(*game, "frames 30\n");
+    const std::string piped = game->tree.path("piped.mp4");
+    const ProcessResult result = runProcess(
+        {"/bin/bash", "-c", "\"$@\" | head -c 1 > /dev/null; echo \"status ${PIPESTATUS[0]}\"", "bash",
+         game->game, "--input_script", script, "--fixed_dt", "0.1", "--record_video", piped},
+        game->gameFolder, 8min);
+    EXPECT_EQ(result.output, "status 0\n") << result.errors;
+    EXPECT_EQ(probeVideo(piped).rfind("160,100,", 0), 0u) << probeVideo(piped);
+
+    const std::string signalled = game->tree.path("signalled.mp4");
+    auto process = game->start({"--input_script", script, "--fixed_dt", "0.1", "--record_video", signalled});
+    ASSERT_TRUE(process->waitForOutput("Recording " + signalled, 120s)) << process->outputSoFar();
+    ASSERT_EQ(::kill(process->pid(), SIGPIPE), 0);
+    const ProcessResult ended = process->finish(120s);
+    EXPECT_EQ(ended.exitStatus, 0) << ended.output << ended.errors;
+    const long frames = recordedFrames(ended.output, signalled);
+    EXPECT_GE(frames, 30) << ended.output;
+    EXPECT_EQ(probeVideo(signalled), "160,100," + std::to_string(frames));
+}
+
 } // namespace

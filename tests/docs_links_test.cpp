@@ -183,4 +183,78 @@ TEST(DocsLinks, EveryScriptTheReadmeAndDocsNameExists) {
     }
 }
 
+// --- The code map names what is there --------------------------------------------------------
+
+// Every inline code span of a Markdown text outside fenced blocks.
+std::vector<std::string> codeSpans(const std::string& markdown) {
+    std::vector<std::string> spans;
+    for (const auto& line : proseLines(markdown, false)) {
+        for (auto open = line.find('`'); open != std::string::npos;) {
+            const auto close = line.find('`', open + 1);
+            if (close == std::string::npos) {
+                break;
+            }
+            spans.push_back(line.substr(open + 1, close - open - 1));
+            open = line.find('`', close + 1);
+        }
+    }
+    return spans;
+}
+
+// The text of every source file under the code's folders of `root`, one after the other.
+std::string sourcesUnder(const fs::path& root) {
+    std::string text;
+    for (const char* folder : {"app", "audio", "framework", "level", "render", "world", "tools"}) {
+        if (!fs::exists(root / folder)) {
+            continue;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() && (extension == ".h" || extension == ".cpp")) {
+                text += readWholeFile(entry.path());
+                text += '\n';
+            }
+        }
+    }
+    return text;
+}
+
+// The spans of `markdown` that name what `root` lacks: a path (a folder, a slash, a file with its
+// extension) that is no file, or a function (`name()`, `Type::name()`) that no source declares.
+std::vector<std::string> missingCodeNames(const std::string& markdown, const fs::path& root) {
+    const std::regex path(R"(^[a-z_]+(/[A-Za-z0-9_.-]+)+\.[a-z]+$)");
+    const std::regex function(R"(^([A-Za-z_][A-Za-z0-9_]*::)*([A-Za-z_][A-Za-z0-9_]*)\(\)$)");
+    const std::string sources = sourcesUnder(root);
+    std::vector<std::string> missing;
+    for (const std::string& span : codeSpans(markdown)) {
+        std::smatch match;
+        if (std::regex_match(span, path)) {
+            if (!fs::exists(root / span)) {
+                missing.push_back(span);
+            }
+        } else if (std::regex_match(span, match, function)) {
+            const std::regex declared("\\b" + match[2].str() + "\\s*\\(");
+            if (!std::regex_search(sources, declared)) {
+                missing.push_back(span);
+            }
+        }
+    }
+    return missing;
+}
+
+TEST(CodeMap, TheCheckSeesAMissingFileAndFunction) {
+    const TempTree tree;
+    tree.write("app/real.h", "void realThing(int count);\n");
+    const std::string markdown = "See `app/real.h` and `app/gone.h`: `realThing()`, `Table::realThing()`,\n"
+                                 "`goneThing()`, `GameState::Won` and `ctest -L quick`.\n";
+    EXPECT_EQ(missingCodeNames(markdown, tree.root()),
+              (std::vector<std::string>{"app/gone.h", "goneThing()"}));
+}
+
+TEST(CodeMap, EveryFileAndFunctionTheCodeLayoutNamesExists) {
+    const fs::path root = PELLIX_SOURCE_DIR;
+    EXPECT_EQ(missingCodeNames(readWholeFile(root / "docs/code-layout.md"), root),
+              std::vector<std::string>{});
+}
+
 } // namespace

@@ -221,16 +221,18 @@ TEST(FixedAssetPathTest, ExistingPathIsKeptMissingOneIsSearchedAndUnknownOneStay
     // search from the executable's folder finds the project's copy.
     const std::string farAway =
         "../../../../../../../../../../../../../../../../../../../../assets/shaders/text.vert";
-    const std::string found = resolveFixedAssetPath(farAway);
+    std::string problem;
+    const std::string found = resolveFixedAssetPath(farAway, problem);
     EXPECT_NE(found, farAway);
     EXPECT_EQ(found, std::string(PELLIX_SOURCE_DIR) + "/assets/shaders/text.vert");
 
     // The path now found is an existing path and comes back unchanged.
-    EXPECT_EQ(resolveFixedAssetPath(found), found);
+    EXPECT_EQ(resolveFixedAssetPath(found, problem), found);
 
     // Found nowhere: the original path, so that opening it fails with the usual message.
     const std::string missing = "../../../assets/fonts/no_such_font.ttf";
-    EXPECT_EQ(resolveFixedAssetPath(missing), missing);
+    EXPECT_EQ(resolveFixedAssetPath(missing, problem), missing);
+    EXPECT_EQ(problem, "");
 }
 
 TEST(ScriptSummaryTest, NamesStatePlayTimeKeysPlaceAndThePathThere) {

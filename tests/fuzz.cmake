@@ -14,6 +14,7 @@ foreach(target dds settings input_script level)
                                ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/replay_main.cpp)
         add_test(NAME FuzzCorpus.${target}
                  COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
+        set_tests_properties(FuzzCorpus.${target} PROPERTIES LABELS quick)
     endif()
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${PELLIX_WARNINGS})

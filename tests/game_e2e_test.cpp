@@ -725,3 +725,42 @@ TEST_F(GameEndToEnd, StartingAfterAWinBeginsAFreshEscape) {
 }
 
 } // namespace
+
+namespace {
+
+// With the crosshair on, a run's picture gains a small dot at its centre.
+TEST(CrosshairInTheGame, OnItDrawsASmallDotAtTheCentre) {
+    RgbImage pictures[2];
+    for (int on = 0; on < 2; ++on) {
+        GameSandbox game(320, 200, on != 0 ? "[ui]\ncrosshair = true\n" : "");
+        game.linkAllAssets();
+        const ScreenClicks clicks = screenClicks(game.width, game.height);
+        const std::string script = game.tree.write("look.txt", clickLine(clicks.start) + "frames 3\n");
+        const std::string picture = game.tree.path("view");
+        const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05",
+                                               "--run_headless", "--filename", picture, "--mute"});
+        ASSERT_TRUE(result.exited) << result.output << result.errors;
+        EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << result.output;
+        std::string error;
+        ASSERT_TRUE(readPpm(picture + ".ppm", pictures[on], error)) << error;
+    }
+    ASSERT_EQ(pictures[0].width, pictures[1].width);
+    // The dot is far lighter than what it covers. The middle third of the picture holds only the
+    // cave (the lines of text and the map lie outside it, and may differ between two runs).
+    int changed = 0;
+    for (int y = pictures[0].height / 3; y < pictures[0].height * 2 / 3; ++y) {
+        for (int x = pictures[0].width / 3; x < pictures[0].width * 2 / 3; ++x) {
+            const std::uint8_t* off = pictures[0].pixel(x, y);
+            const std::uint8_t* on = pictures[1].pixel(x, y);
+            const int lighter = std::min({on[0] - off[0], on[1] - off[1], on[2] - off[2]});
+            if (lighter > 60) {
+                ++changed;
+                EXPECT_NEAR(x, 160, 3) << y;
+                EXPECT_NEAR(y, 100, 3) << x;
+            }
+        }
+    }
+    EXPECT_GE(changed, 4) << "a dot of at least 2 x 2 pixels";
+}
+
+} // namespace

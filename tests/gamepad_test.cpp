@@ -2,10 +2,14 @@
 // jumping, the menus and a pad that goes away, then the walk of the stick through the player step.
 #include "app/gamepad.h"
 
+#include "support/process.h"
+
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -160,6 +164,76 @@ TEST(GamepadSettingsFile, ButtonsByNameAndWrongValuesKeepTheirDefaultWithOneLine
               "ERROR: 'c.ini': [gamepad] pause = LEFT_TRIGGER is no gamepad button name; keeping START.\n"
               "ERROR: 'c.ini': [gamepad] map = b is already the button of jump; keeping BACK.\n"
               "ERROR: 'c.ini': [gamepad] dead_zone = 2 is no number from 0 to 0.9; keeping 0.2.\n");
+}
+
+TEST(GamepadMappingsFile, OneLinePerPadOfThisSystemTheLaterOneKept) {
+    GamepadMappings mappings;
+    mappings.parse("# SDL_GAMECONTROLLERCONFIG lines\n"
+                   "03000000de280000ff11000001000000,Old Name,a:b0,platform:Linux,\n"
+                   "030000005E0400008E02000010010000,Xbox Pad,a:b0,b:b1,platform:Linux,\r\n"
+                   "03000000de280000ff11000001000000,New Name,a:b1,platform:Linux,\n"
+                   "78696e70757401000000000000000000,Windows Pad,a:b0,platform:Windows,\n"
+                   "not a mapping\n"
+                   "0300000000000000000000000000000\n");
+    EXPECT_EQ(mappings.size(), 2u);
+    EXPECT_EQ(mappings.lineFor("03000000de280000ff11000001000000"),
+              "03000000de280000ff11000001000000,New Name,a:b1,platform:Linux,");
+    EXPECT_EQ(mappings.lineFor("030000005e0400008e02000010010000"),
+              "030000005E0400008E02000010010000,Xbox Pad,a:b0,b:b1,platform:Linux,");
+    EXPECT_EQ(mappings.lineFor("78696e70757401000000000000000000"), "");
+}
+
+// Only a regular file of at most 4 MiB is read: a device never ends, a FIFO would wait for a writer,
+// a folder holds no mappings. Each gets one line and start-up goes on.
+TEST(GamepadMappingsFile, WhatIsNoUsableFileGetsOneLineAndIsNeverWaitedFor) {
+    TempTree tree;
+    const std::string fifo = tree.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {"/dev/zero", "it is a character device"},
+        {fifo, "it is a FIFO"},
+        {tree.makeDirectory("folder"), "it is a directory"},
+        {tree.path("missing.txt"), "No such file or directory"},
+        {tree.write("nul.txt", std::string("0300\0\0", 6)), "it holds NUL bytes"},
+        {tree.write("large.txt", std::string(maxGamepadMappingsBytes + 1, '#')), "it is larger than 4 MiB"},
+    };
+    for (const auto& [path, why] : cases) {
+        // In a child of its own, so a read that never ends fails the test instead of hanging it.
+        ChildProcess loader([&path = path, why = why] {
+            std::ostringstream log;
+            loadGamepadMappings(path, "", log);
+            if (log.str() != "ERROR: Could not read the gamepad mappings '" + path + "' (" + why + ").\n") {
+                std::fputs(log.str().c_str(), stderr);
+                std::_Exit(1);
+            }
+        });
+        const ProcessResult result = loader.finish(std::chrono::seconds(20));
+        EXPECT_TRUE(result.exited) << path << " was waited for";
+        EXPECT_EQ(result.exitStatus, 0) << path << ": " << result.errors;
+    }
+    // Without a named file, a folder's missing gamecontrollerdb.txt is no error.
+    std::ostringstream log;
+    loadGamepadMappings("", tree.path("config"), log);
+    EXPECT_EQ(log.str(), "");
+}
+
+TEST(GamepadMappingsFile, AFileOfManyPadsIsReadInOnePass) {
+    // 60 000 pads of their own GUIDs, close to the 4 MiB limit: the window system is given none of
+    // them until one of those pads connects.
+    std::string text;
+    char line[128];
+    for (unsigned i = 0; i < 60000; ++i) {
+        std::snprintf(line, sizeof line, "0300%08x0000%016x,P,a:b0,platform:Linux,\n", i, i * 7919u);
+        text += line;
+    }
+    ASSERT_LT(text.size(), maxGamepadMappingsBytes);
+    TempTree tree;
+    const std::string path = tree.write("gamecontrollerdb.txt", text);
+    ASSERT_EQ(glfwInit(), GLFW_TRUE);
+    std::ostringstream log;
+    loadGamepadMappings("", tree.root(), log);
+    glfwTerminate();
+    EXPECT_EQ(log.str(), "Gamepad mappings read from '" + path + "': 60000 pads.\n");
 }
 
 } // namespace

@@ -129,6 +129,28 @@ private:
     GLuint framebuffer = 0;
 };
 
+// The crosshair lights its box at the window's centre and nothing else.
+TEST_F(HudOnContextTest, TheCrosshairIsADotAtTheCentre) {
+    WindowStandIn window(320, 200);
+    ASSERT_TRUE(window.complete());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const UiSize ui = hudUiSize(320, 200, 1.0f, screenFonts().standard);
+    drawCrosshair(textProgram, *text, ui, false);
+    const TextBox dot = crosshairBox(ui);
+    const std::vector<unsigned char> red = window.red();
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const bool inside = x >= dot.x && x < dot.right() && y >= dot.y && y < dot.top();
+            const int value = red[static_cast<std::size_t>(y) * 320 + x];
+            if (inside) {
+                ASSERT_GT(value, 100) << x << ", " << y;
+            } else {
+                ASSERT_EQ(value, 0) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(HudOnContextTest, PromptsShowCentredOverTheComposedPicture) {
     constexpr int width = 1040; // UI scale 0.4
     constexpr int height = 640;
@@ -348,6 +370,29 @@ TEST_F(HudOnContextTest, MinimapOverlayDrawsBlendedFilledWithoutDepthAndGivesThe
         EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), depthBefore ? GL_TRUE : GL_FALSE) << "as it was";
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The crosshair's dot sits on the window's centre at every size, on whole pixels, never vanishing.
+TEST(CrosshairPlace, ASmallDotOnTheCentreAtEverySize) {
+    for (const auto& [width, height] :
+         {std::pair{2600, 1600}, std::pair{1280, 720}, std::pair{731, 450}, std::pair{320, 200}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        UiSize ui;
+        ui.width = static_cast<float>(width);
+        ui.height = static_cast<float>(height);
+        ui.layout = std::min(ui.width / 2600.0f, ui.height / 1600.0f);
+        const TextBox dot = crosshairBox(ui);
+        EXPECT_GE(dot.width, 2.0f);
+        EXPECT_EQ(dot.width, dot.height);
+        EXPECT_LE(dot.width, 6.0f);
+        EXPECT_EQ(dot.x, std::floor(dot.x));
+        EXPECT_NEAR(dot.x + dot.width * 0.5f, width * 0.5f, 0.5f);
+        EXPECT_NEAR(dot.y + dot.height * 0.5f, height * 0.5f, 0.5f);
     }
 }
 

@@ -32,7 +32,10 @@ TEST(KeyNames, GlfwNamesInAnyCase) {
         {"SPACEX", -1},
         {"", -1},
         {"GLFW_KEY_W", -1},
-        {"F13", -1},
+        {"F13", GLFW_KEY_F13},
+        {"f25", GLFW_KEY_F25},
+        {"WORLD_1", GLFW_KEY_WORLD_1},
+        {"F26", -1},
     };
     for (const auto& [name, code] : cases) {
         EXPECT_EQ(keyCodeFromName(name), code) << name;

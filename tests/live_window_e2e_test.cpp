@@ -163,18 +163,6 @@ protected:
     std::unique_ptr<DisplayInputLock> inputLock;
 };
 
-// The tests that read the window's picture back as the X server shows it.
-class LiveWindowGrabs : public LiveWindow {
-protected:
-    void SetUp() override {
-        LiveWindow::SetUp();
-        std::string missing;
-        if (!commandsInstalled({"xwd"}, missing)) {
-            GTEST_SKIP() << missing << " is not installed";
-        }
-    }
-};
-
 // Pixels of light (text, flames) in a region, against the screens' and the cave's dark.
 int brightPixels(const RgbImage& image, int fromX, int toX) {
     int bright = 0;
@@ -186,6 +174,44 @@ int brightPixels(const RgbImage& image, int fromX, int toX) {
     }
     return bright;
 }
+
+// The tests that read the window's picture back as the X server shows it.
+class LiveWindowGrabs : public LiveWindow {
+protected:
+    void SetUp() override {
+        LiveWindow::SetUp();
+        std::string missing;
+        if (!commandsInstalled({"xwd"}, missing)) {
+            GTEST_SKIP() << missing << " is not installed";
+        }
+    }
+
+    // A still title in a 240 x 150 window, woken `pointerMoves` times by the pointer moving over it,
+    // then made 480 x 300: the picture is drawn again at the new size.
+    void expectTheStillTitleDrawnAgainAtANewSize(int pointerMoves) {
+        GameSandbox game(240, 150, "attract_idle_seconds = 0\n");
+        game.linkAllAssets();
+        auto process = game.start({"--mute"});
+        const std::string window = windowOf(*process);
+        ASSERT_FALSE(window.empty()) << process->outputSoFar();
+        const std::string picture = game.tree.path("title.xwd");
+        ASSERT_TRUE(
+            waitForPicture(*process, window, picture,
+                           [](const RgbImage& image) { return brightPixels(image, 0, image.width) > 20; }))
+            << "the title never showed\n"
+            << process->outputSoFar();
+        for (int step = 0; step < pointerMoves; ++step) {
+            xdotool({"mousemove", "--window", window, std::to_string(5 + step), "5"});
+            process->waitFor(200ms);
+        }
+        xdotool({"windowsize", "--sync", window, "480", "300"});
+        EXPECT_TRUE(waitForPicture(*process, window, picture, [](const RgbImage& image) {
+            return image.width == 480 && brightPixels(image, 250, image.width) > 20;
+        })) << "the title was not drawn again at 480 x 300";
+        const ProcessResult result = finishByKey(*process, "Escape", 60s);
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    }
+};
 
 // The "player at (x, y, z)" height of a summary line, or a huge negative value.
 double playerHeight(const std::string& output) {
@@ -400,27 +426,15 @@ TEST_F(LiveWindow, F12SavesThePictureTheWindowShowsAsAPng) {
 // The title does not draw itself again while nothing happens, but a new window size is something:
 // the title fills the window it now has, text right of where the old window ended.
 TEST_F(LiveWindowGrabs, AStillTitleIsDrawnAgainWhenTheWindowChangesSize) {
-    GameSandbox game(240, 150, "attract_idle_seconds = 0\n");
-    game.linkAllAssets();
-    auto process = game.start({"--mute"});
-    const std::string window = windowOf(*process);
-    ASSERT_FALSE(window.empty()) << process->outputSoFar();
-    const std::string picture = game.tree.path("title.xwd");
-    ASSERT_TRUE(
-        waitForPicture(*process, window, picture,
-                       [](const RgbImage& image) { return brightPixels(image, 0, image.width) > 20; }))
-        << "the title never showed\n"
-        << process->outputSoFar();
-    xdotool({"windowsize", "--sync", window, "480", "300"});
-    EXPECT_TRUE(waitForPicture(*process, window, picture, [](const RgbImage& image) {
-        return image.width == 480 && brightPixels(image, 250, image.width) > 20;
-    })) << "the title was not drawn again at 480 x 300";
-    const ProcessResult result = finishByKey(*process, "Escape", 60s);
-    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    expectTheStillTitleDrawnAgainAtANewSize(0);
 }
 
-// Left alone, the title waits for events, yet its preview still begins on time: the wait ends
-// when the preview is due. The first Escape ends the preview, the next one the game.
+// The pointer moving over a still title wakes it without a new picture; a size the driver took then
+// must not hold for the picture drawn once the window is larger.
+TEST_F(LiveWindowGrabs, AStillTitleWokenByThePointerIsDrawnAgainAtItsNewSize) {
+    expectTheStillTitleDrawnAgainAtANewSize(5);
+}
+
 TEST_F(LiveWindowGrabs, TheTitlesPreviewBeginsWhileTheTitleWaitsForInput) {
     GameSandbox game(160, 100, "attract_idle_seconds = 1\n");
     game.linkAllAssets();
@@ -490,3 +504,57 @@ TEST_F(LiveWindow, F1ShowsTheCaveInLines) {
 }
 
 } // namespace
+
+// Another program may make the window 32767 x 32767 at any moment, also in the middle of a frame that
+// draws without waiting for events: while playing, and on the title at a fixed step. Each time the
+// game says so and makes the window a size the driver can draw, and goes on.
+TEST_F(LiveWindow, AWindowMadeHugeWhileFramesRunIsMadeSmallerAndTheGameGoesOn) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"playing", clickLine(screenClicks(640, 360).start) + "frames 2\ntap F12\npress W\nwait 600\n", {}},
+        {"title at a fixed step", "tap F12\nwait 600\n", {"--fixed_dt", "0.05"}},
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        GameSandbox game(640, 360);
+        game.linkAllAssets();
+        std::vector<std::string> arguments{"--input_script", game.tree.write("run.txt", run.script)};
+        arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+        auto process = game.start(arguments);
+        const std::string window = windowOf(*process);
+        ASSERT_FALSE(window.empty()) << process->outputSoFar();
+        waitForScreenshots(*process, game.gameFolder, 1);
+        const auto madeSmaller = [](const std::string& output) {
+            std::size_t lines = 0;
+            for (const std::string& line : splitLines(output)) {
+                lines +=
+                    line.rfind("The window is 32767 x 32767, more than the graphics driver can draw", 0) == 0;
+            }
+            return lines;
+        };
+        for (std::size_t resize = 1; resize <= 3 && !process->hasEnded(); ++resize) {
+            runProcess({"/usr/bin/xdotool", "windowsize", window, "32767", "32767"}, "", 30s);
+            // Each time its own line; then the window is given its size back, so frames stay quick.
+            for (int wait = 0;
+                 wait < 600 && madeSmaller(process->outputSoFar()) < resize && !process->hasEnded(); ++wait) {
+                process->waitFor(100ms);
+            }
+            runProcess({"/usr/bin/xdotool", "windowsize", window, "640", "360"}, "", 30s);
+            process->waitFor(500ms);
+        }
+        ASSERT_FALSE(process->hasEnded()) << process->outputSoFar();
+        // Still drawing: F12 takes a picture of the window.
+        sendKeyToWindowsOf(process->pid(), "F12");
+        waitForScreenshots(*process, game.gameFolder, 2);
+        ASSERT_EQ(::kill(process->pid(), SIGTERM), 0);
+        const ProcessResult result = process->finish(120s);
+        EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.output << result.errors;
+        EXPECT_EQ(madeSmaller(result.output), 3u) << result.output;
+        EXPECT_EQ(screenshotsIn(game.gameFolder).size(), 2u) << result.output;
+        EXPECT_EQ(result.output.find("OpenGL Error"), std::string::npos) << result.output;
+    }
+}

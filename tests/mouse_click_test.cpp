@@ -33,8 +33,9 @@ const MenuScreens* clickedScreens = nullptr;
 
 void countingCallback(GLFWwindow* window, int button, int action, int /*modifiers*/) {
     ++callbackCalls;
-    screenClick(window, button, action,
-                ScreenClickTarget{clickedScreens, sessionState.gameState, windowWidth, windowHeight, inputState});
+    screenClick(
+        window, button, action,
+        ScreenClickTarget{clickedScreens, sessionState.gameState, windowWidth, windowHeight, inputState});
 }
 
 class RealClickTest : public testing::Test {

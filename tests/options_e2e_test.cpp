@@ -230,4 +230,24 @@ TEST_F(OptionsScreen, ChangesMadeFromTheTitleAreKeptForTheNextStart) {
     }
 }
 
+// The render scale only sizes the scene's targets: raised in Options, the next frame is drawn at it.
+TEST_F(OptionsScreen, ARaisedRenderScaleAppliesAtOnce) {
+    const std::string renderer =
+        game.tree.write("fast.ini", "[renderer]\nquality = fast\nrender_scale = 0.25\ntarget_fps = 0\n");
+    auto process = game.start({"--init_renderer", renderer});
+    const std::string window = windowOf(*process);
+    ASSERT_TRUE(titleShown(*process, window));
+    keys(window, {"Down", "Down", "Return"});
+    keys(window, "Down", RenderScaleRow);
+    keys(window, {"Right", "Right", "Escape"});
+    ASSERT_TRUE(process->waitForOutput("render scale 0.35", 30s)) << process->outputSoFar();
+    keys(window, {"Escape"});
+    const ProcessResult result = process->finish(60s);
+    EXPECT_NE(result.output.find("Picture: quality fast, render scale 0.25 (160 x 100)"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Picture: quality fast, render scale 0.35 (224 x 140)"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("next start"), std::string::npos) << result.output;
+}
+
 } // namespace

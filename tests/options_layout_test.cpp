@@ -36,8 +36,9 @@ TEST_P(OptionsLayoutAt, RowsKeepTheFloorScrollToTheChosenAndNothingOverlaps) {
     const FaceMetrics& metrics = screenFonts().standard;
     const float cap = capHeight(metrics);
     OptionsScreen screen;
-    OptionValues values;
-    values.window = {false, c.width, c.height};
+    GameSettings values;
+    values.window.width = c.width;
+    values.window.height = c.height;
     screen.open(values);
     for (std::size_t chosen : {std::size_t{0}, OptionsScreen::rowCount / 2, OptionsScreen::rowCount - 1}) {
         const OptionsLayout layout = optionsLayout(metrics, w, h, c.textScale, &screen.rowText(0),

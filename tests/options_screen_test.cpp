@@ -34,8 +34,8 @@ void down(OptionsScreen& screen, int rows) {
 
 TEST(OptionsRows, StepsChangeValuesWithinTheirRangeAndHandOutEachChangeOnce) {
     OptionsScreen screen;
-    OptionValues values;
-    values.renderScale = 0.3f;
+    GameSettings values;
+    values.renderer.renderScale = 0.3f;
     screen.open(values);
     down(screen, RenderScaleRow);
     press(screen, GLFW_KEY_LEFT);
@@ -51,13 +51,13 @@ TEST(OptionsRows, StepsChangeValuesWithinTheirRangeAndHandOutEachChangeOnce) {
                                         "camera.sensitivity=0.080", "camera.shake=half", "camera.shake=off",
                                         "camera.shake=full"}));
     EXPECT_TRUE(changesOf(screen).empty());
-    EXPECT_EQ(screen.values().renderScale, 0.25f);
+    EXPECT_EQ(screen.values().renderer.renderScale, 0.25f);
     EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.25");
 }
 
 TEST(OptionsRows, AKeyRowTakesTheNextKeyOrRefusesItWithTheReason) {
     OptionsScreen screen;
-    screen.open(OptionValues{});
+    screen.open(GameSettings{});
     const int jumpRow = FirstKeyRow + 4;
     down(screen, jumpRow);
     ASSERT_NE(screen.rowText(jumpRow).find("jump"), std::string::npos) << screen.rowText(jumpRow);
@@ -92,12 +92,12 @@ TEST(OptionsRows, AKeyRowTakesTheNextKeyOrRefusesItWithTheReason) {
 
 TEST(OptionsRows, ThePadMovesChoosesAndGoesBack) {
     OptionsScreen screen;
-    screen.open(OptionValues{});
+    screen.open(GameSettings{});
     for (std::size_t i = 0; i < InvertYRow; ++i) {
         screen.move(MenuMove::Down);
     }
     screen.move(MenuMove::Accept);
-    EXPECT_TRUE(screen.values().invertY);
+    EXPECT_TRUE(screen.values().camera.invertY);
     for (std::size_t i = 0; i <= InvertYRow; ++i) {
         screen.move(MenuMove::Up); // the last wraps to Back
     }
@@ -111,7 +111,7 @@ TEST(OptionsRows, PictureAndComfortRowsStepWithinTheirBounds) {
     struct Case {
         const char* what;
         std::size_t row;
-        void (*setup)(OptionValues&);
+        void (*setup)(GameSettings&);
         int key;
         int presses;
         std::vector<std::string> changes;
@@ -120,91 +120,91 @@ TEST(OptionsRows, PictureAndComfortRowsStepWithinTheirBounds) {
     const Case cases[] = {
         {"target up to its last choice",
          TargetFpsRow,
-         [](OptionValues& v) { v.targetFps = 30; },
+         [](GameSettings& v) { v.renderer.targetFps = 30; },
          GLFW_KEY_RIGHT,
          3,
          {"renderer.target_fps=45", "renderer.target_fps=60", "renderer.target_fps=60"},
          "Target frame rate (fast)   60"},
         {"target down to off",
          TargetFpsRow,
-         [](OptionValues& v) { v.targetFps = 20; },
+         [](GameSettings& v) { v.renderer.targetFps = 20; },
          GLFW_KEY_LEFT,
          2,
          {"renderer.target_fps=0", "renderer.target_fps=0"},
          "Target frame rate (fast)   off"},
         {"brightness a step up",
          BrightnessRow,
-         [](OptionValues&) {},
+         [](GameSettings&) {},
          GLFW_KEY_RIGHT,
          1,
          {"renderer.brightness=1.1"},
          "Brightness   1.1"},
         {"brightness not past 2",
          BrightnessRow,
-         [](OptionValues& v) { v.brightness = 1.95f; },
+         [](GameSettings& v) { v.renderer.brightness = 1.95f; },
          GLFW_KEY_RIGHT,
          2,
          {"renderer.brightness=2.0", "renderer.brightness=2.0"},
          "Brightness   2.0"},
         {"brightness not below 0.5",
          BrightnessRow,
-         [](OptionValues& v) { v.brightness = 0.5f; },
+         [](GameSettings& v) { v.renderer.brightness = 0.5f; },
          GLFW_KEY_LEFT,
          1,
          {"renderer.brightness=0.5"},
          "Brightness   0.5"},
         {"vsync off and on",
          VsyncRow,
-         [](OptionValues&) {},
+         [](GameSettings&) {},
          GLFW_KEY_RIGHT,
          2,
          {"window.vsync=false", "window.vsync=true"},
          "Vsync   on"},
         {"frame cap from off",
          FrameCapRow,
-         [](OptionValues&) {},
+         [](GameSettings&) {},
          GLFW_KEY_RIGHT,
          2,
          {"window.max_fps=30", "window.max_fps=60"},
          "Frame cap   60 fps"},
         {"frame cap from a value of the file's own",
          FrameCapRow,
-         [](OptionValues& v) { v.maxFps = 75; },
+         [](GameSettings& v) { v.window.maxFps = 75; },
          GLFW_KEY_LEFT,
          1,
          {"window.max_fps=60"},
          "Frame cap   60 fps"},
         {"frame cap not past 240",
          FrameCapRow,
-         [](OptionValues& v) { v.maxFps = 240; },
+         [](GameSettings& v) { v.window.maxFps = 240; },
          GLFW_KEY_RIGHT,
          1,
          {"window.max_fps=240"},
          "Frame cap   240 fps"},
         {"text size up",
          TextSizeRow,
-         [](OptionValues&) {},
+         [](GameSettings&) {},
          GLFW_KEY_RIGHT,
          1,
          {"ui.text_scale=1.25"},
          "Text size   1.25"},
         {"text size not below 0.75",
          TextSizeRow,
-         [](OptionValues&) {},
+         [](GameSettings&) {},
          GLFW_KEY_LEFT,
          2,
          {"ui.text_scale=0.75", "ui.text_scale=0.75"},
          "Text size   0.75"},
         {"text size not past 2",
          TextSizeRow,
-         [](OptionValues& v) { v.textScale = 2.0f; },
+         [](GameSettings& v) { v.window.textScale = 2.0f; },
          GLFW_KEY_RIGHT,
          1,
          {"ui.text_scale=2.00"},
          "Text size   2.00"},
         {"captions off",
          CaptionsRow,
-         [](OptionValues&) {},
+         [](GameSettings&) {},
          GLFW_KEY_ENTER,
          1,
          {"ui.captions=false"},
@@ -212,7 +212,7 @@ TEST(OptionsRows, PictureAndComfortRowsStepWithinTheirBounds) {
     };
     for (const Case& c : cases) {
         OptionsScreen screen;
-        OptionValues values;
+        GameSettings values;
         c.setup(values);
         screen.open(values);
         down(screen, static_cast<int>(c.row));
@@ -266,17 +266,24 @@ TEST(WindowConfirmTimer, CountsTenRealSecondsThenExpires) {
     EXPECT_FALSE(confirm.expired(500.0));
 }
 
-OptionValues windowed(int width, int height) {
-    OptionValues values;
-    values.window = {false, width, height};
-    values.screenWidth = 1920;
-    values.screenHeight = 1200;
+GameSettings windowed(int width, int height) {
+    GameSettings values;
+    values.window.fullscreen = false;
+    values.window.width = width;
+    values.window.height = height;
     return values;
+}
+
+OptionsContext screen1920x1200() {
+    OptionsContext context;
+    context.screenWidth = 1920;
+    context.screenHeight = 1200;
+    return context;
 }
 
 TEST(WindowConfirmRows, AWindowChangeIsKeptOnlyWhenConfirmed) {
     OptionsScreen screen;
-    screen.open(windowed(640, 400));
+    screen.open(windowed(640, 400), screen1920x1200());
     screen.tick(50.0);
     down(screen, WindowSizeRow);
     press(screen, GLFW_KEY_RIGHT);
@@ -313,7 +320,7 @@ TEST(WindowConfirmRows, AWindowChangeIsKeptOnlyWhenConfirmed) {
 
 TEST(WindowConfirmRows, EscapeRevertsAndLeavesTheScreenOpen) {
     OptionsScreen screen;
-    screen.open(windowed(800, 450));
+    screen.open(windowed(800, 450), screen1920x1200());
     screen.tick(10.0);
     down(screen, FullscreenRow);
     press(screen, GLFW_KEY_ENTER);
@@ -337,7 +344,7 @@ TEST(WindowConfirmRows, EscapeRevertsAndLeavesTheScreenOpen) {
     EXPECT_EQ(changesOf(screen), (std::vector<std::string>{"window.width=960", "window.height=540"}));
     EXPECT_EQ(screen.rowText(WindowSizeRow), "Window size   960 x 540 (when windowed)");
     // Revert chosen with the arrows and Enter.
-    screen.open(windowed(800, 450));
+    screen.open(windowed(800, 450), screen1920x1200());
     down(screen, WindowSizeRow);
     press(screen, GLFW_KEY_RIGHT);
     EXPECT_TRUE(screen.confirming());
@@ -391,6 +398,77 @@ TEST(MenuFocusMoves, ArrowsAndThePadReachEveryButtonAndBackLeavesTheRunsScreens)
     input = InputState{};
     EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Back, input, 1), MenuFocus::Nothing)
         << "the title has nowhere to go back to";
+}
+
+} // namespace
+
+namespace {
+
+// Every change is handed out, however many come before they are taken.
+TEST(OptionsRows, EveryChangeOfABurstIsHandedOut) {
+    OptionsScreen screen;
+    GameSettings values;
+    values.renderer.brightness = 0.8f;
+    screen.open(values);
+    down(screen, static_cast<int>(BrightnessRow));
+    for (int i = 0; i < 12; ++i) {
+        press(screen, GLFW_KEY_RIGHT);
+    }
+    const std::vector<std::string> changes = changesOf(screen);
+    ASSERT_EQ(changes.size(), 12u);
+    EXPECT_EQ(changes.back(), "renderer.brightness=2.0");
+    EXPECT_EQ(screen.rowText(BrightnessRow), "Brightness   2.0");
+}
+
+// The keys past F12 and the two of non-US layouts are bound, kept by name and read back.
+TEST(OptionsRows, EveryKeyTheWindowSystemNamesIsKeptByName) {
+    std::vector<int> codes = {GLFW_KEY_WORLD_1, GLFW_KEY_WORLD_2};
+    for (int code = GLFW_KEY_F13; code <= GLFW_KEY_F25; ++code) {
+        codes.push_back(code);
+    }
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        OptionsScreen screen;
+        screen.open(GameSettings{});
+        down(screen, static_cast<int>(FirstKeyRow));
+        press(screen, GLFW_KEY_ENTER);
+        press(screen, code);
+        const std::vector<std::string> changes = changesOf(screen);
+        ASSERT_EQ(changes.size(), 1u);
+        const std::string name = changes[0].substr(changes[0].find('=') + 1);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(keyCodeFromName(name), code);
+        EXPECT_EQ(screen.rowText(FirstKeyRow), "Key: walk forward (held)   " + name);
+    }
+}
+
+// A row that cannot apply at once says so beside its value; the Sound rows say when there is no device.
+TEST(OptionsRows, RowsSayWhatOnlyTheNextStartOrNoSoundDeviceBrings) {
+    OptionsContext context;
+    context.soundDevice = false;
+    OptionsScreen screen;
+    GameSettings values;
+    values.renderer.renderScale = 0.5f;
+    screen.open(values, context);
+    EXPECT_EQ(screen.rowText(QualityRow), "Picture quality   auto (next start)");
+    down(screen, static_cast<int>(RenderScaleRow));
+    press(screen, GLFW_KEY_RIGHT);
+    EXPECT_EQ(screen.rowText(RenderScaleRow), "Render scale (fast)   0.55") << "applies at once";
+    EXPECT_EQ(screen.rowText(MasterRow), "Master volume   100% (no sound device)");
+    EXPECT_EQ(screen.rowText(MuteRow), "Mute   off (no sound device)");
+    screen.open(values);
+    EXPECT_EQ(screen.rowText(MasterRow), "Master volume   100%");
+}
+
+// The crosshair is one row of the window file's [ui], off until the player turns it on.
+TEST(OptionsRows, TheCrosshairIsARowOffByDefault) {
+    OptionsScreen screen;
+    screen.open(GameSettings{});
+    EXPECT_EQ(screen.rowText(CrosshairRow), "Crosshair   off");
+    down(screen, static_cast<int>(CrosshairRow));
+    press(screen, GLFW_KEY_ENTER);
+    EXPECT_EQ(changesOf(screen), (std::vector<std::string>{"ui.crosshair=true"}));
+    EXPECT_TRUE(screen.values().window.crosshair);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
     if (fs::exists(fs::temp_directory_path().parent_path() / "CMakeLists.txt")) {
         GTEST_SKIP() << "the temporary folder lies in a project tree, where the game would search it";
     }
-    ASSERT_TRUE(commandsInstalled({"cpack", "dpkg-deb", "dpkg-shlibdeps", "file"}, missing))
+    ASSERT_TRUE(commandsInstalled({"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "lintian"}, missing))
         << missing << " is missing: scripts/setup.sh installs it";
     TempTree tree;
 
@@ -60,6 +60,14 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
     const std::vector<std::string> packages = filesNamed(out, "tobolt-pellix_", "_amd64.deb");
     ASSERT_EQ(packages.size(), 1u) << result.output;
     const std::string package = packages.front();
+
+    // Debian's own check of a package: no error.
+    const ProcessResult lintian =
+        runProcess({"/usr/bin/env", "lintian", "--tag-display-limit", "0", package}, out, 10min);
+    for (const std::string& line : splitLines(lintian.output)) {
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+    }
+    EXPECT_NE(lintian.exitStatus, 2) << lintian.output << lintian.errors;
 
     auto field = [&](const char* name) {
         return trimmed(runProcess({"/usr/bin/env", "dpkg-deb", "-f", package, name}, out).output);
@@ -76,7 +84,8 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
     const std::string share = root + "/usr/share";
     const std::string metainfo = share + "/metainfo/" + appId + ".metainfo.xml";
     for (const std::string& file :
-         {root + "/usr/bin/tobolt-pellix", share + "/tobolt-pellix/shaders/procedural.frag",
+         {root + "/usr/games/tobolt-pellix", share + "/doc/tobolt-pellix/copyright",
+          share + "/tobolt-pellix/shaders/procedural.frag",
           share + "/tobolt-pellix/settings/window_pellix.ini", share + "/tobolt-pellix/demos/escape.txt",
           share + "/tobolt-pellix/fonts/edo.ttf.copyright", share + "/applications/" + appId + ".desktop",
           metainfo, share + "/icons/hicolor/256x256/apps/" + appId + ".png",
@@ -93,13 +102,13 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
     EXPECT_EQ(changelog.output.rfind("tobolt-pellix (" + version + ")", 0), 0u) << changelog.output;
     // No debugging symbols in the packaged executable.
     const ProcessResult sections =
-        runProcess({"/usr/bin/env", "readelf", "-S", root + "/usr/bin/tobolt-pellix"}, out);
+        runProcess({"/usr/bin/env", "readelf", "-S", root + "/usr/games/tobolt-pellix"}, out);
     ASSERT_EQ(sections.exitStatus, 0) << sections.errors;
     EXPECT_EQ(sections.output.find(".symtab"), std::string::npos);
 
     // From a working folder that has nothing to do with the game or its sources.
     const std::string work = tree.makeDirectory("work");
-    const std::string game = root + "/usr/bin/tobolt-pellix";
+    const std::string game = root + "/usr/games/tobolt-pellix";
     const std::string openLog = tree.path("opened.txt");
     const std::vector<std::string> environment = {
         "HOME=" + tree.makeDirectory("home"),
@@ -147,6 +156,28 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
         EXPECT_FALSE(fs::exists(work + "/escape.mp4"));
     }
 
+    // An installed file gone missing is missing where the game keeps it: a tree of the source layout
+    // planted around the working folder is never opened in its place.
+    const std::string planted = tree.makeDirectory("plant/a/b/c");
+    for (const char* file : {"fonts/calibril.ttf", "meshes/tobolt.dae"}) {
+        tree.write(std::string("plant/assets/") + file, "planted");
+    }
+    fs::copy_file(work + "/small.ini", planted + "/small.ini");
+    fs::copy_file(work + "/look.txt", planted + "/look.txt");
+    const std::vector<std::string> plantedRun = {game,         "--init_window", "small.ini",      "--mute",
+                                                 "--fixed_dt", "0.25",          "--input_script", "look.txt"};
+    fs::remove(share + "/tobolt-pellix/meshes/tobolt.dae");
+    result = runProcess(plantedRun, planted, 5min, environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    EXPECT_NE(result.output.find("Could not load '" + share + "/tobolt-pellix/meshes/tobolt.dae'"),
+              std::string::npos)
+        << result.output;
+    fs::remove(share + "/tobolt-pellix/fonts/calibril.ttf");
+    result = runProcess(plantedRun, planted, 5min, environment);
+    EXPECT_NE(result.exitStatus, 0) << result.output;
+    EXPECT_NE(result.output.find(share + "/tobolt-pellix/fonts/calibril.ttf"), std::string::npos)
+        << result.output;
+
     // Every file the runs opened: the game's own under the unpacked tree, nothing of the sources.
     const std::vector<std::string> opened = splitLines(readWholeFile(openLog));
     auto openedUnder = [&](const std::string& folder) {
@@ -160,6 +191,7 @@ TEST(DebianPackage, TheUnpackedGameRunsFromAnywhereOnItsOwnFiles) {
     for (const std::string& path : opened) {
         EXPECT_NE(path.rfind(sources, 0), 0u) << "read from the source tree: " << path;
         EXPECT_EQ(path.find("assets/"), std::string::npos) << "a path of the source layout: " << path;
+        EXPECT_EQ(path.find("/plant/"), std::string::npos) << "a planted file: " << path;
     }
 }
 

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include <random>
 
 #include <cstdlib>
 #include <filesystem>
@@ -209,6 +212,107 @@ TEST(WholeFileWrite, AKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         const std::string text = readWholeFile(path);
         ASSERT_TRUE(text == a || text == b) << "round " << round << ": " << text.size() << " bytes";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The shipped file and the player's copy go through the one settings reader: the same size cap and
+// line checks, whichever file it is.
+TEST(OneSettingsReader, TheShippedFileAndThePlayersAreCheckedAlike) {
+    TempTree tree;
+    const std::string shipped = tree.write("shipped/window.ini", "[window]\n# " + std::string(300, '-') +
+                                                                     " width = 400\nheight = 700\n");
+    PlayerSettings own(tree.path("config"));
+    std::ostringstream log;
+    const INIReader reader = own.open(SettingsFile::Window, shipped, "", log);
+    EXPECT_EQ(log.str(),
+              "ERROR: " + shipped + ": line 2 is longer than 199 bytes; the whole line is ignored.\n");
+    std::ostringstream report;
+    EXPECT_EQ(readWindowSettings(reader, report).width, 2600) << "the comment's tail is no setting";
+    EXPECT_EQ(readWindowSettings(reader, report).height, 700);
+
+    // Over a mebibyte: not read, shipped or the player's; the player's is moved aside.
+    const std::string huge = "[window]\nwidth = 640\n" + std::string(1 << 20, '\n');
+    tree.write("shipped/window.ini", huge);
+    std::ostringstream tooLarge;
+    EXPECT_EQ(readWindowSettings(own.open(SettingsFile::Window, shipped, "", tooLarge), report).width, 2600);
+    EXPECT_EQ(tooLarge.str(), "ERROR: Failed to load '" + shipped +
+                                  "': it is larger than 1 MiB. Using default values instead.\n");
+    tree.write("shipped/window.ini", "[window]\n");
+    tree.write("config/window.ini", huge);
+    std::ostringstream playerLog;
+    EXPECT_EQ(readWindowSettings(own.open(SettingsFile::Window, shipped, "", playerLog), report).width, 2600);
+    const std::string line = playerLog.str();
+    EXPECT_NE(line.find("it is larger than 1 MiB"), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_TRUE(fs::exists(tree.path("config/window.ini.broken")));
+    EXPECT_FALSE(fs::exists(tree.path("config/window.ini")));
+}
+
+// A FIFO named as a settings file is not waited on.
+TEST(OneSettingsReader, AFifoIsRefusedWithoutWaiting) {
+    TempTree tree;
+    const std::string fifo = tree.path("pipe.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string raw, why;
+    EXPECT_FALSE(loadSettingsFile(fifo, raw, why));
+    EXPECT_EQ(why, "it is no regular file");
+}
+
+SettingEntries entriesOf(const std::string& text) {
+    SettingEntries entries;
+    parseSettingEntries(checkSettingsText(text).text, entries);
+    return entries;
+}
+
+std::string entryList(const SettingEntries& entries) {
+    std::string list;
+    for (const SettingEntry& entry : entries) {
+        list += "[" + entry.section + "] '" + entry.key + "' = '" + entry.value + "'\n";
+    }
+    return list;
+}
+
+// Whatever the reader takes from a player's file is written so that it reads back the same, and the
+// file written is one the reader takes whole: random texts of the characters that mean something to
+// it, and the cases that broke before.
+TEST(SettingsRoundTrip, WhatIsReadIsWrittenSoItReadsBackEqual) {
+    std::vector<std::string> texts = {
+        "[window]\ntitle=" + std::string(192, 'x') + "\n", // 198 bytes: the spaces took it to 200
+        "[controls]\n" + std::string(49, 'k') + " = a\n   " + std::string(150, 'v') + " width = 400\n",
+        "\xEF\xBB\xBF[window]\nwidth = 640\n",
+        "=5\n[a]\n = b\n",
+        "[s]\nk = v ; comment\nk2 = ;x\n",
+    };
+    std::mt19937 random(20270104);
+    const std::string alphabet = "ab=:;#[] \t\r\n\n\nxy";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 120);
+        for (int c = 0; c < length; ++c) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        if (random() % 8 == 0) {
+            text += "\n[w]\n" + std::string(random() % 20, 'k') + "=" +
+                    std::string(170 + random() % 40, 'v') + "\n";
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const SettingEntries read = entriesOf(text);
+        const std::string written = settingEntriesText(read);
+        const CheckedSettingsText again = checkSettingsText(written);
+        ASSERT_TRUE(again.refused.empty()) << again.firstProblem << "\nwritten:\n" << written;
+        SettingEntries back;
+        ASSERT_EQ(parseSettingEntries(again.text, back), 0) << written;
+        ASSERT_EQ(entryList(back), entryList(read)) << "from:\n" << text << "\nwritten:\n" << written;
+    }
+    // The indented line under the long key is refused, not joined to its value.
+    EXPECT_EQ(entryList(entriesOf(texts[1])), "[controls] '" + std::string(49, 'k') + "' = 'a'\n");
+    // The byte-order mark is no part of the first line.
+    EXPECT_EQ(entryList(entriesOf(texts[2])), "[window] 'width' = '640'\n");
 }
 
 } // namespace

@@ -44,6 +44,22 @@ bool anyBrokenFile(const std::string& folder) {
     return false;
 }
 
+// Removes what a save killed before its rename left of `file`: its temporary files, named
+// NAME.XXXXXX. Whether there were any.
+bool removeTemporaryFiles(const std::string& file) {
+    const fs::path path(file);
+    const std::string prefix = path.filename().string() + ".";
+    bool removed = false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0 && name != prefix + "broken") {
+            removed = fs::remove(entry.path(), error) || removed;
+        }
+    }
+    return removed;
+}
+
 // Changes of files in a folder, counted from the moment the object is made.
 class FileEvents {
 public:
@@ -146,10 +162,10 @@ TEST(SavingKilled, TheRealGameKilledWhileSavingSettingsLeavesTheOldOrTheNewFile)
         EXPECT_EQ(wholeVersions.count(left), 1u) << "a torn file:\n" << left;
         EXPECT_FALSE(anyBrokenFile(folder));
         seen.insert(left);
-        // The temporary file is there between its making and its rename: the kill came inside a save.
-        if (fs::exists(file + ".tmp")) {
+        // The temporary file (NAME.XXXXXX, a name of its own for each save) is there between its
+        // making and its rename: the kill came inside a save.
+        if (removeTemporaryFiles(file)) {
             ++insideSave;
-            fs::remove(file + ".tmp");
         }
     }
     EXPECT_GE(seen.size(), 2u) << "the kills came while the game was changing the file";
@@ -210,8 +226,7 @@ TEST(SavingKilled, TheRealGameKilledWhileRecordingAnEscapeLeavesTheOldOrTheNewRe
             EXPECT_LT(std::stod(left[0]), 150.0) << left[0];
             EXPECT_EQ(left[1] + "\n", before);
         }
-        std::error_code ignored;
-        fs::remove(records + ".tmp", ignored);
+        removeTemporaryFiles(records);
         ChildProcess reading({game.game, "--input_script", game.tree.write("read.txt", "frames 2\n"),
                               "--mute", "--records", records},
                              game.gameFolder, environment);

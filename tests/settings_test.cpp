@@ -1,9 +1,14 @@
 #include "app/key_bindings.h"
+#include "app/options_screen.h"
+#include "app/player_settings.h"
 #include "app/settings.h"
+#include "app/settings_table.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <tuple>
@@ -155,6 +160,8 @@ TEST_F(SettingsText, UnusableValuesAreReportedAndReplacedByTheirDefaults) {
         {"fov = 1e-40", "fov = 1e-40" + fovRule, fov, 60.0f},
         {"fov = nan", "fov = nan is not a finite single-precision number. Using the default 60", fov, 60.0f},
         {"near = 0", "near = 0 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
+        // Above 0 as a double, 0 as the float the camera keeps.
+        {"near = 2e-99", "near = 2e-99 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
         {"near = -1", "near = -1 is not a distance above 0. Using the default 0.1", nearPlane, 0.1f},
         {"near = 1e39", "near = 1e39 is not a finite single-precision number. Using the default 0.1",
          nearPlane, 0.1f},
@@ -372,22 +379,26 @@ TEST_F(SettingsText, AVolumeOutsideZeroToOneIsRefusedWithOneLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"[audio]\nmaster_volume = 1.5\n",
-         "ERROR: Ignoring master_volume '1.5': it needs a number from 0 to 1.\n"},
+        {"[audio]\nmaster_volume = 1.5\n", "ERROR: assets/settings/audio_standard.ini: master_volume = 1.5 "
+                                           "is not a volume from 0 to 1. Using the default 1 instead.\n"},
         {"[audio]\neffects_volume = -0.1\n",
-         "ERROR: Ignoring effects_volume '-0.1': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: effects_volume = -0.1 is not a volume from 0 to 1. "
+         "Using the default 1 instead.\n"},
         {"[audio]\nambience_volume = 2e0 please\n",
-         "ERROR: Ignoring ambience_volume '2e0 please': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: ambience_volume = 2e0 please is not a volume from 0 to "
+         "1. Using the default 1 instead.\n"},
         // No finite number is no volume either.
-        {"[audio]\nmaster_volume = inf\n",
-         "ERROR: Ignoring master_volume 'inf': it needs a number from 0 to 1.\n"},
-        {"[audio]\neffects_volume = nan\n",
-         "ERROR: Ignoring effects_volume 'nan': it needs a number from 0 to 1.\n"},
+        {"[audio]\nmaster_volume = inf\n", "ERROR: assets/settings/audio_standard.ini: master_volume = inf "
+                                           "is not a volume from 0 to 1. Using the default 1 instead.\n"},
+        {"[audio]\neffects_volume = nan\n", "ERROR: assets/settings/audio_standard.ini: effects_volume = nan "
+                                            "is not a volume from 0 to 1. Using the default 1 instead.\n"},
         {"[audio]\nambience_volume = 1e39\n",
-         "ERROR: Ignoring ambience_volume '1e39': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: ambience_volume = 1e39 is not a volume from 0 to 1. "
+         "Using the default 1 instead.\n"},
         // Bytes that would drive the terminal are shown, not sent.
         {"[audio]\nmaster_volume = 7\x1b[2J\x07\n",
-         "ERROR: Ignoring master_volume '7\\x1B[2J\\x07': it needs a number from 0 to 1.\n"},
+         "ERROR: assets/settings/audio_standard.ini: master_volume = 7\\x1B[2J\\x07 is not a volume from 0 "
+         "to 1. Using the default 1 instead.\n"},
         // The ends of the range are fine, and a value that does not convert keeps its default silently.
         {"[audio]\nmaster_volume = 0\neffects_volume = 1\nambience_volume = loud\n", ""},
     };
@@ -679,6 +690,12 @@ TEST(CommandLine, AFixedStepMustBeAPositiveNumberOfSeconds) {
                       "': it needs a positive number of seconds, at least 0.000001.\n");
         EXPECT_FALSE(options.fixedDtGiven);
     }
+    // Control bytes in the value are shown escaped, never sent to the terminal as they are.
+    testing::internal::CaptureStdout();
+    parse({"--fixed_dt", "\x1b[2J\x07\r0.1"});
+    const std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line.find_first_of("\x1b\x07\r"), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("ERROR: Ignoring --fixed_dt '", 0), 0u) << line;
     const std::pair<const char*, float> good[] = {{"0.000001", 1e-6f}, {"1e-6", 1e-6f}, {"0.25", 0.25f}};
     for (const auto& [value, seconds] : good) {
         SCOPED_TRACE(value);
@@ -790,6 +807,141 @@ TEST(CommandLine, HelpDescriptionsStartInOneColumnPerBlock) {
         ++rows;
     }
     EXPECT_GT(rows, 35);
+}
+
+} // namespace
+
+namespace {
+
+// A value of the row other than its default that its file can hold and its kept form writes
+// exactly, as the file would write it.
+std::string sampleText(const SettingRow& row) {
+    GameSettings settings;
+    const double standard = row.get != nullptr ? row.get(settings) : 0.0;
+    switch (row.type) {
+    case SettingType::Flag:
+        return standard != 0.0 ? "false" : "true";
+    case SettingType::Words:
+        return "Cave Run";
+    case SettingType::Choice:
+        for (std::size_t i = 0; i < row.count; ++i) {
+            if (row.values[i] != standard) {
+                return row.names[i];
+            }
+        }
+        return "";
+    case SettingType::Key:
+        return "F13";
+    case SettingType::PadButton:
+        return "Y";
+    case SettingType::Whole:
+    case SettingType::Real:
+        break;
+    }
+    for (const double candidate : {standard * 0.5, standard + 1.0, standard - 1.0, 0.5, 2.0}) {
+        const bool inRange =
+            row.range == nullptr || (candidate >= row.range->low && candidate <= row.range->high &&
+                                     !(row.range->lowOpen && candidate == row.range->low));
+        if (candidate == standard || !inRange) {
+            continue;
+        }
+        row.set(settings, candidate);
+        const std::string text = settingText(row, settings);
+        if (std::strtod(text.c_str(), nullptr) == row.get(settings)) {
+            return text;
+        }
+    }
+    return "";
+}
+
+// One row read from a file that holds only it.
+GameSettings readRowFile(const SettingRow& row, const std::string& text, std::ostream& report) {
+    const std::string content =
+        "[" + std::string(row.section) + "]\n" + settingKey(row) + " = " + text + "\n";
+    const INIReader reader(content.data(), content.size());
+    GameSettings settings;
+    readSettingsFile(row.file, reader, "row.ini", report, settings);
+    return settings;
+}
+
+std::string valueOf(const SettingRow& row, const GameSettings& settings) {
+    return settingText(row, settings);
+}
+
+// Every setting is one row: read from its file, shown in --help at its default, on the Options
+// screen where it has a label, and kept in the player's file and read back to the same value.
+TEST(SettingsTable, EveryRowIsReadShownInHelpAndOptionsAndKeptAndReadBack) {
+    const std::string help = helpText();
+    const GameSettings defaults;
+    TempTree tree;
+    for (const SettingRow& row : settingRows()) {
+        const std::string key = settingKey(row);
+        SCOPED_TRACE(std::string(row.section) + "." + key);
+        EXPECT_NE(help.find(key + " = " + settingDefaultText(row, defaults)), std::string::npos);
+        if (*row.label != '\0' || row.kind == OptionKind::Key) {
+            EXPECT_LT(optionRowOf(row.section, key.c_str()), BackRow) << "shown in Options";
+        }
+        EXPECT_EQ(row.kind == OptionKind::Hidden, optionRowOf(row.section, key.c_str()) == optionRowCount());
+
+        const std::string sample = sampleText(row);
+        ASSERT_FALSE(sample.empty());
+        std::ostringstream report;
+        const GameSettings read = readRowFile(row, sample, report);
+        EXPECT_EQ(report.str(), "");
+        EXPECT_EQ(valueOf(row, read), sample) << "read";
+        EXPECT_NE(valueOf(row, read), valueOf(row, defaults));
+
+        PlayerSettings own(tree.path("config"));
+        std::ostringstream log;
+        own.open(row.file, settingsFilePath(row.file), "", log);
+        ASSERT_TRUE(own.save(row.file, row.section, key, valueOf(row, read), log)) << log.str();
+        PlayerSettings again(tree.path("config"));
+        const INIReader reader = again.open(row.file, settingsFilePath(row.file), "", log);
+        GameSettings back;
+        readSettingsFile(row.file, reader, "back.ini", report, back);
+        EXPECT_EQ(valueOf(row, back), sample) << "kept and read back: " << log.str() << report.str();
+        std::filesystem::remove_all(tree.path("config"));
+    }
+}
+
+// The shipped files spell out every row at its default, so a player reading one sees every key.
+TEST(SettingsTable, TheShippedFilesHoldEveryRowAtItsDefault) {
+    const GameSettings defaults;
+    for (const SettingRow& row : settingRows()) {
+        const std::string path = settingsFilePath(row.file);
+        SCOPED_TRACE(path + ": " + settingKey(row));
+        testing::internal::CaptureStdout();
+        const INIReader reader = openLocatedSettingsFile(std::string(PELLIX_SOURCE_DIR) + "/" + path, path);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_TRUE(reader.HasValue(row.section, settingKey(row)));
+        GameSettings read;
+        std::ostringstream report;
+        readSettingsFile(row.file, reader, path, report, read);
+        EXPECT_EQ(settingText(row, read), settingText(row, defaults));
+        EXPECT_EQ(report.str(), "");
+    }
+}
+
+// The renderer's file says what it does not use, in the line every file uses.
+TEST_F(SettingsText, TheRenderersUnusableValuesGetTheLineOfEveryFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"render_scale = 0.1", "render_scale = 0.1 is not a share of the window from 0.25 to 1. Using the "
+                               "default 0.4 instead."},
+        {"target_fps = -3",
+         "target_fps = -3 is not a frame rate from 0 to 1000. Using the default 30 instead."},
+        {"brightness = 3", "brightness = 3 is not a factor from 0.5 to 2. Using the default 1 instead."},
+        {"quality = best", "quality = best is not auto, full or fast. Using the default auto instead."},
+        {"brightness = nan", "brightness = nan is not a factor from 0.5 to 2. Using the default 1 instead."},
+    };
+    for (const auto& [content, line] : cases) {
+        SCOPED_TRACE(content);
+        std::ostringstream report;
+        const RendererSettings renderer =
+            readRendererSettings(open(std::string("[renderer]\n") + content + "\n"), "r.ini", report);
+        EXPECT_EQ(report.str(), std::string("ERROR: r.ini: ") + line + "\n");
+        EXPECT_EQ(renderer.brightness, 1.0f);
+        EXPECT_EQ(renderer.renderScale, 0.4f);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -185,58 +186,54 @@ TEST(ShaderFallback, BuiltInSourcesHaveTheirExactLengthsAndBuildSilently) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-// Fatal stops end the process: each runs in a child of its own, with its own context.
-struct FatalCase {
+// A program that cannot be built says why to whoever made it, who decides to stop: the lines the
+// game stops on, after the lines it wrote on the way.
+struct FailureCase {
     const char* name;
     const char* vertexPath;
     const char* fragmentPath;
-    const char* expectedOutputStart; // the whole output must begin with this
+    const char* written;      // what the build wrote before it failed
+    const char* problemStart; // the problem's text begins with this
     const char* defines = "";
     const char* logMentions = ""; // the driver's log holds this
 };
 
-const FatalCase fatalCases[] = {
-    {"missing vertex file", "tests/data/shaders/missing.vert", "tests/data/shaders/plain.frag",
-     "Could not find shader file: tests/data/shaders/missing.vert\n"},
+const FailureCase failureCases[] = {
+    {"missing vertex file", "tests/data/shaders/missing.vert", "tests/data/shaders/plain.frag", "",
+     "Could not find shader file: tests/data/shaders/missing.vert"},
     {"missing fragment file after a good vertex file", "tests/data/shaders/plain.vert",
-     "tests/data/shaders/missing.frag",
-     "Read shader: tests/data/shaders/plain.vert\nCould not find shader file: "
-     "tests/data/shaders/missing.frag\n"},
+     "tests/data/shaders/missing.frag", "Read shader: tests/data/shaders/plain.vert\n",
+     "Could not find shader file: tests/data/shaders/missing.frag"},
     {"fragment file that does not compile", "tests/data/shaders/plain.vert", "tests/data/shaders/broken.frag",
-     "Read shader: tests/data/shaders/plain.vert\nFailed to compile shader: "
-     "tests/data/shaders/broken.frag\n"},
+     "Read shader: tests/data/shaders/plain.vert\n",
+     "Failed to compile shader: tests/data/shaders/broken.frag\n"},
     {"stages that do not link", "tests/data/shaders/plain.vert", "tests/data/shaders/link_mismatch.frag",
-     "Read shader: tests/data/shaders/plain.vert\nRead shader: tests/data/shaders/link_mismatch.frag\n"
+     "Read shader: tests/data/shaders/plain.vert\nRead shader: tests/data/shaders/link_mismatch.frag\n",
      "Failed to link shader program:\n"},
     // Defines go in after the #version line; the log still names the file's own line 6.
     {"fragment file with defines that does not compile", "tests/data/shaders/plain.vert",
-     "tests/data/shaders/broken.frag",
-     "Read shader: tests/data/shaders/plain.vert\nFailed to compile shader: "
-     "tests/data/shaders/broken.frag\n",
-     "#define SURFACES 1\n#define UNUSED 2\n", "0:6("},
+     "tests/data/shaders/broken.frag", "Read shader: tests/data/shaders/plain.vert\n",
+     "Failed to compile shader: tests/data/shaders/broken.frag\n", "#define SURFACES 1\n#define UNUSED 2\n",
+     "0:6("},
 };
 
-TEST(ShaderFatalStops, EachFailureWritesItsLinesAndEndsWithStatusOne) {
-    for (const FatalCase& fatal : fatalCases) {
-        SCOPED_TRACE(fatal.name);
-        ProcessResult result = runInChild([&] {
-            GlContext context;
-            if (!context.ok()) {
-                std::_Exit(99);
-            }
-            Shader shader(fatal.vertexPath, fatal.fragmentPath, fatal.defines);
-            std::_Exit(0); // not reached when the stop works
-        });
-        ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(result.output.rfind(fatal.expectedOutputStart, 0), 0u) << result.output;
-        // The compile and link stops put the driver's log on the following line.
-        std::string rest =
-            result.output.substr(std::min(result.output.size(), std::strlen(fatal.expectedOutputStart)));
-        if (std::strstr(fatal.expectedOutputStart, "Failed to") != nullptr) {
+TEST(ShaderFailures, EachFailureKeepsItsLinesForTheCallerAndBuildsNothing) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    for (const FailureCase& failure : failureCases) {
+        SCOPED_TRACE(failure.name);
+        testing::internal::CaptureStdout();
+        Shader shader(failure.vertexPath, failure.fragmentPath, failure.defines);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), failure.written);
+        EXPECT_EQ(shader.id(), 0u);
+        const std::string& problem = shader.problem();
+        EXPECT_EQ(problem.rfind(failure.problemStart, 0), 0u) << problem;
+        // The compile and link failures carry the driver's log on the following line.
+        const std::string rest = problem.substr(std::min(problem.size(), std::strlen(failure.problemStart)));
+        if (std::strstr(failure.problemStart, "Failed to") != nullptr) {
             EXPECT_FALSE(rest.empty());
-            EXPECT_EQ(rest.back(), '\n');
-            EXPECT_NE(rest.find(fatal.logMentions), std::string::npos) << rest;
+            EXPECT_NE(rest.back(), '\n');
+            EXPECT_NE(rest.find(failure.logMentions), std::string::npos) << rest;
         } else {
             EXPECT_EQ(rest, "");
         }

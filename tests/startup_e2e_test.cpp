@@ -199,4 +199,14 @@ TEST_F(GameRun, HelpPrintsTheOptionsAndEndsWithoutAWindow) {
     EXPECT_EQ(result.output.find("ERROR"), std::string::npos) << "no settings are read for --help";
 }
 
+// The version is the one line a script or a package check reads, without the welcome.
+TEST_F(GameRun, VersionPrintsOnlyTheVersionLine) {
+    const ProcessResult result = run({"--version"});
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::vector<std::string> lines = splitLines(result.output);
+    ASSERT_EQ(lines.size(), 1u) << result.output;
+    EXPECT_EQ(lines[0].rfind("Tobolt Pellix ", 0), 0u) << lines[0];
+}
+
 } // namespace

@@ -185,4 +185,35 @@ TEST_F(StopAndRefusal, OutputThatCannotBeWrittenEndsWithStatus3) {
     }
 }
 
+// --records naming what is no regular file: one line, the run plays on, and the path is left exactly
+// as it was (as root, --records /dev/null once renamed the system's /dev/null).
+TEST_F(StopAndRefusal, ARecordsPathThatIsNoRegularFileIsLeftAsItIs) {
+    const std::string script = game.tree.write("demo.txt", "frames 2\n");
+    const std::string fifo = game.tree.path("records.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = game.tree.write("good.txt", "150.000 2026-12-01T10:00:00Z full\n");
+    const std::string link = game.tree.path("records.link");
+    std::filesystem::create_symlink(good, link);
+    const std::string folder = game.tree.makeDirectory("records.folder");
+    game.tree.write("records.folder/inside.txt", "kept");
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo, "it is a FIFO"}, {link, "it is a symbolic link"}, {folder, "it is a directory"}};
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        const ProcessResult result =
+            game.run({"--records", path, "--input_script", script, "--mute"}, "", std::chrono::minutes(2));
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        EXPECT_NE(result.output.find("ERROR: Your best escapes '" + path + "' cannot be used (" + why +
+                                     "); it is left as it is, and this game's escapes are not kept."),
+                  std::string::npos)
+            << result.output;
+        EXPECT_FALSE(std::filesystem::exists(path + ".broken"));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(fileText(good), "150.000 2026-12-01T10:00:00Z full\n");
+    EXPECT_EQ(fileText(folder + "/inside.txt"), "kept");
+}
+
 } // namespace

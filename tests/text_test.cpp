@@ -115,9 +115,9 @@ protected:
 };
 
 TEST_F(TextOnContextTest, CachesEveryCodeBelow128) {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     const auto text = Text::create(face);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(text->glyphs().size(), 128u);
     EXPECT_EQ(text->glyphs().count(128), 0u);
     const Glyph& space = text->glyphs().at(' ');
@@ -162,12 +162,12 @@ TEST_F(TextOnContextTest, ByteWithoutGlyphIsReportedOnceAndTakesNoSpace) {
     text->renderText(shader, "AB", 2.0f, 20.0f, 0.5f, glm::vec3(1.0f), 64, 64);
     const GlyphQuad without = lastQuad(*text);
 
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(trianglesDrawn(*text, shader,
                              "A\xC9"
                              "B"),
               4u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Character \xC9 not found in the character map\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Character \xC9 not found in the character map\n");
     EXPECT_EQ(lastQuad(*text), without);
 }
 
@@ -242,9 +242,9 @@ TEST_F(TextOnContextTest, DestroyingTheTextFreesItsGlyphTextures) {
 }
 
 TEST_F(TextOnContextTest, FaceThatLoadsNothingGivesAnEmptyCacheAndNoCrash) {
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     const auto text = Text::create(nullptr);
-    const std::string loading = testing::internal::GetCapturedStderr();
+    const std::string loading = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(text->glyphs().empty());
     EXPECT_NE(loading.find("ERROR::FREETYPE: Failed to load Glyph 'A' (65)\n"), std::string::npos);
     size_t lines = 0;
@@ -254,13 +254,13 @@ TEST_F(TextOnContextTest, FaceThatLoadsNothingGivesAnEmptyCacheAndNoCrash) {
     }
     EXPECT_EQ(lines, 128u);
 
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     // Text is drawn every frame: each missing character is reported once, not on every frame.
     for (int frame = 0; frame < 3; ++frame) {
         text->renderText(shader, "HiH", 0.0f, 0.0f, 1.0f, glm::vec3(1.0f), 64, 64);
     }
     text->renderText(shader, "Hiya", 0.0f, 0.0f, 1.0f, glm::vec3(1.0f), 64, 64);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Character H not found in the character map\nCharacter i not found in the character map\n"
               "Character y not found in the character map\nCharacter a not found in the character map\n");
 }

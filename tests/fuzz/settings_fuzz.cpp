@@ -1,6 +1,7 @@
 // The settings files on arbitrary contents: whatever the file says, the reader gets no line it would
 // read in pieces, and the game a window it can make and a camera whose projection and view stay finite.
 
+#include "app/player_settings.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_check.h"
 
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <strings.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::ostringstream report;
@@ -46,6 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    readRendererSettings(reader);
+    readRendererSettings(reader, "fuzz.ini", report);
+
+    // Whatever a player's file holds that the reader takes is written back so that it reads the same.
+    SettingEntries entries;
+    parseSettingEntries(checkSettingsText(std::string_view(reinterpret_cast<const char*>(data), size)).text,
+                        entries);
+    const CheckedSettingsText written = checkSettingsText(settingEntriesText(entries));
+    FUZZ_CHECK(written.refused.empty() && !written.holdsNul);
+    SettingEntries back;
+    FUZZ_CHECK(parseSettingEntries(written.text, back) == 0);
+    FUZZ_CHECK(back.size() == entries.size());
+    for (std::size_t i = 0; i < back.size() && i < entries.size(); ++i) {
+        // Sections and keys are matched without regard to case: "[Camera]" after "[camera]" is the same.
+        FUZZ_CHECK(strcasecmp(back[i].section.c_str(), entries[i].section.c_str()) == 0 &&
+                   strcasecmp(back[i].key.c_str(), entries[i].key.c_str()) == 0 &&
+                   back[i].value == entries[i].value);
+    }
     return 0;
 }

@@ -78,6 +78,14 @@ public:
         compose = Shader::create("assets/shaders/bloom_final.vert", "assets/shaders/bloom_final.frag");
         auto brick = Texture::create("assets/textures/brick.dds");
         auto brickNormals = Texture::create("assets/textures/brick_n.dds");
+        for (const std::string* problem :
+             {&procedural->problem(), &normal->problem(), &particles->problem(), &blur->problem(),
+              &compose->problem(), &brick->problem(), &brickNormals->problem()}) {
+            if (!problem->empty()) {
+                error = *problem;
+                return;
+            }
+        }
         auto rockMaterial = Material::create(procedural, look::rockCoefficients, look::rockSpecularAlpha);
         auto entranceMaterial = TextureMaterial::create(normal, look::brickCoefficients,
                                                         look::brickSpecularAlpha, brick, brickNormals);
