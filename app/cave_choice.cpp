@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "level/level_data.h"
+#include "level/noise.h"
 #include "render/options_view.h"
 
 #include <cctype>
@@ -11,18 +12,11 @@ namespace {
 // Seeds a player is shown stay at six digits: easy to read out and type back.
 constexpr std::uint32_t shownSeedRange = 999999u;
 
-// A 64-bit finaliser: nearby inputs (consecutive days, clock ticks) land far apart.
-std::uint64_t mixBits(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
-}
-
 std::uint32_t shownSeed(std::uint64_t bits) {
-    return static_cast<std::uint32_t>(mixBits(bits) % shownSeedRange) + 1u;
+    // Nearby inputs (consecutive days, clock ticks) land far apart.
+    const std::uint32_t mixed =
+        mixBits(static_cast<std::uint32_t>(bits) ^ mixBits(static_cast<std::uint32_t>(bits >> 32)));
+    return mixed % shownSeedRange + 1u;
 }
 
 bool equalsIgnoringCase(std::string_view text, std::string_view word) {

@@ -4,7 +4,6 @@
 #include "app/audio_feed.h"
 #include "app/input.h"
 #include "app/level_loader.h"
-#include "app/pointer.h"
 #include "render/options_view.h"
 #include "world/printable_text.h"
 
@@ -247,13 +246,9 @@ bool caveButtonClick(App& app, GLFWwindow* window, int button) {
         (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT)) {
         return false;
     }
-    double x = 0.0, y = 0.0;
-    readPointer(window, x, y);
-    const glm::dvec2 toPixels = framebufferPerWindowUnit(window);
-    x *= toPixels.x;
-    y = app.windowHeight - y * toPixels.y;
+    const glm::dvec2 cursor = screenCursor(window);
     const TextBox box = caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
-    if (!insideButton(x, y, box.x, box.y, box.width, box.height)) {
+    if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
         return false;
     }
     const CaveChoice choice = app.caveSwitch.choice;
