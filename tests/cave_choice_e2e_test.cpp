@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,13 @@ WindowPoint caveButtonClick(int width, int height) {
                                              static_cast<float>(height), 1.0f, "< Classic cave >");
     const TextBox& box = place.box;
     return WindowPoint{std::round(box.x + box.width * 0.5), height - std::round(box.y + box.height * 0.5)};
+}
+
+std::string lastLine(const std::string& text) {
+    const std::size_t end = text.find_last_not_of('\n');
+    const std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 std::string shippedEscape() {
@@ -66,6 +74,42 @@ TEST(CaveChoiceEndToEnd, ANewCaveIsPlayedThenTheClassicCaveComesBackAndItsEscape
     EXPECT_NE(summary.find("state Won, "), std::string::npos) << summary;
     EXPECT_NE(summary.find(", keys 2/2, "), std::string::npos) << summary;
     EXPECT_TRUE(endsWith(summary, "states Title > Playing > Paused > Title > Playing > Won")) << summary;
+}
+
+// Every "The cave is now the Cave N." in the output, in order.
+std::vector<std::string> switchedCaves(const std::string& out) {
+    const std::string lead = "The cave is now the ";
+    std::vector<std::string> caves;
+    for (std::size_t at = out.find(lead); at != std::string::npos; at = out.find(lead, at + 1)) {
+        const std::size_t from = at + lead.size();
+        caves.push_back(out.substr(from, out.find(".\n", from) - from));
+    }
+    return caves;
+}
+
+TEST(CaveChoiceEndToEnd, WithNewCaveRetryReplaysTheRunsCaveAndTheNextStartPlaysAFreshOne) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    // Two runs lost to the clock, the second one a Retry; then Menu and Start.
+    const std::string script = game.tree.write(
+        "again.txt", clickLine(caveButtonClick(game.width, game.height)) + "frames 2\n" +
+                         clickLine(clicks.start) + "wait 181\nframes 4\n" + clickLine(clicks.retry) +
+                         "wait 181\nframes 4\n" + clickLine(clicks.menu) + "frames 4\n" +
+                         clickLine(clicks.start) + "frames 4\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.25", "--mute"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::vector<std::string> caves = switchedCaves(result.output);
+    ASSERT_EQ(caves.size(), 2u) << result.output;
+    EXPECT_NE(caves[0], caves[1]);
+    EXPECT_EQ(caves[1].rfind("Cave ", 0), 0u) << caves[1];
+    EXPECT_NE(result.output.find("Cave of seed " + caves[1].substr(5) + ": built from "), std::string::npos)
+        << result.output;
+    EXPECT_TRUE(
+        endsWith(lastLine(result.output), "states Title > Playing > Lost > Playing > Lost > Title > Playing"))
+        << result.output;
 }
 
 TEST(CaveChoiceEndToEnd, QuittingWhileACaveIsBeingMadeEndsCleanly) {
