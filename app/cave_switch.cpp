@@ -4,6 +4,7 @@
 #include "app/audio_feed.h"
 #include "app/input.h"
 #include "app/level_loader.h"
+#include "app/level_loading.h"
 #include "render/options_view.h"
 #include "world/printable_text.h"
 
@@ -221,14 +222,18 @@ void holdStartForCave(App& app) {
         app.idle.wake();
         return;
     }
-    if (!input.startClicked || !app.levelReady || caves.wantedSeed == caves.currentSeed) {
+    if (!input.startClicked || caves.wantedSeed == caves.currentSeed) {
         return;
     }
     std::cout << "Preparing the " << caveName(caves.wantedSeed) << "..." << std::endl;
-    if (!app.harness.demo.hasScript() && !app.clock.isFixed()) {
+    if (!app.clock.isFixed()) {
         input.startClicked = false;
         caves.startWaiting = true;
         app.idle.wake();
+        return;
+    }
+    // The first level is in place before another replaces it.
+    if (!waitForLevel(app)) {
         return;
     }
     if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {

@@ -41,8 +41,8 @@ void chooseStartingCave(App& app, const std::string& caveLine, bool seedGiven);
 // Each frame, before the state's own: notes the run's cave, asks for the next one on the won and lost
 // screens when the choice is New cave, starts preparing the wanted cave and puts it in place on the title.
 void serveCaveSwitch(App& app);
-// On the title, before its rules see Start: a Start for a cave not yet ready waits for it (a script or
-// a fixed step waits at once, so a run plays the same on any machine).
+// On the title, before its rules see Start: a Start for a cave not yet ready waits for it while the
+// title shows a line saying so (at a fixed step it waits at once, so a run plays the same on any machine).
 void holdStartForCave(App& app);
 // The cave button on the title: a left click steps to the next choice, a right click back. True when
 // the click was the button's.

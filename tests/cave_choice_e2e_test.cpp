@@ -112,6 +112,26 @@ TEST(CaveChoiceEndToEnd, WithNewCaveRetryReplaysTheRunsCaveAndTheNextStartPlaysA
         << result.output;
 }
 
+// On the real clock the title stays up while the cave is made, then the run starts by itself.
+TEST(CaveChoiceEndToEnd, AStartBeforeTheCaveIsReadyWaitsOnTheTitleThenPlays) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    const ScreenClicks clicks = screenClicks(game.width, game.height);
+    const std::string script =
+        game.tree.write("eager.txt", clickLine(caveButtonClick(game.width, game.height)) +
+                                         clickLine(clicks.start) + "wait 20\n");
+    const ProcessResult result = game.run({"--input_script", script, "--mute"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::string& out = result.output;
+    const std::size_t waiting = out.find("Preparing the Cave ");
+    const std::size_t switched = out.find("The cave is now the Cave ");
+    ASSERT_NE(waiting, std::string::npos) << out;
+    ASSERT_NE(switched, std::string::npos) << out;
+    EXPECT_LT(waiting, switched) << out;
+    EXPECT_TRUE(endsWith(lastLine(out), "states Title > Playing")) << out;
+}
+
 TEST(CaveChoiceEndToEnd, QuittingWhileACaveIsBeingMadeEndsCleanly) {
     GameSandbox game(320, 200);
     game.linkAllAssets();
