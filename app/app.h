@@ -177,6 +177,8 @@ struct App {
     ScreenIdle idle;
     // The first gamepad the window system maps, read once a frame.
     GamepadReader gamepad;
+    // The mappings file's lines, for the pads that connect later.
+    GamepadMappings padMappings;
     double lastPadTime = 0.0;
     bool padLostInRun = false; // the pad went away in a run: the next frame pauses it
     // The menus' focused button, for the arrows, Enter and the pad.

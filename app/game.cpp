@@ -53,7 +53,7 @@ bool readControls(App& app) {
     readSettingsFile(SettingsFile::Controls, controls, own.sourceName(SettingsFile::Controls), std::cout,
                      app.settings);
     app.gamepad.setSettings(app.settings.gamepad);
-    loadGamepadMappings(app.settings.gamepad.mappings, gameConfigFolder(), std::cout);
+    loadGamepadMappings(app.settings.gamepad.mappings, gameConfigFolder(), std::cout, app.padMappings);
     return true;
 }
 

@@ -276,26 +276,6 @@ std::string platformOf(const std::string& line) {
     return line.substr(from, line.find(',', from) - from);
 }
 
-// The loaded mappings stay for the pads that connect later.
-GamepadMappings loadedMappings;
-
-void giveConnectedPadItsMapping(int pad) {
-    const char* guid = glfwGetJoystickGUID(pad);
-    if (guid == nullptr) {
-        return;
-    }
-    const std::string& line = loadedMappings.lineFor(guid);
-    if (!line.empty()) {
-        glfwUpdateGamepadMappings(line.c_str());
-    }
-}
-
-void onJoystickChange(int pad, int event) {
-    if (event == GLFW_CONNECTED) {
-        giveConnectedPadItsMapping(pad);
-    }
-}
-
 } // namespace
 
 void GamepadMappings::parse(const std::string& text) {
@@ -321,7 +301,19 @@ const std::string& GamepadMappings::lineFor(const std::string& guid) const {
     return found == lines.end() ? none : found->second;
 }
 
-void loadGamepadMappings(const std::string& named, const std::string& configFolder, std::ostream& log) {
+void giveConnectedPadItsMapping(const GamepadMappings& mappings, int pad) {
+    const char* guid = glfwGetJoystickGUID(pad);
+    if (guid == nullptr) {
+        return;
+    }
+    const std::string& line = mappings.lineFor(guid);
+    if (!line.empty()) {
+        glfwUpdateGamepadMappings(line.c_str());
+    }
+}
+
+void loadGamepadMappings(const std::string& named, const std::string& configFolder, std::ostream& log,
+                         GamepadMappings& into) {
     const std::string path = !named.empty()         ? named
                              : configFolder.empty() ? configFolder
                                                     : configFolder + "/gamecontrollerdb.txt";
@@ -339,11 +331,10 @@ void loadGamepadMappings(const std::string& named, const std::string& configFold
         GamepadMappings mappings;
         mappings.parse(text);
         log << "Gamepad mappings read from '" << path << "': " << mappings.size() << " pads." << std::endl;
-        loadedMappings = std::move(mappings);
-        glfwSetJoystickCallback(onJoystickChange);
+        into = std::move(mappings);
         for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST; ++pad) {
             if (glfwJoystickPresent(pad)) {
-                giveConnectedPadItsMapping(pad);
+                giveConnectedPadItsMapping(into, pad);
             }
         }
         return;

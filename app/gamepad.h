@@ -113,5 +113,9 @@ constexpr std::size_t maxGamepadMappingsBytes = 4u << 20;
 // The mappings the controls name, else gamecontrollerdb.txt in `configFolder` when there is one. A
 // named file, and one in the folder that cannot be used, get one line on `log`: only a regular file of
 // at most maxGamepadMappingsBytes without NUL bytes is read, and a FIFO or a device is never waited
-// for. The mappings then serve every pad that is connected and every pad that connects later.
-void loadGamepadMappings(const std::string& named, const std::string& configFolder, std::ostream& log);
+// for. The mappings go to every pad that is connected and are kept in `into` for the pads that
+// connect later (see giveConnectedPadItsMapping).
+void loadGamepadMappings(const std::string& named, const std::string& configFolder, std::ostream& log,
+                         GamepadMappings& into);
+// A pad that just connected gets its line of `mappings`, if there is one.
+void giveConnectedPadItsMapping(const GamepadMappings& mappings, int pad);

@@ -69,6 +69,14 @@ GamepadState readGamepad() {
     return state;
 }
 
+// The window system tells of pads without a window: the game is the one whose context is current.
+void padConnectionChanged(int pad, int event) {
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (event == GLFW_CONNECTED && window != nullptr && glfwGetWindowUserPointer(window) != nullptr) {
+        giveConnectedPadItsMapping(appOf(window).padMappings, pad);
+    }
+}
+
 } // namespace
 
 void installWindowCallbacks(App& app) {
@@ -81,6 +89,7 @@ void installWindowCallbacks(App& app) {
     glfwSetWindowFocusCallback(window, wakingFocusCallback);
     glfwSetCursorPosCallback(window, wakingCursorCallback);
     glfwSetWindowRefreshCallback(window, wakingRefreshCallback);
+    glfwSetJoystickCallback(padConnectionChanged);
 }
 
 void serveGamepad(App& app) {

@@ -12,7 +12,7 @@ packages=(
     build-essential cmake pkg-config
     libglfw3-dev libglew-dev libglm-dev libfreetype-dev libinih-dev libassimp-dev libbullet-dev
     libsquish-dev libmeshoptimizer-dev librecast-dev zlib1g-dev libpng-dev libgtest-dev libopenal-dev libsndfile1-dev libasound2
-    libgl1-mesa-dri libgl-dev xvfb xauth xdotool x11-apps glslang-tools ffmpeg
+    libx11-dev libgl1-mesa-dri libgl-dev xvfb xauth xdotool x11-apps glslang-tools ffmpeg
     dpkg-dev file desktop-file-utils appstream lintian
 )
 

@@ -201,7 +201,8 @@ TEST(GamepadMappingsFile, WhatIsNoUsableFileGetsOneLineAndIsNeverWaitedFor) {
         // In a child of its own, so a read that never ends fails the test instead of hanging it.
         ChildProcess loader([&path = path, why = why] {
             std::ostringstream log;
-            loadGamepadMappings(path, "", log);
+            GamepadMappings mappings;
+            loadGamepadMappings(path, "", log, mappings);
             if (log.str() != "ERROR: Could not read the gamepad mappings '" + path + "' (" + why + ").\n") {
                 std::fputs(log.str().c_str(), stderr);
                 std::_Exit(1);
@@ -213,7 +214,8 @@ TEST(GamepadMappingsFile, WhatIsNoUsableFileGetsOneLineAndIsNeverWaitedFor) {
     }
     // Without a named file, a folder's missing gamecontrollerdb.txt is no error.
     std::ostringstream log;
-    loadGamepadMappings("", tree.path("config"), log);
+    GamepadMappings mappings;
+    loadGamepadMappings("", tree.path("config"), log, mappings);
     EXPECT_EQ(log.str(), "");
 }
 
@@ -231,9 +233,11 @@ TEST(GamepadMappingsFile, AFileOfManyPadsIsReadInOnePass) {
     const std::string path = tree.write("gamecontrollerdb.txt", text);
     ASSERT_EQ(glfwInit(), GLFW_TRUE);
     std::ostringstream log;
-    loadGamepadMappings("", tree.root(), log);
+    GamepadMappings mappings;
+    loadGamepadMappings("", tree.root(), log, mappings);
     glfwTerminate();
     EXPECT_EQ(log.str(), "Gamepad mappings read from '" + path + "': 60000 pads.\n");
+    EXPECT_EQ(mappings.size(), 60000u);
 }
 
 } // namespace
