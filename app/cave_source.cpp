@@ -39,10 +39,7 @@ const ProvenLevel& CaveSource::level() {
 }
 
 ProvenLevel proveGeneratedCave(std::uint32_t seed) {
-    return proveSeed(seed, [](std::uint32_t subSeed, LevelData& level) {
-        level = generateLevel(subSeed);
-        return true;
-    });
+    return proveGeneratedSeed(seed);
 }
 
 std::string provenCaveReport(const ProvenLevel& proven) {

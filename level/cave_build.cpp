@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -411,6 +412,13 @@ public:
         times->push_back({name, now - last});
         last = now;
     }
+    // A stage timed elsewhere (on another thread).
+    void add(const char* name, double seconds) {
+        if (times)
+            times->push_back({name, seconds});
+    }
+    // Leaves out the time since the last stage.
+    void skip() { last = threadSeconds(); }
 
 private:
     std::vector<StageTime>* times;
@@ -446,10 +454,29 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const KeyRocks rocks = addRockFeatures(level.plan, noiseSeed);
     const CaveField field(level.plan.layout, noiseSeed);
     clock.stage("features");
+    // The floor and the map read the field alone, so they are measured beside the rock.
+    WalkGrid walk;
+    double floorSeconds = 0.0, mapSeconds = 0.0;
+    const auto measure = [&] {
+        double start = threadSeconds();
+        walk = measureFloor(field);
+        floorSeconds = threadSeconds() - start;
+        start = threadSeconds();
+        level.map = drawMap(field, level.mapWindow);
+        mapSeconds = threadSeconds() - start;
+    };
+    std::thread measuring;
+    if (options.twoThreads)
+        measuring = std::thread(measure);
     level.cave.meshes.push_back(
         {"Cave", carveRock(field, noise, shipped ? shippedCellSize : generatedCellSize,
                            options.fieldNormals || shipped)});
     clock.stage("rock");
+    if (measuring.joinable())
+        measuring.join();
+    else
+        measure();
+    clock.skip();
 
     MeshData brackets;
     placeProps(level, field, rocks, noiseSeed, brackets, verbose);
@@ -460,17 +487,14 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
                           : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
-
-    const WalkGrid walk = measureFloor(field);
-    clock.stage("floor");
+    clock.add("floor", floorSeconds);
     walkRoute(level, field, walk, verbose);
     clock.stage("route");
     hangTorches(level, field, brackets, verbose);
     level.cave.meshes.push_back({"Torches", std::move(brackets)});
     clock.stage("torches");
     spreadFloorPoints(level, walk);
-    level.map = drawMap(field, level.mapWindow);
-    clock.stage("map");
+    clock.add("map", mapSeconds);
     if (verbose)
         report(level, field);
     return level;
@@ -481,4 +505,23 @@ Image generateLevelMap(std::uint32_t seed) {
     const std::uint32_t noiseSeed = caveNoiseSeed(seed);
     addRockFeatures(plan, noiseSeed);
     return drawMap(CaveField(plan.layout, noiseSeed), shippedMapWindow());
+}
+
+bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route) {
+    if (level.seed == shippedCaveSeed)
+        return false;
+    // The level keeps its plan with every rock feature, so this is the field it was carved from.
+    const CaveField field(level.plan.layout, caveNoiseSeed(level.seed));
+    return lightDarkStretches(level, field, route, routeLitWithin) > 0;
+}
+
+ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings,
+                               const GenerateOptions& options) {
+    return proveSeed(
+        seed,
+        [&](std::uint32_t subSeed, LevelData& level) {
+            level = generateLevel(subSeed, options);
+            return true;
+        },
+        8, settings, lightProvenRoute);
 }

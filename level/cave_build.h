@@ -1,6 +1,7 @@
 #pragma once
 
 #include "level/level_data.h"
+#include "level/route_proof.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ struct GenerateOptions {
     // Normals and openness from the field itself instead of the sampled grid: a few hundred
     // milliseconds slower; the shipped cave's files were written this way.
     bool fieldNormals = false;
+    // The rock on this thread while the floor and the map are measured on another: the same bytes.
+    bool twoThreads = true;
 };
 
 // The whole level of a seed, in memory. The shipped cave (seed 0) always takes the field's normals,
@@ -36,3 +39,15 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options = {})
 
 // The minimap of a seed's cave alone, without the rock and the route: the pixels generateLevel gives.
 Image generateLevelMap(std::uint32_t seed);
+
+// Along a proven route no point lies farther than this from a light.
+const float routeLitWithin = 8.0f;
+
+// Torches on the walls beside every dark stretch of a route through a generated level; true when
+// any were hung. The shipped cave is never touched.
+bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route);
+
+// The proven cave of a seed: its first sub-seed whose generated level is proven, lit along the way
+// the proof found and proven again as lit.
+ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings = {},
+                               const GenerateOptions& options = {});

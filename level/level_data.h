@@ -14,7 +14,7 @@
 
 // Raised whenever the same seed would give a different cave, so records of a cave name the one they were made
 // in.
-constexpr std::uint32_t levelGeneratorVersion = 1;
+constexpr std::uint32_t levelGeneratorVersion = 2;
 
 // The seed of the shipped cave: its hand-drawn plan and its committed files.
 constexpr std::uint32_t shippedCaveSeed = 0;

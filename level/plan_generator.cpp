@@ -26,6 +26,7 @@ constexpr float northmostRow = caveMap::minZ + 12.0f;
 constexpr float southmostRow = caveMap::minZ + caveMap::size - 12.0f;
 // Where the door stands east of its hall's centre, and where its passage begins and ends.
 constexpr float doorFromHall = 14.0f;
+constexpr float maxDrift = 6.0f;
 const float radiansPerDegree = 0.017453292f;
 
 enum class Role { None, Entrance, Way, Key1, Key2, Door, Grotto };
@@ -72,7 +73,17 @@ public:
         rowZ[0] = 0.0f;
         for (int r = 1; r < rows; ++r)
             rowZ[r] = rowZ[r - 1] + random.range(rowSpacing[0], rowSpacing[1]);
-        const float shift = random.range(northmostRow, southmostRow - rowZ[rows - 1]);
+        // The rows bend north or south from column to column, as far as the window leaves room,
+        // so even caves with the same lattice walk put their halls elsewhere.
+        for (int c = 1; c < columns; ++c)
+            columnDrift[c] = columnDrift[c - 1] + random.range(-maxDrift, maxDrift);
+        const auto [lowest, highest] = std::minmax_element(columnDrift.begin(), columnDrift.end());
+        const float slack = southmostRow - northmostRow - rowZ[rows - 1];
+        const float spread = *highest - *lowest;
+        const float fit = spread > 0.8f * slack ? 0.8f * slack / spread : 1.0f;
+        for (float& drift : columnDrift)
+            drift *= fit;
+        const float shift = random.range(northmostRow - *lowest, southmostRow - rowZ[rows - 1] - *highest);
         for (float& z : rowZ)
             z += shift;
     }
@@ -100,6 +111,7 @@ private:
     std::vector<Node> nodes;
     std::array<float, columns> columnX{};
     std::array<float, rows> rowZ{};
+    std::array<float, columns> columnDrift{}; // metres south of the rows' places, by column
     CavePlan plan;
     int grottoes = 0;
 };
@@ -113,8 +125,8 @@ std::vector<int> PlanBuilder::wayFromEntrance(int entrance) {
     while (columnOf(at) < columns - 1) {
         int direction = 0;
         const float draw = random.next();
-        if (turns < 3 && draw < 0.45f) {
-            const int side = draw < 0.225f ? 1 : 3;
+        if (turns < 4 && draw < 0.55f) {
+            const int side = draw < 0.275f ? 1 : 3;
             // Never straight back along the last turn's opposite.
             const int wanted = lastTurn >= 0 && side == (lastTurn + 2) % 4 ? lastTurn : side;
             const int next = neighbour(at, wanted);
@@ -140,7 +152,7 @@ void PlanBuilder::addHall(int index, Role role) {
     node.chamber = static_cast<int>(plan.layout.chambers.size());
     Chamber chamber;
     const int column = columnOf(index), row = rowOf(index);
-    chamber.centre = glm::vec2(columnX[column], rowZ[row]);
+    chamber.centre = glm::vec2(columnX[column], rowZ[row] + columnDrift[column]);
     chamber.floorY = node.floorY;
     switch (role) {
     case Role::Entrance:
@@ -157,7 +169,7 @@ void PlanBuilder::addHall(int index, Role role) {
         break;
     case Role::Grotto:
         chamber.name = "Grotto" + std::to_string(++grottoes);
-        chamber.centre += glm::vec2(random.range(-2.0f, 2.0f), random.range(-2.5f, 2.5f));
+        chamber.centre += glm::vec2(random.range(-3.0f, 3.0f), random.range(-3.5f, 3.5f));
         chamber.halfSize = {random.range(4.5f, 6.0f), random.range(4.5f, 5.5f)};
         chamber.ceiling = random.range(7.0f, 8.0f);
         break;
@@ -165,7 +177,7 @@ void PlanBuilder::addHall(int index, Role role) {
         chamber.name = role == Role::Key1   ? "KeyHall1"
                        : role == Role::Key2 ? "KeyHall2"
                                             : "Hall" + std::to_string(index);
-        chamber.centre += glm::vec2(random.range(-2.0f, 2.0f), random.range(-2.5f, 2.5f));
+        chamber.centre += glm::vec2(random.range(-3.0f, 3.0f), random.range(-3.5f, 3.5f));
         // Great halls and small junctions along the way; the keys always get a hall.
         if (role == Role::Way && random.next() < 0.45f) {
             chamber.halfSize = {random.range(5.0f, 6.5f), random.range(5.0f, 6.5f)};
@@ -196,7 +208,7 @@ void PlanBuilder::link(int from, int to) {
     // between the halls allows, and its floor climbs evenly all the way, so even a short passage
     // stays gentle to walk.
     const float gap = glm::dot(b.centre - a.centre, along) - reachA - reachB;
-    const float sway = std::clamp(gap * 0.4f, 0.5f, 2.5f);
+    const float sway = std::clamp(gap * 0.5f, 0.5f, 4.0f);
     const glm::vec2 p1 = p0 + (p3 - p0) * (1.0f / 3.0f) + across * random.range(-sway, sway);
     const glm::vec2 p2 = p0 + (p3 - p0) * (2.0f / 3.0f) + across * random.range(-sway, sway);
     const float rise = b.floorY - a.floorY;
@@ -370,7 +382,7 @@ CavePlan PlanBuilder::build() {
 
     // Dead ends off the way and the loops, or further on from another grotto; never off the
     // entrance, the door hall or a key's hall.
-    const int deadEnds = 2 + pick(2);
+    const int deadEnds = 3 + pick(2);
     for (int i = 0; i < deadEnds; ++i) {
         std::vector<int> inside;
         for (int j = 0; j < columns * rows; ++j)

@@ -7,6 +7,8 @@
 
 namespace {
 
+const int maxDressRounds = 3;
+
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -129,31 +131,48 @@ proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem
 }
 
 ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32_t maxAttempts,
-                      const ProofSettings& settings) {
+                      const ProofSettings& settings, const LevelDresser& dress) {
     ProvenLevel result;
     result.seed = seed;
-    LevelData candidate;
-    const ProvenCandidate proven = proveFirstCandidate(
-        [&](std::uint32_t attempt, RouteProblem& problem) {
-            const auto clock = std::chrono::steady_clock::now();
-            candidate = LevelData{};
-            const bool built = build(subSeed(seed, attempt), candidate);
+    result.builtSeed = seed;
+    for (std::uint32_t attempt = 0; attempt < maxAttempts; ++attempt) {
+        const std::string name = "attempt " + std::to_string(attempt) + ": ";
+        auto clock = std::chrono::steady_clock::now();
+        LevelData candidate;
+        const bool built = build(subSeed(seed, attempt), candidate);
+        result.buildMs += millisecondsSince(clock);
+        if (!built) {
+            result.rejected.push_back(name + "no level was built");
+            continue;
+        }
+        ProofResult proof = proveLevel(routeProblemFromLevel(candidate), settings);
+        result.proofMs += proof.timings.wallMs;
+        // What the dressing adds is solid, so the dressed level is proven again; its route may then
+        // run a little differently and want a torch or two more.
+        for (int round = 0; proof.proven && dress && round < maxDressRounds; ++round) {
+            clock = std::chrono::steady_clock::now();
+            const bool changed = dress(candidate, proof.route);
             result.buildMs += millisecondsSince(clock);
-            if (built) {
-                problem = routeProblemFromLevel(candidate);
+            if (!changed) {
+                break;
             }
-            return built;
-        },
-        maxAttempts, settings);
-    result.proven = proven.proven;
-    result.attempts = proven.proven ? proven.attempt + 1 : maxAttempts;
-    result.builtSeed = subSeed(seed, proven.proven ? proven.attempt : 0);
-    result.proof = proven.proof;
-    result.rejected = proven.rejected;
-    result.proofMs = proven.proofMs;
-    if (proven.proven) {
-        // Only a proven level leaves here: a rejected candidate is never shown.
-        result.level = std::move(candidate);
+            proof = proveLevel(routeProblemFromLevel(candidate), settings);
+            result.proofMs += proof.timings.wallMs;
+            if (!proof.proven) {
+                proof.reason = "once dressed, " + proof.reason;
+            }
+        }
+        result.proof = std::move(proof);
+        if (result.proof.proven) {
+            // Only a proven level leaves here: a rejected candidate is never shown.
+            result.proven = true;
+            result.attempts = attempt + 1;
+            result.builtSeed = subSeed(seed, attempt);
+            result.level = std::move(candidate);
+            return result;
+        }
+        result.rejected.push_back(name + result.proof.reason);
     }
+    result.attempts = maxAttempts;
     return result;
 }

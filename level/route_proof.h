@@ -78,5 +78,9 @@ struct ProvenLevel {
 
 using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;
 
+// Dresses a proven level for the route found through it (torches along the way); true when it
+// changed the level, which is then proven again, so the certificate is of the level as shown.
+using LevelDresser = std::function<bool(LevelData& level, const std::vector<RouteCorner>& route)>;
+
 ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32_t maxAttempts = 8,
-                      const ProofSettings& settings = {});
+                      const ProofSettings& settings = {}, const LevelDresser& dress = {});

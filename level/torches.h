@@ -3,8 +3,11 @@
 #include "level/cave_field.h"
 #include "level/level_data.h"
 #include "level/mesh_builder.h"
+#include "level/route_problem.h"
 
 #include <glm/glm.hpp>
+
+#include <vector>
 
 // Torches: warm orange HDR light reaching well past the next torch; the lamp beyond the door is
 // brighter and a little whiter, daylight-warm, so the way out glows.
@@ -29,3 +32,9 @@ glm::vec3 transformPoint(const glm::mat4& m, const glm::vec3& p);
 // Hangs the plan's torches, then more wherever the level's route would be too dark at eye height:
 // a bracket each into `brackets`, a light each ("Torch_1"..) into the cave.
 void hangTorches(LevelData& level, const CaveField& field, MeshData& brackets, bool verbose);
+
+// Hangs a torch on a wall beside `route` wherever a stretch of it lies farther than `litWithin`
+// metres from every light: brackets into the cave's "Torches", lights "Torch_N" after the others.
+// Returns how many were hung.
+int lightDarkStretches(LevelData& level, const CaveField& field, const std::vector<RouteCorner>& route,
+                       float litWithin);

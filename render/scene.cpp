@@ -51,12 +51,25 @@ Box boundsOf(const ModelMesh& mesh) {
 constexpr std::array<float, 2> lighterShares{0.5f, 0.25f};
 constexpr std::array<float, 2> lighterErrors{0.03f, 0.12f};
 
-// The lights a draw names: the others would add exactly nothing.
-void useLightList(Shader& shader, const int* lights, int count) {
+// The lights a draw names, packed at the front of the program's lights (the others would add
+// exactly nothing). Packed rather than named by index: a software renderer fetches an indexed
+// uniform lane by lane, and that lookup cost more than the uploads do.
+void useLightList(Shader& shader, const std::vector<PointLight>& sceneLights, const int* lights, int count) {
     shader.use();
-    shader.setUniform("useLightIndices", 1);
-    shader.setUniform("numLightIndices", count);
-    shader.setUniformArray("lightIndices[0]", lights, count);
+    shader.setUniform("useLightIndices", 0);
+    const auto& names = pointLightUniformNames();
+    int packed = 0;
+    for (int k = 0; k < count && packed < static_cast<int>(names.size()); ++k) {
+        if (lights[k] < 0 || static_cast<std::size_t>(lights[k]) >= sceneLights.size()) {
+            continue;
+        }
+        const PointLight& light = sceneLights[static_cast<std::size_t>(lights[k])];
+        const PointLightUniformNames& name = names[static_cast<std::size_t>(packed++)];
+        shader.setUniform(name.color, light.color);
+        shader.setUniform(name.position, light.position);
+        shader.setUniform(name.attenuation, light.attenuation);
+    }
+    shader.setUniform("numPointLights", packed);
 }
 
 } // namespace
@@ -238,11 +251,6 @@ SceneRenderer::SceneRenderer(const World& world, std::shared_ptr<Material> rockM
 }
 
 void SceneRenderer::draw(const World& world, const Camera& camera) {
-    // Every light goes to every lighting program; a chunk then names the ones that reach it.
-    for (Shader* program : lightingPrograms) {
-        uploadLights(*program, world.sceneLights);
-        program->setUniform("useLightIndices", 0);
-    }
     const Frustum frustum = frustumOf(camera.getViewProjection());
     flames.stream(world.sceneEmitters, cullFlames ? &frustum : nullptr);
 
@@ -264,7 +272,7 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
                 lights[static_cast<std::size_t>(count++)] = static_cast<int>(i);
             }
         }
-        useLightList(gpuMesh.getMaterial()->getShader(), lights.data(), count);
+        useLightList(gpuMesh.getMaterial()->getShader(), world.sceneLights, lights.data(), count);
         gpuMesh.draw(arm.armMatrix);
     }
 
@@ -303,9 +311,10 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     useHandDepthRange();
     flames.drawStreamed(world.sceneEmitters, true);
     useFullDepthRange();
-    // Whoever draws with these programs next gets every light again.
+    // Every draw above packed its own lights: whoever draws with these programs next gets every
+    // light again.
     for (Shader* program : lightingPrograms) {
-        program->use();
+        uploadLights(*program, world.sceneLights);
         program->setUniform("useLightIndices", 0);
     }
 }
@@ -340,7 +349,7 @@ void SceneRenderer::drawChunk(const World& world, const Chunk& chunk, float dist
         add(chunk.staticLights[next++]);
     }
 
-    useLightList(shader, lights.data(), count);
+    useLightList(shader, world.sceneLights, lights.data(), count);
     std::pair<std::uint32_t, std::uint32_t> range{chunk.part.firstIndex, chunk.part.indexCount};
     for (std::size_t level = 0; level < chunk.lighter.size(); ++level) {
         if (distanceSquared > lighterBeyond[level] * lighterBeyond[level]) {

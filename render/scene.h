@@ -91,9 +91,11 @@ void useCaveDepthRange();
 void useFullDepthRange();
 
 // The fast picture draws the level's chunks from their lighter versions: half the triangles from
-// this distance of the chunk's box on (metres), a quarter from the next.
-constexpr float fastHalfBeyond = 0.0f;
-constexpr float fastQuarterBeyond = 10.0f;
+// this distance of the chunk's box on (metres), a quarter from the next. Near the eye a lighter
+// chunk's corners move the light across it visibly, so the near ones stay whole (about 3 % of the
+// processor time of a fast frame).
+constexpr float fastHalfBeyond = 10.0f;
+constexpr float fastQuarterBeyond = 25.0f;
 
 // Rock hidden behind rock: when more boxes than this show at once, the nearest this many are drawn
 // and the rest tested again behind them, in up to this many rounds (each a test of the boxes left,

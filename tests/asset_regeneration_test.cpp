@@ -85,6 +85,10 @@ TEST(AssetRegenerationTest, OddCommandLinesGetUsageAndAFailedWriteSaysWhere) {
         {{tool, "--bogus"}, 2, "Usage"},
         {{tool, "--preview", tree.root(), "1", "2", "three", "0", "0", tree.path("p.png")}, 2, "Usage"},
         {{tool, blocker + "/inside"}, 1, "Could not create"},
+        {{tool, "--map", "-3", tree.path("m.png")}, 2, "Usage"},
+        {{tool, "--map", "3x", tree.path("m.png")}, 2, "Usage"},
+        {{tool, "--map", "3"}, 2, "Usage"},
+        {{tool, "--map", "3", blocker + "/m.png"}, 1, "Could not write"},
     };
     for (const Case& c : cases) {
         ChildProcess run(c.arguments, tree.root());
@@ -94,6 +98,7 @@ TEST(AssetRegenerationTest, OddCommandLinesGetUsageAndAFailedWriteSaysWhere) {
         EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
     }
     EXPECT_FALSE(fs::exists(tree.path("p.png")));
+    EXPECT_FALSE(fs::exists(tree.path("m.png")));
 }
 
 } // namespace

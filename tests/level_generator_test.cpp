@@ -198,13 +198,17 @@ TEST(LevelPlanTest, TheShippedCaveKeepsItsHandDrawnPlan) {
 // Player seeds build the whole cave in memory: twice the same bytes, and the same fingerprint on
 // every build (a change that is meant raises levelGeneratorVersion and updates the fingerprint).
 TEST(LevelGeneratorTest, ASeedGivesTheSameCaveEveryTime) {
-    const std::map<std::uint32_t, std::uint64_t> pinned = {{1U, 0xe8ea34e32186b9a8ULL},
-                                                           {123456789U, 0xec28eba8acdd1d03ULL}};
+    const std::map<std::uint32_t, std::uint64_t> pinned = {{1U, 0x351096999d137021ULL},
+                                                           {123456789U, 0x77d75349fb6d4e8fULL}};
     for (const std::uint32_t seed : {1U, 123456789U}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const LevelData first = generateLevel(seed), second = generateLevel(seed);
         EXPECT_EQ(digestOf(first), digestOf(second));
         EXPECT_EQ(digestOf(first), pinned.at(seed)) << "generator version " << levelGeneratorVersion;
+        // The floor and the map measured beside the rock or after it: the same bytes.
+        GenerateOptions oneThread;
+        oneThread.twoThreads = false;
+        EXPECT_EQ(digestOf(generateLevel(seed, oneThread)), digestOf(first));
         EXPECT_EQ(first.seed, seed);
         EXPECT_EQ(first.generatorVersion, levelGeneratorVersion);
         // The minimap alone is the same picture.
@@ -255,11 +259,11 @@ TEST(LevelGeneratorTest, EveryPlayerSeedGivesAWholeCaveWithAWayOut) {
     }
 }
 
-// A player who knows one cave does not know the next: no two of twenty minimaps share more than
+// A player who knows one cave does not know the next: no two of a hundred minimaps share more than
 // about seventy per cent of the smaller one's floor.
-TEST(LevelMinimapTest, TwentySeedsShareLittleOfTheirFloor) {
+TEST(LevelMinimapTest, AHundredSeedsShareLittleOfTheirFloor) {
     std::vector<std::vector<unsigned char>> floors;
-    for (std::uint32_t seed = 0; seed < 20; ++seed)
+    for (std::uint32_t seed = 0; seed < 100; ++seed)
         floors.push_back(floorPixels(generateLevelMap(seed)));
     double most = 0.0;
     for (std::size_t a = 0; a < floors.size(); ++a)
@@ -275,7 +279,7 @@ TEST(LevelMinimapTest, TwentySeedsShareLittleOfTheirFloor) {
             most = std::max(most, share);
             EXPECT_LE(share, 0.70) << "seeds " << a << " and " << b;
         }
-    std::printf("most shared floor between two of twenty caves: %.0f %%\n", most * 100.0);
+    std::printf("most shared floor between two of a hundred caves: %.0f %%\n", most * 100.0);
 }
 
 // The game's models straight from the generator are the ones its Collada files give, to the

@@ -15,16 +15,20 @@ bool generate(std::uint32_t subSeed, LevelData& level) {
     return true;
 }
 
-TEST(SeedProof, EverySeedOfTheTableGivesAProvenCave) {
-    for (const std::uint32_t seed : {1u, 7u, 2027u, 4000000000u}) {
+// The cave as shown: lit along the way the proof found, and proven as lit.
+TEST(SeedProof, EverySeedOfTheTableGivesAProvenCaveLitAlongItsWay) {
+    for (const std::uint32_t seed : {1u, 7u, 13u, 2027u, 90210u, 4000000000u}) {
         SCOPED_TRACE(seed);
-        const ProvenLevel proven = proveSeed(seed, generate);
+        const ProvenLevel proven = proveGeneratedSeed(seed);
         const ProofResult& proof = proven.proof;
+        const float dark =
+            longestDarkStretch(proof.route, lightPositions(proven.level), routeLitWithin).length;
         std::printf(
             "seed %u: %u attempt(s), built from %u; build %.0f ms, proof %.0f ms; escape %.1f s, dark "
             "stretch (8 m) %.1f m\n",
-            seed, proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.wallMs, proof.routeSeconds,
-            static_cast<double>(longestDarkStretch(proof.route, lightPositions(proven.level), 8.0f).length));
+            seed, proven.attempts, proven.builtSeed, proven.buildMs, proven.proofMs, proof.routeSeconds,
+            static_cast<double>(dark));
+        EXPECT_LE(dark, 8.0f);
         for (const std::string& rejected : proven.rejected) {
             std::printf("  rejected %s\n", rejected.c_str());
         }
@@ -45,9 +49,13 @@ TEST(SeedProof, EverySeedOfTheTableGivesAProvenCave) {
 TEST(SeedProof, TheSameSeedIsProvenTheSameWayTwice) {
     ProofSettings oneThread;
     oneThread.twoThreads = false;
-    const ProvenLevel first = proveSeed(7, generate);
-    const ProvenLevel again = proveSeed(7, generate, 8, oneThread);
+    GenerateOptions generateOnOne;
+    generateOnOne.twoThreads = false;
+    const ProvenLevel first = proveGeneratedSeed(7);
+    const ProvenLevel again = proveGeneratedSeed(7, oneThread, generateOnOne);
     ASSERT_TRUE(first.proven && again.proven) << first.proof.reason << again.proof.reason;
+    EXPECT_TRUE(collisionMesh(first.level).positions == collisionMesh(again.level).positions);
+    EXPECT_EQ(lightPositions(first.level), lightPositions(again.level));
     EXPECT_EQ(first.builtSeed, again.builtSeed);
     EXPECT_TRUE(first.proof.route == again.proof.route);
     EXPECT_TRUE(first.proof.timeline.steps == again.proof.timeline.steps);

@@ -37,12 +37,8 @@ struct PointLight {
 };
 
 uniform PointLight pointLights[MAX_POINT_LIGHTS];
+// A draw of one part of the level is given only the lights that can reach it.
 uniform int numPointLights;
-// A draw of one part of the level may name the lights that can reach it (in their order above);
-// the others would add exactly nothing. Without a list every light is visited.
-uniform int useLightIndices;
-uniform int numLightIndices;
-uniform int lightIndices[MAX_POINT_LIGHTS];
 uniform vec3 camera_world;
 uniform vec3 materialCoefficients; // ambient, diffuse, specular
 uniform float specularAlpha;
@@ -304,9 +300,8 @@ vec3 shade(Surface s, vec3 p, vec3 viewDirection) {
     // Wrapped diffuse and the specular weights do not change from light to light either.
     vec3 diffuseWeight = (kd / (1.0 + s.wrap)) * s.albedo;
     vec3 specularWeight = (ks * s.specularStrength) * s.specularColor;
-    int count = min(useLightIndices != 0 ? numLightIndices : numPointLights, MAX_POINT_LIGHTS);
-    for (int j = 0; j < count; ++j) {
-        int i = useLightIndices != 0 ? min(lightIndices[j], MAX_POINT_LIGHTS - 1) : j;
+    int count = min(numPointLights, MAX_POINT_LIGHTS);
+    for (int i = 0; i < count; ++i) {
         // No early exit: a light out of reach weighs exactly zero through its falloff, and on a
         // software renderer the branch would cost more than the arithmetic it skips.
         vec3 toLight = pointLights[i].position - p;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -89,21 +90,40 @@ int main(int argc, char** argv) {
     if (seedCount == 0) {
         return 0;
     }
-    std::vector<Column> seeds{{"build ms", {}},  {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}},
-                              {"replay ms", {}}, {"proof ms", {}},    {"whole ms", {}},  {"attempts", {}},
-                              {"escape s", {}},  {"dark 8 m", {}}};
+    std::vector<Column> seeds{
+        {"build ms", {}},     {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}}, {"replay ms", {}},
+        {"proof ms", {}},     {"whole ms", {}},    {"attempts", {}},  {"escape s", {}},     {"dark 8 m", {}},
+        {"processor ms", {}}, {"rock ms", {}},     {"floor ms", {}},  {"map ms", {}}};
     int unproven = 0;
     std::printf(
         "\nseed  attempts  built-from  build ms  voxelise  search  collide  replay  proof ms  whole ms  "
         "escape s  route m  dark>8m\n");
     for (unsigned long seed = firstSeed; seed < firstSeed + seedCount; ++seed) {
-        const ProvenLevel proven = proveSeed(
-            static_cast<std::uint32_t>(seed),
-            [](std::uint32_t subSeed, LevelData& level) {
-                level = generateLevel(subSeed);
-                return true;
-            },
-            8, settings);
+        std::vector<StageTime> stages;
+        GenerateOptions options;
+        options.times = &stages;
+        options.twoThreads = settings.twoThreads;
+        const std::clock_t processorBefore = std::clock();
+        const ProvenLevel proven = proveGeneratedSeed(static_cast<std::uint32_t>(seed), settings, options);
+        const double processorMs =
+            1000.0 * static_cast<double>(std::clock() - processorBefore) / CLOCKS_PER_SEC;
+        // Every attempt's generator stages, summed by name, in processor milliseconds.
+        std::string stageLine;
+        std::vector<std::pair<std::string, double>> byName;
+        for (const StageTime& stage : stages) {
+            auto found = std::find_if(byName.begin(), byName.end(),
+                                      [&](const auto& entry) { return entry.first == stage.name; });
+            if (found == byName.end()) {
+                byName.emplace_back(stage.name, 0.0);
+                found = byName.end() - 1;
+            }
+            found->second += 1000.0 * stage.seconds;
+        }
+        for (const auto& [name, ms] : byName) {
+            char part[48];
+            std::snprintf(part, sizeof part, " %s %.0f", name.c_str(), ms);
+            stageLine += part;
+        }
         const ProofResult& proof = proven.proof;
         const float dark =
             proven.proven ? longestDarkStretch(proof.route, lightPositions(proven.level), 8.0f).length : 0.0f;
@@ -114,6 +134,7 @@ int main(int argc, char** argv) {
             proof.timings.searchMs, proof.timings.cookMs, proof.timings.replayMs, proof.timings.wallMs,
             wholeMs, proof.routeSeconds, static_cast<double>(proof.routeLength), static_cast<double>(dark),
             proven.proven ? "" : "  NOT PROVEN: ", proven.proven ? "" : proof.reason.c_str());
+        std::printf("      stages ms:%s; processor %.0f ms in all\n", stageLine.c_str(), processorMs);
         for (const std::string& rejected : proven.rejected) {
             std::printf("      rejected %s\n", rejected.c_str());
         }
@@ -131,6 +152,14 @@ int main(int argc, char** argv) {
         seeds[7].values.push_back(proven.attempts);
         seeds[8].values.push_back(proof.routeSeconds);
         seeds[9].values.push_back(dark);
+        seeds[10].values.push_back(processorMs);
+        for (const auto& [name, ms] : byName) {
+            for (std::size_t column = 11; column < seeds.size(); ++column) {
+                if (name + " ms" == seeds[column].name) {
+                    seeds[column].values.push_back(ms / proven.attempts);
+                }
+            }
+        }
     }
     std::printf("\n%lu seeds from %lu, %d not proven (stages of the proven attempt; build ms per attempt; "
                 "whole: every attempt built and proven):\n",

@@ -12,9 +12,14 @@
 //       the game's icon in the hicolor sizes into OUT_DIR/hicolor (packaging/icons).
 //   assetgen --levels FIRST COUNT
 //       generates COUNT caves from seed FIRST on in memory and prints each stage's processor time.
+//   assetgen --map SEED OUT.png
+//       writes the minimap of the cave of SEED (the 512 x 512 picture the game shows) as a PNG.
 #include "generate.h"
+#include "image_files.h"
 #include "level_times.h"
 #include "preview.h"
+
+#include "level/cave_build.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +32,8 @@ int usage() {
                 "       assetgen --preview ROOT X Y Z YAW PITCH OUT.png [WIDTH HEIGHT] [normals]\n"
                 "       assetgen --previews ROOT OUT_DIR\n"
                 "       assetgen --icons ROOT OUT_DIR\n"
-                "       assetgen --levels FIRST COUNT\n");
+                "       assetgen --levels FIRST COUNT\n"
+                "       assetgen --map SEED OUT.png\n");
     return 2;
 }
 
@@ -104,6 +110,18 @@ int main(int argc, char** argv) {
         if (argc != 4 || *end != '\0' || count == 0 || count > 100000 || first > 0xffffffffUL)
             return usage();
         return printLevelTimes(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count));
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--map") {
+        char* end = nullptr;
+        const unsigned long seed = argc == 4 ? std::strtoul(argv[2], &end, 10) : 0;
+        if (argc != 4 || *end != '\0' || argv[2][0] == '-' || seed > 0xffffffffUL)
+            return usage();
+        std::string error;
+        if (!writePng(generateLevelMap(static_cast<std::uint32_t>(seed)), argv[3], error)) {
+            std::printf("assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (argc != 2 || std::string(argv[1]).empty() || argv[1][0] == '-')
         return usage();
