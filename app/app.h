@@ -5,6 +5,7 @@
 #include "app/button_clicks.h"
 #include "app/best_escapes.h"
 #include "app/cave_source.h"
+#include "app/cave_switch.h"
 #include "app/demo_input.h"
 #include "app/demo_progress.h"
 #include "app/frame_clock.h"
@@ -218,6 +219,8 @@ struct App {
     bool levelReady = false;
     std::string levelFailure; // the line to stop on when there was nothing to play
     std::unique_ptr<World> world;
+    // The cave the title chose and the next one being made ready (see cave_switch.h).
+    CaveSwitch caveSwitch;
     // The renderer's texts are made before the world, its other GL objects after the framework.
     std::unique_ptr<Renderer> renderer;
     std::optional<FrameworkScope> framework;

@@ -211,6 +211,7 @@ void releaseGame(App& app) {
     if (app.levelLoading.valid()) {
         app.levelLoading.wait();
     }
+    releaseCaveSwitch(app);
     finishHarness(app);
     app.audio.close();
     if (app.world) {

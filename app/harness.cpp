@@ -260,9 +260,11 @@ void beginHarnessFrame(App& app) {
         h.frameStarted = now;
         h.lastFrameMeasured = false;
     }
-    // The preview plays in the level: none before it is there.
-    switch (app.levelReady ? h.attract.update(app.clock.playerNow(), app.sessionState.gameState)
-                           : AttractMode::Command::None) {
+    // The preview is the shipped cave's escape: it plays only once that cave is there (a generated cave
+    // has another way through).
+    const bool previewsCave = app.levelReady && app.caveSwitch.currentSeed == shippedCaveSeed;
+    switch (previewsCave ? h.attract.update(app.clock.playerNow(), app.sessionState.gameState)
+                         : AttractMode::Command::None) {
     case AttractMode::Command::None:
         break;
     case AttractMode::Command::StartDemo:

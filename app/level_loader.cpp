@@ -77,7 +77,10 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure, const Le
         failure = levelLoadFailure(cavePath, "it has no node named " + missing);
         return false;
     }
-    loadScenery(import, world.character, characterMeshPath, failure);
+    // A cave switched in mid-game brings the character the game already holds.
+    if (world.character.meshes.empty()) {
+        loadScenery(import, world.character, characterMeshPath, failure);
+    }
     if (!generated && failure.empty()) {
         loadScenery(import, world.entrance, entranceMeshPath, failure);
     }

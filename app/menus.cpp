@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/button_clicks.h"
+#include "app/cave_switch.h"
 #include "app/control_hints_text.h"
 #include "app/demo_input.h"
 #include "app/input.h"
@@ -303,6 +304,9 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
     app.idle.wake();
     if (app.hintsFromPad) {
         refreshControlHints(app, false);
+    }
+    if (action == GLFW_PRESS && !app.harness.attract.playing() && caveButtonClick(app, window, button)) {
+        return;
     }
     const bool left = button == GLFW_MOUSE_BUTTON_LEFT;
     const bool right = button == GLFW_MOUSE_BUTTON_RIGHT;

@@ -72,6 +72,8 @@ struct WindowSettings {
     int refreshRate = 60;
     bool fullscreen = false;
     std::string title = "Tobolt Pellix";
+    // [level] cave: the cave the title starts with (classic, new, daily or a seed).
+    std::string cave = "classic";
     bool vsync = true;    // wait for the screen's refresh before showing a frame
     int maxFps = 0;       // frames per second at most; 0 = no cap
     bool rawMouse = true; // unaccelerated mouse motion while playing, where the window system has it

@@ -134,6 +134,8 @@ const SettingRow rows[] = {
      "", NO_NAMES, "refresh rate in Hz (full screen)", HIDDEN},
     {SettingsFile::Window, "window", "title", SettingType::Words, WORDS(window.title), nullptr, "", NO_NAMES,
      "window title", HIDDEN},
+    {SettingsFile::Window, "level", "cave", SettingType::Words, WORDS(window.cave), nullptr, "", NO_NAMES,
+     "the title's cave: classic, new, daily or a seed", HIDDEN},
     {SettingsFile::Window, "window", "vsync", SettingType::Flag, FIELD(window.vsync), nullptr, "", NO_NAMES,
      "wait for the screen's refresh before showing a frame",
      SHOWN("Vsync", OptionKind::Toggle, Takes::AtOnce, nullptr)},

@@ -257,6 +257,7 @@ int runPellix(App& app, int argc, char** argv, std::string& failure) {
     }
     const WindowSettings windowSettings =
         readWindowSettings(windowReader, std::cout, own.sourceName(SettingsFile::Window));
+    chooseStartingCave(app, windowSettings.cave, options.seedGiven);
     int& windowWidth = app.windowWidth;
     int& windowHeight = app.windowHeight;
     windowWidth = windowSettings.width;

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/audio_feed.h"
+#include "app/cave_switch.h"
 #include "app/harness.h"
 #include "app/level_loading.h"
 #include "app/menus.h"
@@ -134,6 +135,7 @@ void titleFrame(App& app, bool draw) {
         // The title waits under the Options screen: no click reaches it.
         app.inputState.startClicked = app.inputState.quitClicked = false;
     }
+    holdStartForCave(app);
     if (app.inputState.startClicked && !waitForLevel(app)) {
         app.inputState.startClicked = false;
     }
@@ -148,6 +150,7 @@ void titleFrame(App& app, bool draw) {
     if (draw) {
         drawScreen(app);
         drawTitleExtras(app);
+        drawCaveButton(app);
     }
 }
 
@@ -161,6 +164,7 @@ void endScreenFrame(App& app, bool draw) {
         app.renderer->drawEndScreen(*app.world, app.settings.renderer, app.sessionState.gameState, app.windowWidth,
                                     app.windowHeight, cursor.x, cursor.y);
         drawWonLine(app);
+        drawCaveLine(app);
     }
     if (app.sessionState.gameState != GameState::Won) {
         app.records.wonLine.clear();
@@ -187,6 +191,7 @@ void pausedFrame(App& app, bool draw) {
             drawOptionsScreen(app, false);
         } else {
             drawOptionsButton(app);
+            drawCaveLine(app);
         }
     }
 }
@@ -243,6 +248,7 @@ bool runStateFrame(App& app) {
     GLFWwindow* window = app.window;
     SessionState& session = app.sessionState;
     levelArrived(app);
+    serveCaveSwitch(app);
     beginHarnessFrame(app);
 
     // A minimised window has no pixels to draw and no sensible projection: the world waits.

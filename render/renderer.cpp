@@ -115,6 +115,7 @@ std::string Renderer::createTextures() {
             return m.texture->problem();
         }
     }
+    textures.shippedCaveMap = textures.caveMap;
     return {};
 }
 
@@ -156,6 +157,12 @@ void Renderer::configureScene() {
 
 void Renderer::useMinimapPicture(int width, int height, const unsigned char* rgba) {
     textures.caveMap = std::make_shared<Texture>(width, height, rgba);
+    materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
+                                                look::brickSpecularAlpha, textures.caveMap);
+}
+
+void Renderer::useShippedMinimap() {
+    textures.caveMap = textures.shippedCaveMap;
     materials.minimap = TextureMaterial::create(programs.hudMap, look::brickCoefficients,
                                                 look::brickSpecularAlpha, textures.caveMap);
 }

@@ -102,6 +102,7 @@ struct Textures {
     std::shared_ptr<Texture> brick;
     std::shared_ptr<Texture> brickNormals;
     std::shared_ptr<Texture> caveMap;
+    std::shared_ptr<Texture> shippedCaveMap; // read once, kept for a return to the shipped cave
 };
 
 struct Materials {
@@ -146,6 +147,8 @@ public:
     bool hasLevel() const { return scene != nullptr; }
     // A generated cave's minimap in place of the shipped picture: width x height RGBA, first row v = 0.
     void useMinimapPicture(int width, int height, const unsigned char* rgba);
+    // The shipped cave's own minimap again, after a generated cave's.
+    void useShippedMinimap();
     // The rock material drawn by a program built for these surfaces alone (a bit each): each set
     // is built once, on first use; every surface is the rock material itself.
     std::shared_ptr<Material> rockMaterialFor(unsigned surfaces);

@@ -1,0 +1,286 @@
+#include "app/cave_switch.h"
+
+#include "app/app.h"
+#include "app/audio_feed.h"
+#include "app/input.h"
+#include "app/level_loader.h"
+#include "app/level_loading.h"
+#include "render/options_view.h"
+#include "world/printable_text.h"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+
+namespace {
+
+std::uint32_t todaysCaveSeed() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return dailyCaveSeed(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+}
+
+std::uint32_t clockCaveSeed() {
+    return freshCaveSeed(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+}
+
+// The seed a choice stands for now. New cave draws a fresh one each time it is chosen.
+std::uint32_t seedOfChoice(const CaveSwitch& caves, CaveChoice choice) {
+    switch (choice) {
+    case CaveChoice::Classic:
+        return shippedCaveSeed;
+    case CaveChoice::New:
+        return clockCaveSeed();
+    case CaveChoice::Same:
+        return caves.playedSeed;
+    case CaveChoice::Daily:
+        return todaysCaveSeed();
+    }
+    return shippedCaveSeed;
+}
+
+// On the main thread: a world with its player, dressed as the player set it, and the character the
+// game already holds; the rest off the main thread.
+void beginPreparing(App& app, std::uint32_t seed) {
+    CaveSwitch& caves = app.caveSwitch;
+    caves.preparingSeed = seed;
+    caves.nextWorld = std::make_unique<World>();
+    World& next = *caves.nextWorld;
+    createPlayer(next);
+    applyLook(next.player, app.settings.camera.look());
+    next.player.shakeScale = app.settings.camera.shake;
+    next.character = app.world->character;
+    caves.nextSource = std::make_unique<CaveSource>();
+    caves.nextSource->start(seed);
+    CaveSource* source = caves.nextSource.get();
+    caves.nextLoading = std::async(std::launch::async, [&next, source, seed]() -> std::string {
+        const LevelData* generated = nullptr;
+        if (source->generated()) {
+            const ProvenLevel& proven = source->level();
+            std::cout << provenCaveReport(proven) << std::endl;
+            if (!proven.proven) {
+                return "No winnable cave could be made from seed " + std::to_string(seed) + ".";
+            }
+            generated = &proven.level;
+        }
+        std::string failure;
+        if (!loadLevel(next, nullptr, failure, generated)) {
+            return failure;
+        }
+        return {};
+    });
+}
+
+void dropPrepared(CaveSwitch& caves) {
+    if (caves.nextLoading.valid()) {
+        caves.nextLoading.wait();
+        caves.nextLoading = {};
+    }
+    caves.nextWorld.reset();
+    caves.nextSource.reset();
+}
+
+// On the main thread, between runs: the prepared world takes the current one's place in the renderer
+// and the sound; the old world goes once nothing draws it any more.
+void takePrepared(App& app) {
+    CaveSwitch& caves = app.caveSwitch;
+    const std::string failure = caves.nextLoading.get();
+    if (!failure.empty()) {
+        std::cout << printableText(failure) << " The game stays in the " << caveName(caves.currentSeed) << "."
+                  << std::endl;
+        caves.wantedSeed = caves.currentSeed;
+        caves.startWaiting = false;
+        dropPrepared(caves);
+        return;
+    }
+    if (caves.nextSource->generated()) {
+        const Image& map = caves.nextSource->level().level.map;
+        app.renderer->useMinimapPicture(map.width, map.height, map.pixels.data());
+    } else {
+        app.renderer->useShippedMinimap();
+    }
+    std::unique_ptr<World> old = std::move(app.world);
+    app.world = std::move(caves.nextWorld);
+    app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
+    if (!app.view.headless) {
+        app.renderer->primePlaying(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight);
+    }
+    if (app.audio.isOpen()) {
+        app.audio.setTorches(torchPositions(*app.world));
+    }
+    old->physics.cleanup();
+    old.reset();
+    caves.nextSource.reset();
+    caves.currentSeed = caves.preparingSeed;
+    std::cout << "The cave is now the " << caveName(caves.currentSeed) << "." << std::endl;
+}
+
+void choose(App& app, CaveChoice choice) {
+    CaveSwitch& caves = app.caveSwitch;
+    caves.choice = choice;
+    caves.wantedSeed = seedOfChoice(caves, choice);
+    std::cout << "Cave chosen: " << caveChoiceName(choice) << ", the " << caveName(caves.wantedSeed) << "."
+              << std::endl;
+}
+
+std::string buttonLabel(const CaveSwitch& caves) {
+    return caveButtonLabel(caves.choice, caves.wantedSeed);
+}
+
+float textScaleOf(const App& app) {
+    return app.renderer->menuScreens()->getTextScale();
+}
+
+PlacedText cornerLine(const App& app, const std::string& text, bool fromRight, float below) {
+    const float width = static_cast<float>(app.windowWidth);
+    const float height = static_cast<float>(app.windowHeight);
+    return cornerText(app.renderer->standardFaceMetrics(), text, optionsTextScale,
+                      readableUiSize(width, height, textScaleOf(app)), fromRight, width * cornerInset,
+                      height * cornerTop + below);
+}
+
+PlacedText caveButtonPlace(const App& app, const std::string& label) {
+    return caveButtonPlace(app.renderer->standardFaceMetrics(), static_cast<float>(app.windowWidth),
+                           static_cast<float>(app.windowHeight), textScaleOf(app), label);
+}
+
+void drawLine(App& app, const std::string& text, const PlacedText& place, bool lit) {
+    app.renderer->drawUiLine(text, place, lit, app.windowWidth, app.windowHeight);
+}
+
+} // namespace
+
+void chooseStartingCave(App& app, const std::string& caveLine, bool seedGiven) {
+    CaveSwitch& caves = app.caveSwitch;
+    caves.currentSeed = caves.wantedSeed = caves.playedSeed = app.cave.seed();
+    caves.choice = app.cave.generated() ? CaveChoice::Same : CaveChoice::Classic;
+    if (seedGiven || app.harness.demo.hasScript() || caveLine.empty()) {
+        return;
+    }
+    CaveSetting setting;
+    if (!parseCaveSetting(caveLine, setting)) {
+        std::cout
+            << "The cave '" << printableText(caveLine)
+            << "' is no cave: [level] cave takes classic, new, daily or a seed. Playing the classic cave."
+            << std::endl;
+        return;
+    }
+    caves.choice = setting.choice;
+    caves.wantedSeed =
+        setting.choice == CaveChoice::Same ? setting.seed : seedOfChoice(caves, setting.choice);
+}
+
+void serveCaveSwitch(App& app) {
+    CaveSwitch& caves = app.caveSwitch;
+    const GameState state = app.sessionState.gameState;
+    const bool preview = app.harness.attract.playing();
+    if (state == GameState::Playing && !preview) {
+        caves.playedSeed = caves.currentSeed;
+    }
+    // The next cave is made while the run's summary shows, so the next Start finds it ready; Retry
+    // still plays this one.
+    const bool endScreen = state == GameState::Won || state == GameState::Lost;
+    if (endScreen && state != caves.lastState && !preview && caves.choice == CaveChoice::New) {
+        caves.wantedSeed = clockCaveSeed();
+    }
+    caves.lastState = state;
+    if (!app.levelReady) {
+        return;
+    }
+    if (caves.nextLoading.valid()) {
+        if (caves.nextLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return;
+        }
+        if (caves.preparingSeed != caves.wantedSeed) {
+            dropPrepared(caves);
+        } else if (state == GameState::Title && !preview) {
+            takePrepared(app);
+        } else {
+            return;
+        }
+    }
+    if (caves.wantedSeed != caves.currentSeed) {
+        beginPreparing(app, caves.wantedSeed);
+    }
+}
+
+void holdStartForCave(App& app) {
+    CaveSwitch& caves = app.caveSwitch;
+    InputState& input = app.inputState;
+    if (caves.startWaiting && caves.wantedSeed == caves.currentSeed) {
+        caves.startWaiting = false;
+        input.startClicked = true;
+    }
+    if (caves.startWaiting) {
+        // Frames go on while the cave is made, so the line shows and the window answers.
+        input.startClicked = false;
+        app.idle.wake();
+        return;
+    }
+    if (!input.startClicked || caves.wantedSeed == caves.currentSeed) {
+        return;
+    }
+    std::cout << "Preparing the " << caveName(caves.wantedSeed) << "..." << std::endl;
+    if (!app.clock.isFixed()) {
+        input.startClicked = false;
+        caves.startWaiting = true;
+        app.idle.wake();
+        return;
+    }
+    // The first level is in place before another replaces it.
+    if (!waitForLevel(app)) {
+        return;
+    }
+    if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {
+        dropPrepared(caves);
+    }
+    if (!caves.nextLoading.valid()) {
+        beginPreparing(app, caves.wantedSeed);
+    }
+    caves.nextLoading.wait();
+    takePrepared(app);
+}
+
+bool caveButtonClick(App& app, GLFWwindow* window, int button) {
+    if (app.sessionState.gameState != GameState::Title || app.options.isOpen() ||
+        (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT)) {
+        return false;
+    }
+    const glm::dvec2 cursor = screenCursor(window);
+    const TextBox box = caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
+    if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
+        return false;
+    }
+    const CaveChoice choice = app.caveSwitch.choice;
+    choose(app, button == GLFW_MOUSE_BUTTON_LEFT ? nextCaveChoice(choice) : previousCaveChoice(choice));
+    return true;
+}
+
+void drawCaveButton(App& app) {
+    const CaveSwitch& caves = app.caveSwitch;
+    const std::string label = buttonLabel(caves);
+    const PlacedText place = caveButtonPlace(app, label);
+    const glm::dvec2 cursor = screenCursor(app.window);
+    const TextBox& box = place.box;
+    drawLine(app, label, place, insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height));
+    if (caves.startWaiting) {
+        const std::string waiting = "Preparing the " + caveName(caves.wantedSeed) + "...";
+        drawLine(app, waiting, cornerLine(app, waiting, false, box.height * 1.6f), true);
+    }
+}
+
+void drawCaveLine(App& app) {
+    const GameState state = app.sessionState.gameState;
+    const std::string name = caveName(app.caveSwitch.currentSeed);
+    // The won screen's own line holds the top left; the pause screen's Options button the top right.
+    const bool fromRight = state == GameState::Won || state == GameState::Lost;
+    drawLine(app, name, cornerLine(app, name, fromRight, 0.0f), false);
+}
+
+void releaseCaveSwitch(App& app) {
+    dropPrepared(app.caveSwitch);
+}
