@@ -43,16 +43,14 @@ std::uint32_t seedOfChoice(const CaveSwitch& caves, CaveChoice choice) {
     return shippedCaveSeed;
 }
 
-// On the main thread: a world with its player, dressed as the player set it, and the character the
-// game already holds; the rest off the main thread.
+// On the main thread: a world with its player and the character the game already holds; the rest off
+// the main thread.
 void beginPreparing(App& app, std::uint32_t seed) {
     CaveSwitch& caves = app.caveSwitch;
     caves.preparingSeed = seed;
     caves.nextWorld = std::make_unique<World>();
     World& next = *caves.nextWorld;
     createPlayer(next);
-    applyLook(next.player, app.settings.camera.look());
-    next.player.shakeScale = app.settings.camera.shake;
     next.character = app.world->character;
     caves.nextSource = std::make_unique<CaveSource>();
     caves.nextSource->start(seed);
@@ -103,6 +101,11 @@ void takePrepared(App& app) {
     } else {
         app.renderer->useShippedMinimap();
     }
+    // Dressed as the player has it set now: Options may have changed while the cave was being made.
+    World& next = *caves.nextWorld;
+    applyLook(next.player, app.settings.camera.look());
+    next.player.shakeScale = app.settings.camera.shake;
+    next.cues = app.settings.window.cues;
     std::unique_ptr<World> old = std::move(app.world);
     app.world = std::move(caves.nextWorld);
     app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
