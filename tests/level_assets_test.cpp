@@ -5,6 +5,7 @@
 #include "support/level_route.h"
 
 #include "framework/texture.h"
+#include "level/torches.h"
 #include "render/scene.h"
 #include "world/cave_map.h"
 #include "world/level_objects.h"
@@ -445,15 +446,6 @@ TEST_F(LevelAssetsTest, LampShinesFromBeyondTheDoor) {
     EXPECT_GT(glm::length(lamp->position - stand), glm::length(cave->doorPosition - stand) + 1.0f);
 }
 
-// The lighting shader's falloff: a smooth window on the reach times a soft inverse square.
-float falloff(float distance, float reach) {
-    const float x = distance / reach;
-    if (x >= 1.0f)
-        return 0.0f;
-    const float window = 1.0f - x * x * x * x;
-    return window * window / (1.0f + 16.0f * x * x);
-}
-
 TEST_F(LevelAssetsTest, NoStretchOfTheRouteIsLeftInTheDark) {
     std::vector<RouteWaypoint> route;
     std::string error;
@@ -471,7 +463,7 @@ TEST_F(LevelAssetsTest, NoStretchOfTheRouteIsLeftInTheDark) {
                     continue; // the player's own lantern does not count
                 const float luminance = glm::dot(l.color, glm::vec3(0.2126f, 0.7152f, 0.0722f));
                 brightest =
-                    std::max(brightest, luminance * falloff(glm::length(l.position - eye), l.attenuation.x));
+                    std::max(brightest, luminance * lightFalloff(glm::length(l.position - eye), l.attenuation.x));
             }
             if (brightest < darkest) {
                 darkest = brightest;

@@ -1,6 +1,7 @@
 // The Options screen under the pointer: a left click raises a row's value, a right click (or its <
 // arrow) lowers it, the row or answer under the pointer is the one Enter presses.
 #include "app/options_screen.h"
+#include "support/options_changes.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> changesOf(OptionsScreen& screen) {
-    std::vector<std::string> all;
-    OptionChange change;
-    while (screen.takeChange(change)) {
-        all.push_back(std::string(change.section) + "." + change.key + "=" + change.value);
-    }
-    return all;
-}
 
 TEST(OptionsPointer, LeftClickRaisesRightClickLowersAndKeyRowsWaitOnlyForALeftClick) {
     OptionsScreen screen;

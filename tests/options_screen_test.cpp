@@ -3,6 +3,7 @@
 // with the file and key it is kept under, and the arrows and the pad reach every button.
 #include "app/menu_focus.h"
 #include "app/options_screen.h"
+#include "support/options_changes.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> changesOf(OptionsScreen& screen) {
-    std::vector<std::string> all;
-    OptionChange change;
-    while (screen.takeChange(change)) {
-        all.push_back(std::string(change.section) + "." + change.key + "=" + change.value);
-    }
-    return all;
-}
 
 void press(OptionsScreen& screen, int key) {
     screen.key(key, GLFW_PRESS);
