@@ -10,11 +10,6 @@
 
 namespace {
 
-bool generate(std::uint32_t subSeed, LevelData& level) {
-    level = generateLevel(subSeed);
-    return true;
-}
-
 // The cave as shown: lit along the way the proof found, and proven as lit.
 TEST(SeedProof, EverySeedOfTheTableGivesAProvenCaveLitAlongItsWay) {
     for (const std::uint32_t seed : {1u, 7u, 13u, 2027u, 90210u, 4000000000u}) {
