@@ -1,3 +1,4 @@
+// Over 500 lines on purpose: the table is every setting the game has, one row each, read as one list.
 #include "app/settings_table.h"
 
 #include "world/printable_text.h"
