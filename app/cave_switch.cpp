@@ -95,12 +95,6 @@ void takePrepared(App& app) {
         dropPrepared(caves);
         return;
     }
-    if (caves.nextSource->generated()) {
-        const Image& map = caves.nextSource->level().level.map;
-        app.renderer->useMinimapPicture(map.width, map.height, map.pixels.data());
-    } else {
-        app.renderer->useShippedMinimap();
-    }
     // Dressed as the player has it set now: Options may have changed while the cave was being made.
     World& next = *caves.nextWorld;
     applyLook(next.player, app.settings.camera.look());
@@ -108,13 +102,7 @@ void takePrepared(App& app) {
     next.cues = app.settings.window.cues;
     std::unique_ptr<World> old = std::move(app.world);
     app.world = std::move(caves.nextWorld);
-    app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
-    if (!app.view.headless) {
-        app.renderer->primePlaying(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight);
-    }
-    if (app.audio.isOpen()) {
-        app.audio.setTorches(torchPositions(*app.world));
-    }
+    showLevel(app, *caves.nextSource);
     old->physics.cleanup();
     old.reset();
     caves.nextSource.reset();

@@ -37,9 +37,19 @@ bool takeLevelOver(App& app) {
         glfwSetWindowShouldClose(app.window, GLFW_TRUE);
         return false;
     }
-    if (app.cave.generated()) {
-        const Image& map = app.cave.level().level.map;
+    showLevel(app, app.cave);
+    app.levelReady = true;
+    return true;
+}
+
+} // namespace
+
+void showLevel(App& app, CaveSource& source) {
+    if (source.generated()) {
+        const Image& map = source.level().level.map;
         app.renderer->useMinimapPicture(map.width, map.height, map.pixels.data());
+    } else {
+        app.renderer->useShippedMinimap();
     }
     app.renderer->uploadLevel(*app.world, app.windowWidth, app.windowHeight);
     // The first playing frame finds its hidden-chunk answers ready.
@@ -49,11 +59,7 @@ bool takeLevelOver(App& app) {
     if (app.audio.isOpen()) {
         app.audio.setTorches(torchPositions(*app.world));
     }
-    app.levelReady = true;
-    return true;
 }
-
-} // namespace
 
 void startLevelLoading(App& app) {
     app.levelLoading = std::async(std::launch::async, [&app] { return loadLevelOffThread(app); });

@@ -1,6 +1,7 @@
 #pragma once
 
-class App;
+struct App;
+class CaveSource;
 
 // The title shows at once: the level (the shipped cave's files, or a generated cave) loads on a
 // thread of its own meanwhile, and reaches the renderer once it is there. Start, a demo and the
@@ -8,6 +9,9 @@ class App;
 
 // Once the renderer's views exist: begins loading the level into the world.
 void startLevelLoading(App& app);
+// On the main thread, once `app.world` holds the cave of `source`: its minimap, its GL objects (primed
+// for the first frame) and its torches' sound.
+void showLevel(App& app, CaveSource& source);
 // Each frame: takes the level over when its thread is done. False while it is not there yet.
 bool levelArrived(App& app);
 // Waits for the level (one line says so when it is not there yet). False when there is nothing
