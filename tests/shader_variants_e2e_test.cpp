@@ -3,6 +3,7 @@
 // costs what any other frame does. The driver's compiles are logged by a preloaded library.
 #include "support/game_sandbox.h"
 #include "support/process.h"
+#include "support/route_script.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ struct VariantCase {
     const char* quality;
     const char* seed;    // "" for the shipped cave and its shipped escape
     const char* fixedDt; // a written escape was walked in fine steps and keeps to them
+    // Instead of an escape: Start clicked on the title, then the map switched on.
+    bool mapFromTheTitle = false;
 };
 
 void PrintTo(const VariantCase& c, std::ostream* out) {
@@ -46,14 +49,24 @@ TEST_P(ShaderVariantsTest, NothingIsCompiledOnceTheRunHasBegun) {
     }
     const std::string log = game.tree.path("driver_code.log");
     std::vector<std::string> arguments = seed;
-    arguments.insert(arguments.end(), {"--demo", demo, "--fixed_dt", c.fixedDt, "--mute"});
+    if (c.mapFromTheTitle) {
+        const ScreenClicks clicks = screenClicks(game.width, game.height);
+        arguments.insert(arguments.end(),
+                         {"--input_script",
+                          game.tree.write("map.txt", clickLine(clicks.start) + "wait 1\ntap M\nwait 2\n")});
+    } else {
+        arguments.insert(arguments.end(), {"--demo", demo});
+    }
+    arguments.insert(arguments.end(), {"--fixed_dt", c.fixedDt, "--mute"});
     const ProcessResult played = game.run(
         arguments, "", std::chrono::minutes(8),
         {std::string("LD_PRELOAD=") + PELLIX_DRIVER_CODE_LOG_LIBRARY, "PELLIX_DRIVER_CODE_LOG=" + log});
     ASSERT_TRUE(played.exited) << played.output << played.errors;
     ASSERT_EQ(played.exitStatus, 0) << played.output << played.errors;
-    // The whole way: both keys, the door, the won screen.
-    ASSERT_NE(played.output.find("states Playing > Won"), std::string::npos) << played.output;
+    // The whole way (both keys, the door, the won screen), or the map shown in a run.
+    ASSERT_NE(played.output.find(c.mapFromTheTitle ? "states Title > Playing" : "states Playing > Won"),
+              std::string::npos)
+        << played.output;
 
     std::size_t whileLoading = 0;
     std::string inPlay;
@@ -75,7 +88,8 @@ TEST_P(ShaderVariantsTest, NothingIsCompiledOnceTheRunHasBegun) {
 INSTANTIATE_TEST_SUITE_P(Runs, ShaderVariantsTest,
                          ::testing::Values(VariantCase{"ShippedCaveFast", "fast", "", "0.25"},
                                            VariantCase{"ShippedCaveFull", "full", "", "0.25"},
-                                           VariantCase{"GeneratedCaveFast", "fast", "2027", "0.05"}),
+                                           VariantCase{"GeneratedCaveFast", "fast", "2027", "0.05"},
+                                           VariantCase{"MapShownInAFullRun", "full", "", "0.25", true}),
                          [](const ::testing::TestParamInfo<VariantCase>& info) { return info.param.name; });
 
 } // namespace
