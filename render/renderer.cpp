@@ -527,8 +527,8 @@ void Renderer::drawOverHeldPicture(const World& world, const RendererSettings& s
         bloom->compose(look::brightnessExposure(brightness) * look::pausedDimming);
     }
     if (withScreen) {
-        screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height),
-                            cursorX, cursorY);
+        screens->drawScreen(state, programs.text, static_cast<float>(width), static_cast<float>(height), cursorX,
+                            cursorY);
     }
 }
 
