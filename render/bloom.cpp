@@ -33,6 +33,9 @@ const float quadVertices[20] = {
 // The full picture's ten passes of blur.frag over the window's pixels, five each way, spread the
 // light by a Gaussian of variance 3.43 texels² each: the glow's variance each way, in window pixels².
 constexpr float tenPassVariance = 5.0f * 3.4277f;
+// A Gaussian narrower than this (in blur texels) gives its neighbours under a thousandth: the passes
+// would be copies.
+constexpr float narrowestGlowSigma = 0.25f;
 
 } // namespace
 
@@ -290,10 +293,10 @@ void Bloom::runWidePasses() {
     // it far enough, and the blur is the one averaging pass.
     const float shareAcross = static_cast<float>(sceneWidth) / static_cast<float>(std::max(windowWidth, 1));
     const float shareDown = static_cast<float>(sceneHeight) / static_cast<float>(std::max(windowHeight, 1));
-    const std::array<BlurTaps, 2> wideTaps{
-        gaussianTaps(remainingGlowSigma(tenPassVariance * shareAcross * shareAcross, blurDivisor)),
-        gaussianTaps(remainingGlowSigma(tenPassVariance * shareDown * shareDown, blurDivisor))};
-    const int passes = wideTaps[0].pairs + wideTaps[1].pairs > 0 ? 3 : 1;
+    const float sigmaAcross = remainingGlowSigma(tenPassVariance * shareAcross * shareAcross, blurDivisor);
+    const float sigmaDown = remainingGlowSigma(tenPassVariance * shareDown * shareDown, blurDivisor);
+    const std::array<BlurTaps, 2> wideTaps{gaussianTaps(sigmaAcross), gaussianTaps(sigmaDown)};
+    const int passes = std::max(sigmaAcross, sigmaDown) >= narrowestGlowSigma ? 3 : 1;
     wideBlurPasses = passes;
     glViewport(0, 0, columns, rows);
     for (int pass = 0; pass < passes; ++pass) {
