@@ -404,6 +404,48 @@ TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The bright part the full picture's shaders write beside each colour.
+std::vector<float> brightPartOf(std::vector<float> colour) {
+    for (std::size_t at = 0; at < colour.size(); at += 4) {
+        const float luminance = 0.2126f * colour[at] + 0.7152f * colour[at + 1] + 0.0722f * colour[at + 2];
+        const float share = std::max(luminance - 1.0f, 0.0f) / std::max(luminance, 1e-4f);
+        for (int k = 0; k < 3; ++k) {
+            colour[at + k] *= share;
+        }
+    }
+    return colour;
+}
+
+// A bound framebuffer onto a new 8-bit picture of the size given (its texture in `texture`).
+GLuint pictureTarget(int width, int height, GLuint& texture) {
+    GLuint framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return framebuffer;
+}
+
+// The bloom's blur and composition of what its targets hold, read back from a picture of the size given.
+std::vector<unsigned char> blurredAndComposed(Bloom& bloom, int width, int height) {
+    bloom.bindWindowTarget();
+    bloom.blur();
+    GLuint output = 0;
+    const GLuint framebuffer = pictureTarget(width, height, output);
+    glViewport(0, 0, width, height);
+    bloom.compose(look::composeExposure);
+    // A stretch onto the window leaves the composition's own target bound.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    std::vector<unsigned char> picture(static_cast<std::size_t>(width) * height * 4, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &output);
+    return picture;
+}
+
 // The fast picture's passes at a quarter of the scene's size spread the light as the full
 // picture's ten passes do, though they take the bright part of the scene's colour themselves (of
 // 2 × 2 texels at a time, so a flame's rim glows a shade less): the composed pictures of a few
@@ -437,15 +479,7 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
         light(scene, 91, 60, 12.0f);
         light(scene, 100, 20, 0.5f); // a lit wall, not blurred
         // The ten passes read the bright part the scene's shaders write beside the colour.
-        std::vector<float> bright = scene;
-        for (std::size_t at = 0; at < bright.size(); at += 4) {
-            const float luminance =
-                0.2126f * bright[at] + 0.7152f * bright[at + 1] + 0.0722f * bright[at + 2];
-            const float share = std::max(luminance - 1.0f, 0.0f) / std::max(luminance, 1e-4f);
-            for (int k = 0; k < 3; ++k) {
-                bright[at + k] *= share;
-            }
-        }
+        const std::vector<float> bright = brightPartOf(scene);
         // The wide passes pull it out of the colour, where a bigger scene left light beyond this
         // one's corner: the ten passes would pull it in, the wide ones get the left-overs. What
         // lies in the unwritten bright target must not count at all.
@@ -467,24 +501,7 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
                                 bloom == &wide ? (buffer == 0 ? leftOver.data() : unwritten.data())
                                                : (buffer == 0 ? scene.data() : bright.data()));
             }
-            bloom->bindWindowTarget();
-            bloom->blur();
-            GLuint output = 0, framebuffer = 0;
-            glGenTextures(1, &output);
-            glBindTexture(GL_TEXTURE_2D, output);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, c.sceneWidth, c.sceneHeight, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, nullptr);
-            glGenFramebuffers(1, &framebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
-            glViewport(0, 0, c.sceneWidth, c.sceneHeight);
-            bloom->compose(look::composeExposure);
-            pictures[index].assign(static_cast<size_t>(c.sceneWidth) * c.sceneHeight * 4, 0);
-            glReadPixels(0, 0, c.sceneWidth, c.sceneHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pictures[index].data());
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteTextures(1, &output);
+            pictures[index] = blurredAndComposed(*bloom, c.sceneWidth, c.sceneHeight);
             ++index;
         }
         int worst = 0;
@@ -535,38 +552,13 @@ TEST_F(BloomTest, WideBlurGlowsOverTheSameShareOfTheWindowAtAnyScale) {
                 texel[3] = 1.0f;
             }
         }
-        std::vector<float> bright = colour;
-        for (std::size_t at = 0; at < bright.size(); at += 4) {
-            const float luminance =
-                0.2126f * bright[at] + 0.7152f * bright[at + 1] + 0.0722f * bright[at + 2];
-            const float share = std::max(luminance - 1.0f, 0.0f) / std::max(luminance, 1e-4f);
-            for (int k = 0; k < 3; ++k) {
-                bright[at + k] *= share;
-            }
-        }
+        const std::vector<float> bright = brightPartOf(colour);
         for (int buffer = 0; buffer < 2; ++buffer) {
             glBindTexture(GL_TEXTURE_2D, bloom.colourBufferId(buffer));
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, window, window, GL_RGBA, GL_FLOAT,
                             buffer == 0 ? colour.data() : bright.data());
         }
-        bloom.bindWindowTarget();
-        bloom.blur();
-        GLuint output = 0, framebuffer = 0;
-        glGenTextures(1, &output);
-        glBindTexture(GL_TEXTURE_2D, output);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, window, window, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
-        glViewport(0, 0, window, window);
-        bloom.compose(look::composeExposure);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        std::vector<unsigned char> picture(static_cast<std::size_t>(window) * window * 4);
-        glReadPixels(0, 0, window, window, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteTextures(1, &output);
-        return picture;
+        return blurredAndComposed(bloom, window, window);
     };
     // Mean difference per channel.
     const auto compare = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -660,13 +652,8 @@ TEST_F(BloomTest, UpscaleKeepsEdgesSharpAndFlatAreasAsTheyWere) {
         }
     }
     const std::vector<float> dark(scene * scene * 4, 0.0f);
-    GLuint target = 0, framebuffer = 0;
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, window, window, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    GLuint target = 0;
+    const GLuint framebuffer = pictureTarget(window, window, target);
     std::vector<unsigned char> pictures[2];
     for (const bool sharp : {false, true}) {
         Bloom bloom(scene, scene, *blurProgram, *composeProgram);
