@@ -232,19 +232,13 @@ TEST(LevelGeneratorTest, EveryPlayerSeedGivesAWholeCaveWithAWayOut) {
         EXPECT_EQ(level.entrance.lights.size(), 2U);
         EXPECT_EQ(level.cave.lights.front().name, "Lamp");
         EXPECT_GE(level.cave.lights.size(), 6U);
-        // The generator's own walk reaches both keys and the door, in a time a newcomer can beat.
-        ASSERT_TRUE(level.routeComplete());
-        EXPECT_EQ(std::count_if(level.route.begin(), level.route.end(),
-                                [](const RoutePoint& p) { return p.kind == "key1"; }),
-                  1);
-        EXPECT_EQ(std::count_if(level.route.begin(), level.route.end(),
-                                [](const RoutePoint& p) { return p.kind == "key2"; }),
-                  1);
-        EXPECT_GT(level.routeLength / tuning::moveSpeed, 40.0f);
-        EXPECT_LT(level.routeLength / tuning::moveSpeed, 140.0f);
-        // The player stands on the start's floor looking into the entrance hall.
-        const glm::vec3 startFloor = level.route.front().floor;
-        EXPECT_NEAR(level.spawn.y - startFloor.y, tuning::playerSpawn.y, 0.5f);
+        // A generated cave's way is the one its proof finds: it measures no floor of its own.
+        EXPECT_TRUE(level.route.empty());
+        EXPECT_TRUE(level.floorPoints.empty());
+        // The player stands on the start's floor.
+        const CaveField field(level.plan.layout, caveNoiseSeed(seed));
+        EXPECT_NEAR(level.spawn.y - field.floorHeight(level.plan.start.x, level.plan.start.y),
+                    tuning::playerSpawn.y, 0.5f);
         EXPECT_EQ(glm::vec2(level.spawn.x, level.spawn.z), level.plan.start);
         for (const glm::vec3& place : {level.key1, level.key2, level.door})
             EXPECT_TRUE(level.mapWindow.contains({place.x, place.z}));
