@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -175,8 +175,9 @@ void sampleSlices(const CaveField& field, SampleGrid& grid, int zFrom, int zTo, 
             for (int y = 0; y < grid.ny; y += spacing) {
                 if (coarserColumn && y % span == 0)
                     continue;
-                const std::size_t at = static_cast<std::size_t>(x) +
-                                       static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z);
+                const std::size_t at =
+                    static_cast<std::size_t>(x) +
+                    static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z);
                 if (!coarsest &&
                     meanOfFarNeighbours(grid, x, y, z, span, farFromSurface * static_cast<float>(spacing),
                                         grid.values[at]))
@@ -546,7 +547,7 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     WalkGrid walk;
     double farSeconds = 0.0, floorSeconds = 0.0, mapSeconds = 0.0;
     // Coarse to fine, the two halves of each pass side by side, meeting between passes.
-    const std::vector<int> spacings = samplingSpacings(shipped);
+    const std::vector<int> spacings = samplingSpacings(shipped || options.sampleEveryPoint);
     PassBarrier barrier;
     const auto samplePasses = [&](int zFrom, int zTo) {
         for (std::size_t pass = 0; pass < spacings.size(); ++pass) {
@@ -674,7 +675,8 @@ ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings
                 options.times->insert(options.times->end(), stages.begin(), stages.end());
             return true;
         },
-        8, settings, [&](LevelData& level, const std::vector<RouteCorner>& route) {
+        8, settings,
+        [&](LevelData& level, const std::vector<RouteCorner>& route) {
             double helperSeconds = 0.0;
             const double start = threadSeconds();
             const bool changed = lightProvenRoute(level, route, options.twoThreads, &helperSeconds);
@@ -721,8 +723,9 @@ std::string describeCaveStages(const ProvenLevel& proven) {
                   proven.buildMs, proven.proofs, proven.proofMs, last.voxeliseMs, last.searchMs, last.cookMs,
                   last.replayMs);
     text += line;
-    std::snprintf(line, sizeof line, "Cave sub-seeds tried: %u (built from %u); route %.1f s%s", proven.attempts,
-                  proven.builtSeed, proven.proof.routeSeconds, proven.proven ? "" : " (not proven)");
+    std::snprintf(line, sizeof line, "Cave sub-seeds tried: %u (built from %u); route %.1f s%s",
+                  proven.attempts, proven.builtSeed, proven.proof.routeSeconds,
+                  proven.proven ? "" : " (not proven)");
     text += line;
     return text;
 }

@@ -28,6 +28,9 @@ struct GenerateOptions {
     bool twoThreads = true;
     // The minimap; proveGeneratedSeed draws it beside the proof instead.
     bool drawMap = true;
+    // Every point of the rock's grid from the field, not coarse to fine: slower, the same surface
+    // (only values a metre or more from it differ), for comparing the two.
+    bool sampleEveryPoint = false;
 };
 
 // The whole level of a seed, in memory. The shipped cave (seed 0) always takes the field's normals,

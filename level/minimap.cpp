@@ -21,7 +21,8 @@ Image drawMap(const CaveField& field, const MapWindow& window) {
             floors[static_cast<std::size_t>(j) * size + i] = floorY;
             // Open where a standing player's chest is in the air; just under the floor is always rock
             // (the field is never below the floor's own distance), so that needs no sample.
-            open[static_cast<std::size_t>(j) * size + i] = field.columnDistance(column, floorY + 1.2f, 0.01f) < 0.0f;
+            open[static_cast<std::size_t>(j) * size + i] =
+                field.columnDistance(column, floorY + 1.2f, 0.01f) < 0.0f;
         }
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) {

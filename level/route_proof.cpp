@@ -15,9 +15,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // The voxels and the search: the route, or the reason there is none.
 ProofResult searchLevelRoute(const RouteProblem& problem, const ProofSettings& settings) {
@@ -130,7 +128,8 @@ MeshData addedSolids(const LevelData& level, const std::vector<std::size_t>& bef
                 continue;
             }
             const auto base = static_cast<std::uint32_t>(added.positions.size());
-            added.positions.insert(added.positions.end(), named.mesh.positions.begin(), named.mesh.positions.end());
+            added.positions.insert(added.positions.end(), named.mesh.positions.begin(),
+                                   named.mesh.positions.end());
             for (std::size_t i = old; i < named.mesh.indices.size(); ++i) {
                 added.indices.push_back(base + named.mesh.indices[i]);
             }

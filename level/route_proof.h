@@ -82,9 +82,9 @@ struct ProvenLevel {
     LevelData level;
     ProofResult proof;
     std::vector<std::string> rejected;
-    double buildMs = 0.0; // all the attempts' building together
-    double proofMs = 0.0; // and all their proofs
-    int proofs = 0;       // searches and proofs run, every attempt and dressing round
+    double buildMs = 0.0;               // all the attempts' building together
+    double proofMs = 0.0;               // and all their proofs
+    int proofs = 0;                     // searches and proofs run, every attempt and dressing round
     std::vector<StageTime> buildStages; // the generator's stages of the proven attempt, when known
 };
 

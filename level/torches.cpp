@@ -225,7 +225,8 @@ int lightDarkStretches(LevelData& level, const CaveField& field, const std::vect
         const auto findWalls = [&](std::size_t first, std::size_t end) {
             for (std::size_t i = first; i < end; ++i) {
                 Candidate& c = candidates[i];
-                c.found = findWall(field, glm::vec2(c.point.x, c.point.z), c.direction, litWithin + 2.0f, c.place);
+                c.found =
+                    findWall(field, glm::vec2(c.point.x, c.point.z), c.direction, litWithin + 2.0f, c.place);
             }
         };
         const std::size_t half = twoThreads ? candidates.size() / 2 : candidates.size();

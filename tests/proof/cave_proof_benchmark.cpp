@@ -91,11 +91,12 @@ int main(int argc, char** argv) {
     if (seedCount == 0) {
         return 0;
     }
-    std::vector<Column> seeds{
-        {"build ms", {}},     {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}}, {"replay ms", {}},
-        {"proof ms", {}},     {"whole ms", {}},    {"attempts", {}},  {"escape s", {}},     {"dark 8 m", {}},
-        {"processor ms", {}}, {"field ms", {}},    {"surface ms", {}}, {"map ms", {}},
-        {"props ms", {}},     {"torches ms", {}},  {"proofs", {}},     {"lighting ms", {}}};
+    std::vector<Column> seeds{{"build ms", {}},     {"voxelise ms", {}},  {"search ms", {}},
+                              {"colliders ms", {}}, {"replay ms", {}},    {"proof ms", {}},
+                              {"whole ms", {}},     {"attempts", {}},     {"escape s", {}},
+                              {"dark 8 m", {}},     {"processor ms", {}}, {"field ms", {}},
+                              {"surface ms", {}},   {"map ms", {}},       {"props ms", {}},
+                              {"torches ms", {}},   {"proofs", {}},       {"lighting ms", {}}};
     int unproven = 0;
     std::printf(
         "\nseed  attempts  built-from  build ms  voxelise  search  collide  replay  proof ms  whole ms  "

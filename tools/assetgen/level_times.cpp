@@ -43,8 +43,8 @@ int printLevelTimes(std::uint32_t first, std::uint32_t count) {
         // The shipped cave has stages of its own (its floor and route): the columns are the first
         // seed's, a stage this seed lacks shown as "-".
         for (const std::string& name : names) {
-            const auto stage = std::find_if(times.begin(), times.end(),
-                                            [&](const StageTime& t) { return t.name == name; });
+            const auto stage =
+                std::find_if(times.begin(), times.end(), [&](const StageTime& t) { return t.name == name; });
             if (stage == times.end()) {
                 std::printf(" %9s", "-");
                 continue;
