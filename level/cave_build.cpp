@@ -646,10 +646,13 @@ ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings
                                const GenerateOptions& options) {
     std::vector<StageTime> stages;
     double lightingSeconds = 0.0;
-    // The minimap is for the player alone: each candidate's is drawn beside its proof, with two
-    // threads, whose lighting and replay leave a processor free.
+    // The minimap is for the player alone: with two threads a candidate's is drawn once its route is
+    // found, beside its lighting and replay, which leave a processor free (and none for a candidate
+    // without a way out).
     std::future<Image> map;
     double mapSeconds = 0.0;
+    CaveLayout layout;
+    std::uint32_t noiseSeed = 0;
     ProvenLevel proven = proveSeed(
         seed,
         [&](std::uint32_t subSeed, LevelData& level) {
@@ -659,24 +662,25 @@ ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings
             timed.times = &stages;
             timed.drawMap = !options.twoThreads;
             level = generateLevel(subSeed, timed);
-            if (options.twoThreads) {
-                if (map.valid())
-                    map.wait();
-                map = std::async(std::launch::async,
-                                 [layout = level.plan.layout, noiseSeed = caveNoiseSeed(subSeed),
-                                  window = level.mapWindow, &mapSeconds] {
-                                     const double start = threadSeconds();
-                                     Image image = drawMap(CaveField(layout, noiseSeed), window);
-                                     mapSeconds = threadSeconds() - start;
-                                     return image;
-                                 });
-            }
+            if (map.valid())
+                map.wait();
+            map = {};
+            layout = level.plan.layout;
+            noiseSeed = caveNoiseSeed(subSeed);
             if (options.times)
                 options.times->insert(options.times->end(), stages.begin(), stages.end());
             return true;
         },
         8, settings,
         [&](LevelData& level, const std::vector<RouteCorner>& route) {
+            if (options.twoThreads && !map.valid())
+                map = std::async(std::launch::async,
+                                 [&layout, noiseSeed, window = level.mapWindow, &mapSeconds] {
+                                     const double start = threadSeconds();
+                                     Image image = drawMap(CaveField(layout, noiseSeed), window);
+                                     mapSeconds = threadSeconds() - start;
+                                     return image;
+                                 });
             double helperSeconds = 0.0;
             const double start = threadSeconds();
             const bool changed = lightProvenRoute(level, route, options.twoThreads, &helperSeconds);
