@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/level_loader.h"
 #include "app/level_loading.h"
+#include "level/cave_build.h"
 #include "render/options_view.h"
 #include "world/printable_text.h"
 
@@ -55,11 +56,15 @@ void beginPreparing(App& app, std::uint32_t seed) {
     caves.nextSource = std::make_unique<CaveSource>();
     caves.nextSource->start(seed);
     CaveSource* source = caves.nextSource.get();
-    caves.nextLoading = std::async(std::launch::async, [&next, source, seed]() -> std::string {
+    const bool benchmark = app.harness.benchmark != nullptr;
+    caves.nextLoading = std::async(std::launch::async, [&next, source, seed, benchmark]() -> std::string {
         const LevelData* generated = nullptr;
         if (source->generated()) {
             const ProvenLevel& proven = source->level();
             std::cout << provenCaveReport(proven) << std::endl;
+            if (benchmark) {
+                std::cout << describeCaveStages(proven) << std::endl;
+            }
             if (!proven.proven) {
                 return "No winnable cave could be made from seed " + std::to_string(seed) + ".";
             }
