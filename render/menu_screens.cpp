@@ -3,6 +3,7 @@
 #include "render/hud.h"
 #include "render/overlay_state.h"
 #include "render/text.h"
+#include "world/run_time.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,11 +55,10 @@ void writeRunSummary(const SessionState& session, char* text, std::size_t size) 
         return;
     }
     // The clock of the run: a lost run ran the whole limit.
-    const float seconds = std::clamp(won ? session.elapsedTime : session.timeLimit, 0.0f, 5999.0f);
-    const int whole = static_cast<int>(seconds);
-    std::snprintf(text, size,
-                  won ? "Time taken %d:%02d - keys found %d of 2" : "Time out (%d:%02d) - keys found %d of 2",
-                  whole / 60, whole % 60, static_cast<int>(std::clamp(session.keyCount, 0, 2)));
+    // Under an hour, as the widest summary the end screens are fitted with.
+    const float seconds = std::min(won ? session.elapsedTime : session.timeLimit, 3599.9f);
+    std::snprintf(text, size, won ? "Time taken %s - keys found %d of 2" : "Time out (%s) - keys found %d of 2",
+                  runTimeText(seconds).c_str(), static_cast<int>(std::clamp(session.keyCount, 0, 2)));
 }
 
 bool insideButton(double cursorX, double cursorY, float x, float y, float width, float height) {
@@ -203,8 +203,8 @@ ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subhe
     // it where the buttons are, never depends on the run.
     LineDesign widest[6];
     std::copy(std::begin(designs), std::end(designs), widest);
-    const char* const longest[] = {"Time taken 99:59 - keys found 2 of 2",
-                                   "Time out (99:59) - keys found 2 of 2"};
+    const char* const longest[] = {"Time taken 59:59.9 - keys found 2 of 2",
+                                   "Time out (59:59.9) - keys found 2 of 2"};
     const auto widthOf = [&](const char* text) { return measureText(standardMetrics, text, 0, 0, 1).width; };
     widest[4] = centred(widthOf(longest[0]) > widthOf(longest[1]) ? longest[0] : longest[1]);
     return fitted(designs, count, stacking, 4, width, height, widest, 6);
