@@ -376,7 +376,7 @@ void drawTitleExtras(App& app) {
         ++count;
     }
     const ScreenLayout title = app.renderer->menuScreens()->titleScreenLayout(width, height);
-    std::array<TextBox, 6> avoid{};
+    std::array<TextBox, maxScreenLines> avoid{};
     for (std::size_t i = 0; i < title.count; ++i) {
         avoid[i] = title.lines[i].box;
     }
