@@ -12,45 +12,62 @@ std::size_t buttonCount(const ScreenLayout& layout) {
     return count;
 }
 
-ScreenAction buttonAction(const ScreenLayout& layout, std::size_t button) {
+const ScreenLine* buttonLine(const ScreenLayout& layout, std::size_t button) {
     for (std::size_t i = 0; i < layout.count; ++i) {
         if (layout.lines[i].action != ScreenAction::None && button-- == 0) {
-            return layout.lines[i].action;
+            return &layout.lines[i];
         }
     }
-    return ScreenAction::None;
+    return nullptr;
 }
 
 } // namespace
 
-MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, MenuMove move,
-                                  InputState& input, std::size_t extraButtons) {
+void MenuFocus::noteScreen(GameState state) {
     if (state != lastState) {
-        // A new screen starts on its first button.
         lastState = state;
+        extraFocused = false;
         index = 0;
     }
+}
+
+void MenuFocus::point(GameState state, std::size_t button, bool extra) {
+    noteScreen(state);
+    extraFocused = extra;
+    index = button;
+}
+
+const ScreenLine* MenuFocus::litLine(const ScreenLayout& layout) const {
+    return extraFocused ? nullptr : buttonLine(layout, index);
+}
+
+MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, MenuMove move,
+                                  InputState& input, std::size_t extraButtons) {
+    noteScreen(state);
     const std::size_t own = buttonCount(layout);
     const std::size_t count = own + extraButtons;
-    extraFocused = false;
-    if (count == 0 || move == MenuMove::None) {
-        extraFocused = index >= own && index < count;
-        return Nothing;
+    // The buttons in one ring: the layout's own, then the extras.
+    std::size_t at = extraFocused ? own + index : index;
+    if (count == 0 || at >= count) {
+        at = 0;
     }
     ScreenAction pressed = ScreenAction::None;
     switch (move) {
     case MenuMove::Up:
-        index = (index + count - 1) % count;
+        at = count == 0 ? 0 : (at + count - 1) % count;
         break;
     case MenuMove::Down:
-        index = (index + 1) % count;
+        at = count == 0 ? 0 : (at + 1) % count;
         break;
     case MenuMove::Accept:
-        if (index % count >= own) {
+        if (count != 0 && at >= own) {
             extraFocused = true;
+            index = at - own;
             return PressedExtra;
         }
-        pressed = buttonAction(layout, index % count);
+        if (const ScreenLine* line = buttonLine(layout, at)) {
+            pressed = line->action;
+        }
         break;
     case MenuMove::Back:
         // Back leaves a run's screens the way their own buttons do: the pause screen resumes, the
@@ -66,7 +83,8 @@ MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, M
     case MenuMove::None:
         break;
     }
-    extraFocused = index >= own && index < count;
+    extraFocused = count != 0 && at >= own;
+    index = extraFocused ? at - own : at;
     pressScreenAction(pressed, input);
     return pressed == ScreenAction::None ? Nothing : PressedButton;
 }

@@ -1,0 +1,113 @@
+// One lit button per screen: the one Enter (or the pad's A) presses. Keys and the pad move it, the
+// pointer moves it onto the button it comes onto, and a new screen starts on its first button.
+#include "app/menu_focus.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+ScreenLayout screenWith(std::initializer_list<ScreenAction> actions) {
+    ScreenLayout layout;
+    layout.lines[layout.count++] = ScreenLine{}; // a heading, no button
+    for (ScreenAction action : actions) {
+        ScreenLine line;
+        line.action = action;
+        layout.lines[layout.count++] = line;
+    }
+    return layout;
+}
+
+// What Enter presses now: the layout's action, or the extra button's number.
+std::string enterPresses(MenuFocus focus, GameState state, const ScreenLayout& layout, std::size_t extras) {
+    InputState input;
+    const MenuFocus::Result result = focus.move(state, layout, MenuMove::Accept, input, extras);
+    if (result == MenuFocus::PressedExtra) {
+        return "extra " + std::to_string(focus.pressedExtra());
+    }
+    return input.startClicked ? "start" : input.quitClicked ? "quit" : input.backClicked ? "back" : "nothing";
+}
+
+// Lit is what Enter presses, after any mix of moves and pointing.
+TEST(MenuFocusLit, TheLitButtonIsTheOneEnterPresses) {
+    const ScreenLayout title = screenWith({ScreenAction::Start, ScreenAction::Quit});
+    const struct {
+        const char* what;
+        void (*steps)(MenuFocus&, const ScreenLayout&);
+        const char* pressed;
+        int litLine; // the layout's line lit, -1 for an extra button
+    } cases[] = {
+        {"a new screen starts on its first button", [](MenuFocus&, const ScreenLayout&) {}, "start", 1},
+        {"down moves to Quit",
+         [](MenuFocus& f, const ScreenLayout& l) {
+             InputState in;
+             f.move(GameState::Title, l, MenuMove::Down, in, 2);
+         },
+         "quit", 2},
+        {"the pointer onto Quit", [](MenuFocus& f, const ScreenLayout&) { f.point(GameState::Title, 1); },
+         "quit", 2},
+        {"the pointer onto the Options button",
+         [](MenuFocus& f, const ScreenLayout&) { f.point(GameState::Title, 0, true); }, "extra 0", -1},
+        {"the pointer onto the cave button, then down wraps to Start",
+         [](MenuFocus& f, const ScreenLayout& l) {
+             f.point(GameState::Title, 1, true);
+             InputState in;
+             f.move(GameState::Title, l, MenuMove::Down, in, 2);
+         },
+         "start", 1},
+        {"up from Start reaches the last extra",
+         [](MenuFocus& f, const ScreenLayout& l) {
+             InputState in;
+             f.move(GameState::Title, l, MenuMove::Up, in, 2);
+         },
+         "extra 1", -1},
+        {"keys after the pointer win: pointed at Options, then up to Quit",
+         [](MenuFocus& f, const ScreenLayout& l) {
+             f.point(GameState::Title, 0, true);
+             InputState in;
+             f.move(GameState::Title, l, MenuMove::Up, in, 2);
+         },
+         "quit", 2},
+        {"another screen shown resets the focus",
+         [](MenuFocus& f, const ScreenLayout&) {
+             f.point(GameState::Title, 1);
+             f.noteScreen(GameState::Playing);
+             f.noteScreen(GameState::Title);
+         },
+         "start", 1},
+        {"the same screen shown again keeps it",
+         [](MenuFocus& f, const ScreenLayout&) {
+             f.point(GameState::Title, 1);
+             f.noteScreen(GameState::Title);
+         },
+         "quit", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuFocus focus;
+        focus.noteScreen(GameState::Title);
+        c.steps(focus, title);
+        EXPECT_EQ(enterPresses(focus, GameState::Title, title, 2), c.pressed);
+        const ScreenLine* lit = focus.litLine(title);
+        if (c.litLine < 0) {
+            EXPECT_EQ(lit, nullptr) << "an extra button is lit: none of the layout's";
+        } else {
+            EXPECT_EQ(lit, &title.lines[static_cast<std::size_t>(c.litLine)]);
+        }
+    }
+}
+
+// A focus left beyond a screen's buttons (a screen with fewer of them) lands on its first.
+TEST(MenuFocusLit, AFocusBeyondTheButtonsFallsBackToTheFirst) {
+    MenuFocus focus;
+    focus.point(GameState::Won, 5);
+    const ScreenLayout won = screenWith({ScreenAction::Back, ScreenAction::Start});
+    EXPECT_EQ(enterPresses(focus, GameState::Won, won, 0), "back");
+    focus.point(GameState::Paused, 3, true);
+    const ScreenLayout paused = screenWith({ScreenAction::Start, ScreenAction::Back});
+    EXPECT_EQ(enterPresses(focus, GameState::Paused, paused, 1), "start");
+}
+
+} // namespace
