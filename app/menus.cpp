@@ -79,7 +79,8 @@ struct OptionsHit {
     int direction = 1;
 };
 
-// The < and > beside visible row `i`, holding `box`.
+// The < and > after the value of visible row `i` ("Brightness   1.0   <  >"), its text in `box`: clear
+// of the chosen row's marker at the left.
 std::array<PlacedText, 2> optionArrows(const App& app, const OptionsLayout& layout, std::size_t i,
                                        const TextBox& box) {
     const FaceMetrics& metrics = app.renderer->standardFaceMetrics();
@@ -88,15 +89,15 @@ std::array<PlacedText, 2> optionArrows(const App& app, const OptionsLayout& layo
     const float gap = rows.rowHeight * 0.5f;
     const float lowerWidth = measureText(metrics, "<", 0.0f, 0.0f, rows.scale).width;
     std::array<PlacedText, 2> arrows;
-    arrows[0].x = box.x - gap - lowerWidth;
-    arrows[1].x = box.right() + gap;
+    arrows[0].x = box.right() + gap;
+    arrows[1].x = arrows[0].x + lowerWidth + gap;
     for (std::size_t k = 0; k < 2; ++k) {
         arrows[k].y = baseline;
         arrows[k].scale = rows.scale;
         arrows[k].box = measureText(metrics, k == 0 ? "<" : ">", arrows[k].x, baseline, rows.scale);
         // As easy to hit as a row is high.
-        arrows[k].box.x -= gap * 0.5f;
-        arrows[k].box.width += gap;
+        arrows[k].box.x -= gap * 0.25f;
+        arrows[k].box.width += gap * 0.5f;
         arrows[k].box.y = baseline - rows.rowHeight * 0.25f;
         arrows[k].box.height = rows.rowHeight;
     }
@@ -109,11 +110,7 @@ OptionsHit optionsHitAt(const App& app, const OptionsLayout& layout, double x, d
     for (std::size_t i = 0; i < rows.visible; ++i) {
         const std::size_t row = rows.first + i;
         const TextBox text = textRowBox(metrics, rows, i, app.options.rowText(row));
-        const float bottom =
-            rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
-        if (insideButton(x, y, text.x, bottom, text.width, rows.rowHeight)) {
-            return {row, 1};
-        }
+        // The chosen row's arrows first: their hit areas reach a little into its text.
         if (row == app.options.chosen() && OptionsScreen::hasValue(row)) {
             const std::array<PlacedText, 2> arrows = optionArrows(app, layout, i, text);
             for (int k = 0; k < 2; ++k) {
@@ -122,6 +119,10 @@ OptionsHit optionsHitAt(const App& app, const OptionsLayout& layout, double x, d
                     return {row, k == 0 ? -1 : 1};
                 }
             }
+        }
+        const float bottom = rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
+        if (insideButton(x, y, text.x, bottom, text.width, rows.rowHeight)) {
+            return {row, 1};
         }
     }
     return {};
