@@ -120,7 +120,8 @@ OptionsHit optionsHitAt(const App& app, const OptionsLayout& layout, double x, d
                 }
             }
         }
-        const float bottom = rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
+        const float bottom =
+            rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
         if (insideButton(x, y, text.x, bottom, text.width, rows.rowHeight)) {
             return {row, 1};
         }

@@ -199,14 +199,23 @@ ScreenLayout MenuScreens::fitted(const LineDesign* designs, std::size_t count, c
         fitDesigns = designs;
         fitCount = count;
     }
-    const UiSize ui = fitUiSize(width, height, textScale, [&](const UiSize& candidate) {
+    const auto fits = [&](const UiSize& candidate) {
         build(fitDesigns, fitCount, candidate);
         std::array<TextBox, maxScreenLines> boxes{};
         for (std::size_t i = 0; i < layout.count; ++i) {
             boxes[i] = layout.lines[i].box;
         }
         return boxesFit(boxes.data(), layout.count, width, height);
-    });
+    };
+    UiSize ui = fitUiSize(width, height, textScale, fits);
+    // A big text size gives way in bigger steps; where that leaves the text smaller than the designed
+    // size would, the designed size it is.
+    if (textScale > defaultTextScale) {
+        const UiSize designed = fitUiSize(width, height, defaultTextScale, fits);
+        if (designed.capFloor > ui.capFloor) {
+            ui = designed;
+        }
+    }
     build(designs, count, ui);
     return layout;
 }

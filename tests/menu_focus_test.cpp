@@ -9,7 +9,7 @@
 
 namespace {
 
-ScreenLayout screenWith(std::initializer_list<ScreenAction> actions) {
+ScreenLayout buttons(std::initializer_list<ScreenAction> actions) {
     ScreenLayout layout;
     layout.lines[layout.count++] = ScreenLine{}; // a heading, no button
     for (ScreenAction action : actions) {
@@ -18,6 +18,37 @@ ScreenLayout screenWith(std::initializer_list<ScreenAction> actions) {
         layout.lines[layout.count++] = line;
     }
     return layout;
+}
+
+TEST(MenuFocusMoves, ArrowsAndThePadReachEveryButtonAndBackLeavesTheRunsScreens) {
+    const ScreenLayout title = buttons({ScreenAction::Start, ScreenAction::Quit});
+    MenuFocus focus;
+    InputState input;
+    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Down, input, 1), MenuFocus::Nothing);
+    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Accept, input, 1), MenuFocus::PressedButton);
+    EXPECT_TRUE(input.quitClicked);
+    input = InputState{};
+    focus.move(GameState::Title, title, MenuMove::Down, input, 1);
+    EXPECT_TRUE(focus.onExtra());
+    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Accept, input, 1), MenuFocus::PressedExtra);
+    EXPECT_FALSE(input.startClicked || input.quitClicked);
+    focus.move(GameState::Title, title, MenuMove::Down, input, 1); // wraps to Start
+    focus.move(GameState::Title, title, MenuMove::Accept, input, 1);
+    EXPECT_TRUE(input.startClicked);
+
+    const std::pair<GameState, bool InputState::*> backs[] = {
+        {GameState::Paused, &InputState::startClicked}, // resumes
+        {GameState::Won, &InputState::backClicked},
+        {GameState::Lost, &InputState::backClicked},
+    };
+    for (const auto& [state, flag] : backs) {
+        input = InputState{};
+        focus.move(state, buttons({ScreenAction::Back}), MenuMove::Back, input);
+        EXPECT_TRUE(input.*flag) << static_cast<int>(state);
+    }
+    input = InputState{};
+    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Back, input, 1), MenuFocus::Nothing)
+        << "the title has nowhere to go back to";
 }
 
 // What Enter presses now: the layout's action, or the extra button's number.
@@ -32,7 +63,7 @@ std::string enterPresses(MenuFocus focus, GameState state, const ScreenLayout& l
 
 // Lit is what Enter presses, after any mix of moves and pointing.
 TEST(MenuFocusLit, TheLitButtonIsTheOneEnterPresses) {
-    const ScreenLayout title = screenWith({ScreenAction::Start, ScreenAction::Quit});
+    const ScreenLayout title = buttons({ScreenAction::Start, ScreenAction::Quit});
     const struct {
         const char* what;
         void (*steps)(MenuFocus&, const ScreenLayout&);
@@ -103,10 +134,10 @@ TEST(MenuFocusLit, TheLitButtonIsTheOneEnterPresses) {
 TEST(MenuFocusLit, AFocusBeyondTheButtonsFallsBackToTheFirst) {
     MenuFocus focus;
     focus.point(GameState::Won, 5);
-    const ScreenLayout won = screenWith({ScreenAction::Back, ScreenAction::Start});
+    const ScreenLayout won = buttons({ScreenAction::Back, ScreenAction::Start});
     EXPECT_EQ(enterPresses(focus, GameState::Won, won, 0), "back");
     focus.point(GameState::Paused, 3, true);
-    const ScreenLayout paused = screenWith({ScreenAction::Start, ScreenAction::Back});
+    const ScreenLayout paused = buttons({ScreenAction::Start, ScreenAction::Back});
     EXPECT_EQ(enterPresses(focus, GameState::Paused, paused, 1), "start");
 }
 

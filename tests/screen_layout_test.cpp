@@ -232,21 +232,32 @@ TEST_P(LayoutAtWindowSize, TextReadsAndNothingOverlapsOrLeavesTheWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowSizes, LayoutAtWindowSize,
-    testing::Values(WindowCase{2600, 1600, 1.0f, 15.0f}, WindowCase{1920, 1080, 1.0f, 14.0f},
-                    WindowCase{1280, 720, 1.0f, 14.0f}, WindowCase{1000, 600, 1.0f, 14.0f},
-                    WindowCase{960, 540, 1.0f, 14.0f}, WindowCase{800, 450, 1.0f, 14.0f},
-                    WindowCase{800, 500, 1.0f, 14.0f}, WindowCase{1600, 500, 1.0f, 14.0f},
-                    WindowCase{640, 480, 1.0f, 14.0f}, WindowCase{2600, 400, 1.0f, 14.0f},
-                    // Too narrow or too small for the title's lines at 14: the
-                    // floor gives way, in steps, only as far as it must.
-                    WindowCase{400, 1000, 1.0f, 10.5f}, WindowCase{333, 251, 1.0f, 8.75f},
-                    WindowCase{320, 200, 1.0f, 8.75f}, WindowCase{240, 150, 1.0f, 0.0f},
-                    // The player's size: bigger where there is room, the floor
-                    // raised with it; smaller never below the floor.
-                    WindowCase{2600, 1600, 2.0f, 30.0f}, WindowCase{1280, 720, 2.0f, 20.0f},
-                    WindowCase{1280, 720, 0.75f, 14.0f}));
+// Window sizes from the default down to the smallest, odd ones among them.
+const WindowCase windowCases[] = {{2600, 1600, 1.0f, 15.0f},
+                                  {1920, 1080, 1.0f, 14.0f},
+                                  {1280, 720, 1.0f, 14.0f},
+                                  {1000, 600, 1.0f, 14.0f},
+                                  {960, 540, 1.0f, 14.0f},
+                                  {800, 450, 1.0f, 14.0f},
+                                  {731, 450, 1.0f, 14.0f},
+                                  {800, 500, 1.0f, 14.0f},
+                                  {1600, 500, 1.0f, 14.0f},
+                                  {640, 480, 1.0f, 14.0f},
+                                  {2600, 400, 1.0f, 14.0f},
+                                  // Too narrow or too small for the title's lines at 14: the floor gives way,
+                                  // in steps, only as far as it must.
+                                  {400, 1000, 1.0f, 10.5f},
+                                  {333, 251, 1.0f, 8.75f},
+                                  {320, 200, 1.0f, 8.75f},
+                                  {240, 150, 1.0f, 0.0f},
+                                  // The player's size: bigger where there is room, the floor raised with it;
+                                  // smaller never below the floor.
+                                  {2600, 1600, 2.0f, 30.0f},
+                                  {1280, 720, 2.0f, 20.0f},
+                                  {1280, 720, 0.75f, 14.0f},
+                                  {333, 251, 2.0f, 8.75f}};
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LayoutAtWindowSize, testing::ValuesIn(windowCases));
 
 // Headings never read smaller than the body text, and buttons stand a line of body text apart, so a
 // quick second click or a shaky hand lands on the button meant. At every window size, odd ones too.
@@ -295,14 +306,7 @@ TEST_P(ScreenProportions, HeadingsAtLeastBodySizeAndButtonsALineApart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenProportions,
-                         testing::Values(WindowCase{2600, 1600, 1.0f, 0}, WindowCase{1920, 1080, 1.0f, 0},
-                                         WindowCase{1280, 720, 1.0f, 0}, WindowCase{731, 450, 1.0f, 0},
-                                         WindowCase{800, 450, 1.0f, 0}, WindowCase{640, 480, 1.0f, 0},
-                                         WindowCase{2600, 400, 1.0f, 0}, WindowCase{400, 1000, 1.0f, 0},
-                                         WindowCase{333, 251, 1.0f, 0}, WindowCase{320, 200, 1.0f, 0},
-                                         WindowCase{1280, 720, 2.0f, 0}, WindowCase{1280, 720, 0.75f, 0},
-                                         WindowCase{333, 251, 2.0f, 0}));
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenProportions, testing::ValuesIn(windowCases));
 
 // The title's keys line says what Escape does, and reads whole at every size: in two lines where one
 // would make the text smaller.
