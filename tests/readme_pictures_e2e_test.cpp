@@ -13,27 +13,6 @@ namespace {
 
 const std::string script = std::string(PELLIX_SOURCE_DIR) + "/scripts/readme_pictures.sh";
 
-// How many pixels of a button's box (bottom-up window pixels) are drawn in the lit colour, and how
-// many in white.
-struct BoxColours {
-    int lit = 0;
-    int white = 0;
-};
-
-BoxColours coloursIn(const RgbImage& image, const TextBox& box) {
-    BoxColours colours;
-    for (int y = static_cast<int>(image.height - box.top()); y < static_cast<int>(image.height - box.y); ++y)
-        for (int x = static_cast<int>(box.x); x < static_cast<int>(box.right()); ++x) {
-            const std::uint8_t* p = image.pixel(x, y);
-            if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
-                ++colours.white;
-            } else if (p[0] > 200 && p[1] > 140 && p[1] < 220 && p[2] < 120) {
-                ++colours.lit;
-            }
-        }
-    return colours;
-}
-
 TEST(ReadmePictures, TheScriptWritesTheTitleWithStartLitAndTheRunsFirstSeconds) {
     TempTree tree;
     const ProcessResult result = runProcess({"/bin/bash", script, PELLIX_EXECUTABLE, tree.path("docs")},
@@ -50,8 +29,8 @@ TEST(ReadmePictures, TheScriptWritesTheTitleWithStartLitAndTheRunsFirstSeconds) 
 
     const MenuScreens screens = measuredScreens();
     const ScreenLayout layout = screens.titleScreenLayout(1280.0f, 720.0f);
-    const BoxColours start = coloursIn(title, findButton(layout, ScreenAction::Start)->box);
-    const BoxColours quit = coloursIn(title, findButton(layout, ScreenAction::Quit)->box);
+    const ButtonColours start = buttonColours(title, findButton(layout, ScreenAction::Start)->box);
+    const ButtonColours quit = buttonColours(title, findButton(layout, ScreenAction::Quit)->box);
     EXPECT_GT(start.lit, 50) << "Start Game has the focus";
     EXPECT_EQ(start.white, 0);
     EXPECT_GT(quit.white, 30);
