@@ -2,6 +2,10 @@
 
 #include "app/menus.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 namespace {
 
 std::size_t buttonCount(const ScreenLayout& layout) {
@@ -12,23 +16,29 @@ std::size_t buttonCount(const ScreenLayout& layout) {
     return count;
 }
 
-const ScreenLine* buttonLine(const ScreenLayout& layout, std::size_t button) {
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        if (layout.lines[i].action != ScreenAction::None && button-- == 0) {
-            return &layout.lines[i];
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
-void MenuFocus::noteScreen(GameState state) {
-    if (state != lastState) {
-        lastState = state;
-        extraFocused = false;
-        index = 0;
+const ScreenLine* MenuFocus::button(const ScreenLayout& layout, std::size_t button) {
+    std::array<const ScreenLine*, maxScreenLines> buttons{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < layout.count; ++i) {
+        if (layout.lines[i].action != ScreenAction::None) {
+            buttons[count++] = &layout.lines[i];
+        }
     }
+    std::stable_sort(buttons.begin(), buttons.begin() + static_cast<std::ptrdiff_t>(count),
+                     [](const ScreenLine* a, const ScreenLine* b) { return a->box.y > b->box.y; });
+    return button < count ? buttons[button] : nullptr;
+}
+
+bool MenuFocus::noteScreen(GameState state) {
+    if (state == lastState) {
+        return false;
+    }
+    lastState = state;
+    extraFocused = false;
+    index = 0;
+    return true;
 }
 
 void MenuFocus::point(GameState state, std::size_t button, bool extra) {
@@ -38,7 +48,7 @@ void MenuFocus::point(GameState state, std::size_t button, bool extra) {
 }
 
 const ScreenLine* MenuFocus::litLine(const ScreenLayout& layout) const {
-    return extraFocused ? nullptr : buttonLine(layout, index);
+    return extraFocused ? nullptr : button(layout, index);
 }
 
 MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, MenuMove move,
@@ -65,7 +75,7 @@ MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, M
             index = at - own;
             return PressedExtra;
         }
-        if (const ScreenLine* line = buttonLine(layout, at)) {
+        if (const ScreenLine* line = button(layout, at)) {
             pressed = line->action;
         }
         break;

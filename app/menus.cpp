@@ -53,17 +53,15 @@ std::size_t extraButtons(GameState state) {
 void pointAtScreenButton(App& app, const glm::dvec2& at) {
     const GameState state = app.sessionState.gameState;
     const ScreenLayout layout = currentScreenLayout(app);
-    std::size_t button = 0;
-    for (std::size_t i = 0; i < layout.count; ++i) {
-        const ScreenLine& line = layout.lines[i];
-        if (line.action == ScreenAction::None) {
-            continue;
+    for (std::size_t button = 0;; ++button) {
+        const ScreenLine* line = MenuFocus::button(layout, button);
+        if (line == nullptr) {
+            break;
         }
-        if (inside(at, line.box)) {
+        if (inside(at, line->box)) {
             app.menuFocus.point(state, button);
             return;
         }
-        ++button;
     }
     if (extraButtons(state) > optionsExtra && inside(at, optionsButtonPlace(app).box)) {
         app.menuFocus.point(state, optionsExtra, true);

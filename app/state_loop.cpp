@@ -274,7 +274,10 @@ bool runStateFrame(App& app) {
         stepPause(*app.world, session, app.inputState, app.timing, app.clock.now(), focusLost);
     }
     const GameState drawn = session.gameState;
-    app.menuFocus.noteScreen(drawn);
+    if (app.menuFocus.noteScreen(drawn)) {
+        // On a new screen the button under the pointer takes the focus, moved or not.
+        app.menuPointer = glm::dvec2(-1.0e9);
+    }
     // A minimised window shows nothing, so it waits as a still screen does.
     const bool still = drawn != GameState::Playing || !hasArea;
     const bool draw = app.idle.beginFrame(drawn, still && harnessAllowsIdle(app)) && hasArea;

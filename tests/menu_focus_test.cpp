@@ -130,6 +130,21 @@ TEST(MenuFocusLit, TheLitButtonIsTheOneEnterPresses) {
     }
 }
 
+// The focus moves from the top of the window down, whatever order the lines are drawn in: the end
+// screens draw Menu before Retry, which stands above it.
+TEST(MenuFocusLit, TheFocusMovesFromTheTopDown) {
+    ScreenLayout won = buttons({ScreenAction::Back, ScreenAction::Start});
+    won.lines[1].box.y = 120.0f; // Menu
+    won.lines[2].box.y = 190.0f; // Retry
+    MenuFocus focus;
+    EXPECT_EQ(enterPresses(focus, GameState::Won, won, 0), "start")
+        << "a new screen starts on its top button";
+    InputState input;
+    focus.move(GameState::Won, won, MenuMove::Down, input);
+    EXPECT_EQ(focus.litLine(won), &won.lines[1]) << "down goes down, to Menu";
+    EXPECT_EQ(enterPresses(focus, GameState::Won, won, 0), "back");
+}
+
 // A focus left beyond a screen's buttons (a screen with fewer of them) lands on its first.
 TEST(MenuFocusLit, AFocusBeyondTheButtonsFallsBackToTheFirst) {
     MenuFocus focus;
