@@ -39,12 +39,15 @@ cat >"$work/renderer.ini" <<'INI'
 quality = full
 INI
 # The title with the pointer away from every button: the focus lights Start Game. Then a click on
-# Start Game (its middle at 1280 x 720) and a second and a half of the run: the hint, "Time:178".
+# Start Game (its middle at 1280 x 720), M for the minimap, and a second and a half of the run: the
+# hint, "Time:178".
 cat >"$work/script.txt" <<'SCRIPT'
 frames 10
 tap F12
 frames 3
 click 650 625
+frames 2
+tap M
 wait 1.5
 tap F12
 frames 3
