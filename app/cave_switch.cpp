@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/level_loader.h"
 #include "app/level_loading.h"
+#include "app/menus.h"
 #include "level/cave_build.h"
 #include "render/options_view.h"
 #include "world/printable_text.h"
@@ -251,18 +252,25 @@ bool caveButtonClick(App& app, GLFWwindow* window, int button) {
     if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
         return false;
     }
-    const CaveChoice choice = app.caveSwitch.choice;
-    choose(app, button == GLFW_MOUSE_BUTTON_LEFT ? nextCaveChoice(choice) : previousCaveChoice(choice));
+    stepCaveChoice(app, button == GLFW_MOUSE_BUTTON_LEFT);
     return true;
+}
+
+TextBox caveButtonBox(const App& app) {
+    return caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
+}
+
+void stepCaveChoice(App& app, bool forward) {
+    const CaveChoice choice = app.caveSwitch.choice;
+    choose(app, forward ? nextCaveChoice(choice) : previousCaveChoice(choice));
 }
 
 void drawCaveButton(App& app) {
     const CaveSwitch& caves = app.caveSwitch;
     const std::string label = buttonLabel(caves);
     const PlacedText place = caveButtonPlace(app, label);
-    const glm::dvec2 cursor = screenCursor(app.window);
     const TextBox& box = place.box;
-    drawLine(app, label, place, insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height));
+    drawLine(app, label, place, app.menuFocus.onExtra(caveExtra));
     if (caves.startWaiting) {
         const std::string waiting = "Preparing the " + caveName(caves.wantedSeed) + "...";
         drawLine(app, waiting, cornerLine(app, waiting, false, box.height * 1.6f), true);
