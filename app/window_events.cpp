@@ -25,7 +25,7 @@ void playerAction(App& app, GLFWwindow* window, Action action, bool press, bool 
         refreshControlHints(app, fromPad);
     }
     if (app.harness.attract.passKey(defaultKeyOf(action), press ? GLFW_PRESS : GLFW_RELEASE)) {
-        actOn(window, action, press);
+        actOn(window, action, press, fromPad ? InputDevice::Pad : InputDevice::Keys);
     }
 }
 
@@ -57,7 +57,12 @@ void wakingFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
 }
 
 void wakingFocusCallback(GLFWwindow* window, int focused) {
-    appOf(window).idle.wake();
+    App& app = appOf(window);
+    app.idle.wake();
+    // The real pointer may come back from anywhere; a script's stays where the script put it.
+    if (!app.pointer.on) {
+        app.pointerTravel.release();
+    }
     windowFocusCallback(window, focused);
 }
 
