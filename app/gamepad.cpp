@@ -1,5 +1,6 @@
 #include "app/gamepad.h"
 
+#include "app/settings_table.h"
 #include "framework/whole_file.h"
 
 #include <GLFW/glfw3.h>
@@ -57,8 +58,8 @@ const PadAction padActions[] = {
 
 void reportValue(std::ostream& log, const std::string& path, const char* key, const std::string& value,
                  const std::string& why, const std::string& kept) {
-    log << "ERROR: '" << path << "': [gamepad] " << key << " = " << value.substr(0, value.find('\n')) << " "
-        << why << "; keeping " << kept << "." << std::endl;
+    // Named with its section: the keys' section of the same file has keys of the same names.
+    reportUnusableSetting(log, path, ("[gamepad] " + std::string(key)).c_str(), value, why, kept);
 }
 
 float readBounded(const INIReader& reader, const std::string& path, std::ostream& log, const char* key,

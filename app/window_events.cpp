@@ -33,11 +33,29 @@ void playerKeyAction(GLFWwindow* window, Action action, bool press) {
     playerAction(appOf(window), window, action, press, false);
 }
 
-// What else changes a still screen's picture: the pointer (a button under it), the window's size,
-// its contents lost under another window, focus.
+// A mouse button: the key to bind while the Options screen waits for one; pressed in a run, its bound
+// action; on the screens, a click. Its release reaches the action wherever it comes, so a walk held
+// on a button stops even when the run paused meanwhile, and the screens too, which pair presses with
+// releases. (It also changes a still screen's picture.)
 void wakingMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     App& app = appOf(window);
     app.idle.wake();
+    const int code = mouseButtonCode(button);
+    if (action == GLFW_PRESS && app.options.isOpen() && app.options.waitingForKey()) {
+        app.options.key(code, GLFW_PRESS);
+        return;
+    }
+    const Action bound = ActionMap(app.settings.keys).playAction(code, modifiers);
+    const bool preview = app.harness.attract.playing();
+    if (bound != noAction && app.boundActionHandler) {
+        if (action == GLFW_PRESS && app.sessionState.gameState == GameState::Playing && !preview) {
+            app.boundActionHandler(window, bound, true);
+            return;
+        }
+        if (action == GLFW_RELEASE && !preview) {
+            app.boundActionHandler(window, bound, false);
+        }
+    }
     if (app.mouseButtonTarget) {
         app.mouseButtonTarget(window, button, action, modifiers);
     }
