@@ -6,10 +6,10 @@
 #include <iosfwd>
 #include <string>
 
-// Which physical key or mouse button does each action. The rest of the game speaks in the default keys: a real key
-// event is turned into the default key of its action before anything else sees it, so demos and
-// recordings stay in the default keys and replay the same whatever the bindings are.
-// Each holds a GLFW key code or a mouse button's code (mouseButtonCode).
+// Which physical key or mouse button does each action (a GLFW key code, or mouseButtonCode's). The
+// rest of the game speaks in the default keys: a real key event is turned into the default key of its
+// action before anything else sees it, so demos and recordings stay in the default keys and replay the
+// same whatever the bindings are.
 struct KeyBindings {
     int forward;
     int back;
@@ -20,7 +20,7 @@ struct KeyBindings {
     int map;
     int pause;
     int screenshot;
-    int fullscreen; // together with Alt
+    int fullscreen;  // together with Alt
     int showFullMap; // held: the whole map over the picture
 };
 

@@ -49,10 +49,9 @@ const KeyRow keyRows[] = {
 std::vector<bool> snapshot(const Flags& f) {
     const InputState& i = f.input;
     const RendererSettings& r = f.renderer;
-    return {i.moveForward,   i.moveLeft,     i.moveBackward,       i.moveRight,       i.jumpHeld,
-            i.jumpUsed,      i.interactHeld, i.showMap,         i.startClicked,
-            i.quitClicked,   i.backClicked,  r.wireframe,          r.backfaceCulling, r.drawNormals,
-            r.drawTexcoords, r.depthTest,    r.normalMapping};
+    return {i.moveForward,     i.moveLeft,    i.moveBackward,  i.moveRight,   i.jumpHeld,     i.jumpUsed,
+            i.interactHeld,    i.showMap,     i.startClicked,  i.quitClicked, i.backClicked,  r.wireframe,
+            r.backfaceCulling, r.drawNormals, r.drawTexcoords, r.depthTest,   r.normalMapping};
 }
 
 KeyResponse send(Flags& f, int key, int action) {

@@ -85,8 +85,9 @@ TEST(ControlsFile, MouseButtonsBindAsKeysDoAndActOnlyForTheirAction) {
         std::ostringstream log;
         const KeyBindings bindings =
             readKeyBindings(readerOf(std::string("[controls]\n") + c.file), "c.ini", log);
-        const BoundAction* bound = std::find_if(std::begin(boundActions), std::end(boundActions),
-                                                [&](const BoundAction& a) { return std::strcmp(a.settingsKey, c.action) == 0; });
+        const BoundAction* bound =
+            std::find_if(std::begin(boundActions), std::end(boundActions),
+                         [&](const BoundAction& a) { return std::strcmp(a.settingsKey, c.action) == 0; });
         ASSERT_NE(bound, std::end(boundActions));
         EXPECT_EQ(bindings.*bound->member, c.code);
         EXPECT_EQ(log.str().rfind(c.log, 0), 0u) << log.str();
@@ -112,7 +113,8 @@ TEST(ControlsFile, BindsByNameAndKeepsTheDefaultOfAWrongNameWithOneLine) {
     EXPECT_EQ(bindings.interact, GLFW_KEY_E);
     EXPECT_EQ(bindings.pause, GLFW_KEY_P) << "an empty value keeps the default silently";
     EXPECT_EQ(bindings.back, GLFW_KEY_S);
-    EXPECT_EQ(log.str(), "ERROR: c.ini: [controls] interact = Fire is no key or mouse button name. Using the default E instead.\n");
+    EXPECT_EQ(log.str(), "ERROR: c.ini: [controls] interact = Fire is no key or mouse button name. Using the "
+                         "default E instead.\n");
 }
 
 TEST(ControlsFile, RefusesFixedKeysAndSharedKeysWithOneLineKeepingTheDefault) {
@@ -141,12 +143,15 @@ TEST(ControlsFile, RefusesFixedKeysAndSharedKeysWithOneLineKeepingTheDefault) {
         {"pause = F2", defaultKeyBindings(), "ERROR: c.ini: [controls] pause = F2 is a fixed key"},
         // The moved action gives way to the one that keeps its default key.
         {"forward = SPACE", defaultKeyBindings(),
-         "ERROR: c.ini: [controls] forward = SPACE is already the key of jump. Using the default W instead.\n"},
+         "ERROR: c.ini: [controls] forward = SPACE is already the key of jump. Using the default W "
+         "instead.\n"},
         {"jump = w", defaultKeyBindings(),
-         "ERROR: c.ini: [controls] jump = w is already the key of forward. Using the default SPACE instead.\n"},
+         "ERROR: c.ini: [controls] jump = w is already the key of forward. Using the default SPACE "
+         "instead.\n"},
         // Both moved onto one key: the later gives way.
         {"forward = Q\njump = Q", forwardOnQ,
-         "ERROR: c.ini: [controls] jump = Q is already the key of forward. Using the default SPACE instead.\n"},
+         "ERROR: c.ini: [controls] jump = Q is already the key of forward. Using the default SPACE "
+         "instead.\n"},
         // Going back to its default, a refused one may meet another moved one there: that one gives way too.
         {"forward = Q\nback = Q\njump = S", jumpOnQAndBackDefault,
          "ERROR: c.ini: [controls] back = Q is already the key of forward. Using the default S instead.\n"

@@ -37,7 +37,8 @@ TEST(OptionsPointer, LeftClickRaisesRightClickLowersAndKeyRowsWaitOnlyForALeftCl
     screen.key(mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT), GLFW_PRESS);
     EXPECT_FALSE(screen.waitingForKey());
     EXPECT_EQ(changesOf(screen), (std::vector<std::string>{"controls.forward=MOUSE_RIGHT"}));
-    EXPECT_NE(screen.rowText(FirstKeyRow).find("MOUSE_RIGHT"), std::string::npos) << screen.rowText(FirstKeyRow);
+    EXPECT_NE(screen.rowText(FirstKeyRow).find("MOUSE_RIGHT"), std::string::npos)
+        << screen.rowText(FirstKeyRow);
     // One button does one action: the same button for jump is refused with its reason.
     screen.click(FirstKeyRow + 4, 1);
     screen.key(mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT), GLFW_PRESS);

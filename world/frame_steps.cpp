@@ -22,7 +22,8 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     step.events.jumped = moved.jumped;
 
     const std::int32_t keysBefore = session.keyCount;
-    const bool freshPressAtDoor = input.interactHeld && pressedThisFrame(input, HeldKey::Interact) && session.nearDoor;
+    const bool freshPressAtDoor =
+        input.interactHeld && pressedThisFrame(input, HeldKey::Interact) && session.nearDoor;
     applyInteractionRules(session, input);
     step.events.keyTaken = session.keyCount > keysBefore;
     step.events.doorOpened = session.gameState == GameState::Won;
@@ -98,8 +99,8 @@ void stepTitle(World& world, SessionState& session, const InputState& input, con
     resetToLevelStart(applyTitleRules(session, input, look), world);
 }
 
-void stepPause(World& /*world*/, SessionState& session, const InputState& input, FrameTiming& timing, double now,
-               bool focusLost) {
+void stepPause(World& /*world*/, SessionState& session, const InputState& input, FrameTiming& timing,
+               double now, bool focusLost) {
     const bool wasPaused = session.gameState == GameState::Paused;
     applyPauseRules(session, input, focusLost);
     if (wasPaused || session.gameState == GameState::Paused) {

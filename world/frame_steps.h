@@ -16,7 +16,7 @@ struct WorldEvents {
     bool doorOpened = false; // the escape succeeded
     bool doorKnock = false;  // a fresh press of E at the door with too few keys
     bool jumped = false;
-    bool landed = false; // on the ground again after being in the air
+    bool landed = false;     // on the ground again after being in the air
     bool chimeHeard = false; // a key's chime came within hearing for the first time this run
 };
 
@@ -32,8 +32,8 @@ struct PlayingStep {
 
 // One playing frame of the world, everything that changes state, in this order: the clock, the tremor
 // and the time limit; the player's move and jump; the door and key rules; the eye turned by the
-// pointer's travel (input.cursorTravelX/Y) and placed on the body; the flames; the proximity tests; the taken keys hidden;
-// the physics in fixed steps, with the walk the player chose held for each; then the eye and the
+// pointer's travel (input.cursorTravelX/Y) and placed on the body; the flames; the proximity tests; the taken
+// keys hidden; the physics in fixed steps, with the walk the player chose held for each; then the eye and the
 // lantern's light placed on the moved body. `now` is the game clock. The picture is drawn afterwards
 // from there, so a key pressed in this frame's events moves this frame's picture.
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,

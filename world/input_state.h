@@ -40,8 +40,8 @@ public:
     std::uint32_t endFrame();
 
 private:
-    std::array<std::uint8_t, capacity> holders{}; // one bit per InputDevice
-    std::array<std::uint8_t, capacity> tapped{};  // devices whose release waits for the frame's end
+    std::array<std::uint8_t, capacity> holders{};   // one bit per InputDevice
+    std::array<std::uint8_t, capacity> tapped{};    // devices whose release waits for the frame's end
     std::array<std::uint8_t, capacity> pressedBy{}; // devices that pressed in this frame
     std::uint32_t pressedBits = 0;
     std::uint32_t releasedBits = 0;

@@ -119,7 +119,8 @@ bool noteGroundContact(PlayerState& state, bool onGround) {
     return landed;
 }
 
-void turnPlayer(PlayerState& state, float travelRight, float travelDown, const glm::vec3& eyeOnBody, float dt) {
+void turnPlayer(PlayerState& state, float travelRight, float travelDown, const glm::vec3& eyeOnBody,
+                float dt) {
     // Travel that is no number would poison every later view.
     const bool finite = std::isfinite(travelRight) && std::isfinite(travelDown);
     const float turnRight = finite ? travelRight * state.sensitivity : 0.0f;

@@ -85,7 +85,8 @@ bool noteGroundContact(PlayerState& state, bool onGround);
 
 // Turns the eye by the pointer's travel (pixels right and down, see PointerTravel), runs the shake and
 // places the eye at `eyeOnBody` plus the shake.
-void turnPlayer(PlayerState& state, float travelRight, float travelDown, const glm::vec3& eyeOnBody, float dt);
+void turnPlayer(PlayerState& state, float travelRight, float travelDown, const glm::vec3& eyeOnBody,
+                float dt);
 
 // The eye at `eyeOnBody` plus the current shake, the look kept.
 void placeEye(PlayerState& state, const glm::vec3& eyeOnBody);
