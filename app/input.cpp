@@ -30,6 +30,9 @@ bool heldAction(Action action, HeldKey& held) {
     case Action::Interact:
         held = HeldKey::Interact;
         return true;
+    case Action::ShowFullMap:
+        held = HeldKey::FullMap;
+        return true;
     default:
         return false;
     }
@@ -86,10 +89,6 @@ const ActionMap defaultActions;
 
 KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press,
                         InputDevice device) {
-    if (action == Action::ShowFullMap) {
-        input.fullMapHeld = press;
-        return KeyResponse::None;
-    }
     HeldKey held = HeldKey::Forward;
     if (heldAction(action, held)) {
         if (press) {

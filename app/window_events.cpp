@@ -33,30 +33,27 @@ void playerKeyAction(GLFWwindow* window, Action action, bool press) {
     playerAction(appOf(window), window, action, press, false);
 }
 
-// A mouse button: the key to bind while the Options screen waits for one; pressed in a run, its bound
-// action; on the screens, a click. Its release reaches the action wherever it comes, so a walk held
-// on a button stops even when the run paused meanwhile, and the screens too, which pair presses with
-// releases. (It also changes a still screen's picture.)
+// A mouse button: the key a waiting Options row binds, its bound action, or a click on the screens
+// (see routeMouseButton). It also changes a still screen's picture.
 void wakingMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     App& app = appOf(window);
     app.idle.wake();
-    const int code = mouseButtonCode(button);
-    if (action == GLFW_PRESS && app.options.isOpen() && app.options.waitingForKey()) {
-        app.options.key(code, GLFW_PRESS);
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
         return;
     }
+    const int code = mouseButtonCode(button);
     const Action bound = ActionMap(app.settings.keys).playAction(code, modifiers);
     const bool preview = app.harness.attract.playing();
-    if (bound != noAction && app.boundActionHandler) {
-        if (action == GLFW_PRESS && app.sessionState.gameState == GameState::Playing && !preview) {
-            app.boundActionHandler(window, bound, true);
-            return;
-        }
-        if (action == GLFW_RELEASE && !preview) {
-            app.boundActionHandler(window, bound, false);
-        }
+    const MouseButtonRoute route = routeMouseButton(
+        button, action == GLFW_PRESS, bound != noAction, app.options.isOpen() && app.options.waitingForKey(),
+        app.sessionState.gameState == GameState::Playing && !preview, preview);
+    if (route.toOptions) {
+        app.options.key(code, GLFW_PRESS);
     }
-    if (app.mouseButtonTarget) {
+    if (route.toAction && app.boundActionHandler) {
+        app.boundActionHandler(window, bound, action == GLFW_PRESS);
+    }
+    if (route.toScreens && app.mouseButtonTarget) {
         app.mouseButtonTarget(window, button, action, modifiers);
     }
 }

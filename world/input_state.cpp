@@ -112,6 +112,8 @@ bool& heldFlag(InputState& input, HeldKey key) {
         return input.moveRight;
     case HeldKey::Jump:
         return input.jumpHeld;
+    case HeldKey::FullMap:
+        return input.fullMapHeld;
     case HeldKey::Interact:
         break;
     }

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // The keys whose flag follows the key while it is held.
-enum class HeldKey { Forward, Left, Backward, Right, Jump, Interact };
-inline constexpr std::size_t heldKeyCount = 6;
+enum class HeldKey { Forward, Left, Backward, Right, Jump, Interact, FullMap };
+inline constexpr std::size_t heldKeyCount = 7;
 
 // What holds a button: the keyboard and the mouse's buttons, or a pad's. An action held by both
 // stays held until both let it go.
