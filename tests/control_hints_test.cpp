@@ -75,8 +75,9 @@ TEST(ControlHints, AMouseButtonIsNamedInTheHintsAndPrompts) {
     KeyBindings keys = defaultKeyBindings();
     keys.interact = mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT);
     const ControlHints hints = controlHints(ActionMap(keys), GamepadSettings{}, false, false);
-    EXPECT_EQ(hints.titleKeys, "WASD walk - mouse look - Right mouse pick up - M map - P pause");
-    EXPECT_EQ(hints.runKeys, "Right mouse picks up - M map - P pause");
+    EXPECT_EQ(hints.titleKeys,
+              "WASD walk - mouse look - Right mouse pick up - M map - Tab full map - P pause - Escape quits");
+    EXPECT_EQ(hints.runKeys, "Right mouse picks up - M map - Tab full map - P pause");
     EXPECT_EQ(hints.keyPrompt, "PRESS RIGHT MOUSE TO COLLECT KEY");
     EXPECT_EQ(hints.escapePrompt, "PRESS RIGHT MOUSE TO ESCAPE THE CAVE");
 }
