@@ -438,7 +438,6 @@ void Renderer::primePlaying(const World& world, const RendererSettings& settings
     scene->primePrograms();
     PassTimer untimed(false);
     for (int quarter = 0; quarter < 4; ++quarter) {
-        forgetCursor(viewer);
         setYaw(viewer, world.player.yaw + 90.0f * static_cast<float>(quarter));
         setPitch(viewer, 0.0f);
         turnPlayer(viewer, 0, 0, eye, 0.0f);
