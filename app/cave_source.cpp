@@ -38,6 +38,11 @@ const ProvenLevel& CaveSource::level() {
     return *built;
 }
 
+CookedColliders& CaveSource::colliders() {
+    level();
+    return built->colliders;
+}
+
 ProvenLevel proveGeneratedCave(std::uint32_t seed) {
     return proveGeneratedSeed(seed);
 }

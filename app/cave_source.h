@@ -25,6 +25,8 @@ public:
     bool ready() const;
     // The proven cave; waits for it when it is not ready yet. Only for a generated seed.
     const ProvenLevel& level();
+    // The proven cave's colliders, for the one world that plays it (empty once taken).
+    CookedColliders& colliders();
 
 private:
     std::uint32_t chosenSeed = shippedCaveSeed;

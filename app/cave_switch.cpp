@@ -72,7 +72,7 @@ void beginPreparing(App& app, std::uint32_t seed) {
             generated = &proven.level;
         }
         std::string failure;
-        if (!loadLevel(next, nullptr, failure, generated)) {
+        if (!loadLevel(next, nullptr, failure, generated, generated ? &source->colliders() : nullptr)) {
             return failure;
         }
         return {};

@@ -50,7 +50,9 @@ std::vector<std::string> levelFilePaths(bool shippedCave) {
     return paths;
 }
 
-bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated) {
+bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated,
+               CookedColliders* colliders) {
+    const bool cooked = generated && colliders && !colliders->empty();
     const std::string cavePath = generated ? "the cave of seed " + std::to_string(generated->seed)
                                            : resolveFixedAssetPath(caveMeshPath, failure);
     if (!failure.empty()) {
@@ -68,7 +70,10 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure, const Le
         failure = levelLoadFailure(cavePath, error);
         return false;
     }
-    if (!world.physics.addStaticModel(world.cave)) {
+    if (cooked) {
+        // The rock, the props and the entrance, as the proof walked them.
+        world.physics.addCooked(std::move(*colliders));
+    } else if (!world.physics.addStaticModel(world.cave)) {
         failure = PhysicsEnvironment::cookFailureMessage;
         return false;
     }
@@ -87,7 +92,7 @@ bool loadLevel(World& world, ChildImport* import, std::string& failure, const Le
     if (!failure.empty()) {
         return false;
     }
-    if (!world.physics.addStaticModel(world.entrance)) {
+    if (!cooked && !world.physics.addStaticModel(world.entrance)) {
         failure = PhysicsEnvironment::cookFailureMessage;
         return false;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 class ChildImport;
+class CookedColliders;
 struct LevelData;
 struct World;
 
@@ -19,5 +20,7 @@ std::vector<std::string> levelFilePaths(bool shippedCave = true);
 // False with the line to stop on when there is nothing to play: no cave, no door or keys in it, a
 // mesh the physics cannot take, no floor under the start point, a level file found twice.
 // `generated`, when given, is a generated cave in memory that takes the place of the shipped cave's
-// files: its rock, door, keys and entrance, and its own start.
-bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated = nullptr);
+// files: its rock, door, keys and entrance, and its own start. `colliders`, when it holds any, are
+// that cave's solids as its proof cooked them (taken, not cooked again).
+bool loadLevel(World& world, ChildImport* import, std::string& failure, const LevelData* generated = nullptr,
+               CookedColliders* colliders = nullptr);

@@ -27,7 +27,8 @@ std::string loadLevelOffThread(App& app) {
         generated = &proven.level;
     }
     std::string failure;
-    if (!loadLevel(*app.world, app.levelImport.get(), failure, generated)) {
+    CookedColliders* colliders = generated ? &app.cave.colliders() : nullptr;
+    if (!loadLevel(*app.world, app.levelImport.get(), failure, generated, colliders)) {
         return failure;
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "framework/asset_locator.h"
 #include "framework/dds.h"
+#include "framework/picture_levels.h"
 
 #include <iostream>
 
@@ -31,7 +32,7 @@ Texture::Texture(const std::string& relativePath) {
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, static_cast<GLsizei>(image.width),
                            static_cast<GLsizei>(image.height), 0, static_cast<GLsizei>(image.size),
                            image.data.data());
-    setSampling();
+    setSampling(true);
 }
 
 Texture::Texture(int width, int height, const unsigned char* rgba) {
@@ -42,12 +43,21 @@ Texture::Texture(int width, int height, const unsigned char* rgba) {
     glBindTexture(GL_TEXTURE_2D, handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    setSampling();
+    // The driver's own mipmap pass costs a software renderer about 50 ms the first time: a hitch
+    // when a generated cave's map arrives.
+    GLint level = 0;
+    for (const PictureLevel& smaller : smallerPictureLevels(width, height, rgba)) {
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, smaller.rgba.data());
+    }
+    setSampling(false);
 }
 
-void Texture::setSampling() {
-    // Only the top level is given; the driver builds the rest.
-    glGenerateMipmap(GL_TEXTURE_2D);
+void Texture::setSampling(bool buildMipmaps) {
+    if (buildMipmaps) {
+        // Only the top level is given; the driver builds the rest.
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

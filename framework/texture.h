@@ -11,7 +11,8 @@
 class Texture {
 public:
     explicit Texture(const std::string& relativePath);
-    // A picture made in memory: width x height RGBA pixels, first row at v = 0.
+    // A picture made in memory: width x height RGBA pixels, first row at v = 0; its smaller levels
+    // are made on the processor.
     Texture(int width, int height, const unsigned char* rgba);
     ~Texture();
 
@@ -27,7 +28,7 @@ public:
     const std::string& problem() const { return failure; }
 
 private:
-    void setSampling();
+    void setSampling(bool buildMipmaps);
 
     GLuint handle = 0;
     bool loaded = false;

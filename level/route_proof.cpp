@@ -15,8 +15,6 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-namespace {} // namespace
-
 // The voxels and the search: the route, or the reason there is none.
 ProofResult searchLevelRoute(const RouteProblem& problem, const ProofSettings& settings) {
     const auto started = std::chrono::steady_clock::now();
@@ -150,15 +148,25 @@ std::vector<std::size_t> solidCorners(const LevelData& level) {
 
 } // namespace
 
-ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings) {
+namespace {
+
+// The proof, its run (and so its colliders) left in `run`.
+ProofResult proveLevelOn(const RouteProblem& problem, const ProofSettings& settings,
+                         std::unique_ptr<RouteRun>& run) {
     const auto started = std::chrono::steady_clock::now();
-    std::unique_ptr<RouteRun> run;
     ProofResult result = searchAndCook(problem, settings, run);
     if (result.reason.empty()) {
         replayStages(*run, problem, settings, result);
     }
     result.timings.wallMs = millisecondsSince(started);
     return result;
+}
+
+} // namespace
+
+ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings) {
+    std::unique_ptr<RouteRun> run;
+    return proveLevelOn(problem, settings, run);
 }
 
 ProvenCandidate
@@ -200,8 +208,9 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
             continue;
         }
         ProofResult proof;
+        std::unique_ptr<RouteRun> run; // the proof's last run: its colliders are the level's as shown
         if (!dress) {
-            proof = proveLevel(routeProblemFromLevel(candidate), settings);
+            proof = proveLevelOn(routeProblemFromLevel(candidate), settings, run);
             result.proofMs += proof.timings.wallMs;
             ++result.proofs;
         } else {
@@ -210,7 +219,6 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
             // as it is the one shown.
             const auto started = std::chrono::steady_clock::now();
             const RouteProblem problem = routeProblemFromLevel(candidate);
-            std::unique_ptr<RouteRun> run;
             proof = searchAndCook(problem, settings, run);
             bool changed = false;
             double dressMs = 0.0; // counted with the building
@@ -233,7 +241,7 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
             // Should what was added stand in the way, the dressed level is proven afresh; its route
             // may then run a little differently and want a torch or two more, and is proven again.
             for (int round = 0; changed && !proof.proven && round < maxDressRounds; ++round) {
-                proof = proveLevel(routeProblemFromLevel(candidate), settings);
+                proof = proveLevelOn(routeProblemFromLevel(candidate), settings, run);
                 result.proofMs += proof.timings.wallMs;
                 ++result.proofs;
                 if (!proof.proven) {
@@ -256,6 +264,7 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
             result.attempts = attempt + 1;
             result.builtSeed = subSeed(seed, attempt);
             result.level = std::move(candidate);
+            result.colliders = run->takeColliders();
             return result;
         }
         result.rejected.push_back(name + result.proof.reason);

@@ -86,6 +86,8 @@ struct ProvenLevel {
     double proofMs = 0.0;               // and all their proofs
     int proofs = 0;                     // searches and proofs run, every attempt and dressing round
     std::vector<StageTime> buildStages; // the generator's stages of the proven attempt, when known
+    // The colliders the proven escape was replayed on, for the game to take (empty when not proven).
+    CookedColliders colliders;
 };
 
 using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;

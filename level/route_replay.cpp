@@ -104,6 +104,11 @@ bool RouteRun::addSolid(const std::vector<glm::vec3>& positions, const std::vect
     return true;
 }
 
+CookedColliders RouteRun::takeColliders() {
+    failure = "the run's colliders were taken";
+    return world->physics.takeStaticMeshes();
+}
+
 void RouteRun::restart(double newStepSeconds) {
     stepSeconds = newStepSeconds;
     frames = 0;

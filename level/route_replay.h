@@ -3,6 +3,7 @@
 #include "level/route_problem.h"
 #include "world/frame_timing.h"
 #include "world/input_state.h"
+#include "world/physics_environment.h"
 #include "world/session.h"
 
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
     // made), before the run is stepped; false (and error() says so) when they cannot be a collider.
     bool addSolid(const std::vector<glm::vec3>& positions, const std::vector<std::uint32_t>& indices);
     void step(const RouteInputStep& input);
+    // The level's colliders as cooked for this run (and added since), taken out of it: the game plays
+    // the proven level on them. The run cannot be stepped afterwards.
+    CookedColliders takeColliders();
     // A fresh escape on the same colliders (cooking them is most of a run's cost): body, look,
     // session and clock back to the start, frames of `stepSeconds` from now on.
     void restart(double stepSeconds);

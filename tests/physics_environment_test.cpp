@@ -259,6 +259,42 @@ TEST_F(PhysicsTest, CleanupTwiceAndAfterAFailureIsSafe) {
     EXPECT_EQ(physics.staticBodyCount(), 0);
 }
 
+TEST(PhysicsEnvironment, CookedCollidersMoveToAnotherWorldAndOutliveTheirFirst) {
+    CookedColliders cooked;
+    {
+        PhysicsEnvironment first;
+        ASSERT_TRUE(first.addStaticMesh(floorMesh(-1.0f).positions, floorMesh(-1.0f).indices));
+        ASSERT_TRUE(first.addStaticMesh(floorMesh(0.0f).positions, floorMesh(0.0f).indices));
+        PlayerBody walked = first.createPlayer({0.0f, 3.0f, 0.0f}, upright, radius, halfHeight);
+        run(first, 60); // the meshes have had contacts in their first world
+        cooked = first.takeStaticMeshes();
+        EXPECT_EQ(cooked.size(), 2u);
+        EXPECT_EQ(first.staticBodyCount(), 0);
+        EXPECT_FALSE(first.hasFloorBelow({0.0f, 2.0f, 0.0f}, 10.0f));
+        // The player stays, and falls now that nothing holds it.
+        const float before = walked.getPosition().y;
+        run(first, 30);
+        EXPECT_LT(walked.getPosition().y, before - 0.5f);
+    } // the first world goes before the meshes are used again
+
+    PhysicsEnvironment second;
+    second.addCooked(std::move(cooked));
+    EXPECT_TRUE(cooked.empty());
+    EXPECT_EQ(second.staticBodyCount(), 2);
+    PlayerBody body = second.createPlayer({0.0f, 3.0f, 0.0f}, upright, radius, halfHeight);
+    run(second, 180);
+    EXPECT_NEAR(body.getPosition().y, standingHeight, 0.02f) << "stands on the higher floor";
+    EXPECT_TRUE(second.isGrounded(body, halfHeight, radius));
+
+    // A world already cleaned up takes nothing: the meshes stay with their holder.
+    CookedColliders back = second.takeStaticMeshes();
+    PhysicsEnvironment closed;
+    closed.cleanup();
+    closed.addCooked(std::move(back));
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(closed.staticBodyCount(), 0);
+}
+
 TEST(PhysicsEnvironment, CreatePlayerRefusesSizesThatAreNotPositive) {
     PhysicsEnvironment physics;
     const float nan = std::numeric_limits<float>::quiet_NaN();

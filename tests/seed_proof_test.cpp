@@ -16,7 +16,7 @@ namespace {
 TEST(SeedProof, EverySeedOfTheTableGivesAProvenCaveLitAlongItsWay) {
     for (const std::uint32_t seed : {1u, 7u, 13u, 2027u, 90210u, 4000000000u}) {
         SCOPED_TRACE(seed);
-        const ProvenLevel proven = proveGeneratedSeed(seed);
+        ProvenLevel proven = proveGeneratedSeed(seed);
         const ProofResult& proof = proven.proof;
         const float dark =
             longestDarkStretch(proof.route, lightPositions(proven.level), routeLitWithin).length;
@@ -31,6 +31,12 @@ TEST(SeedProof, EverySeedOfTheTableGivesAProvenCaveLitAlongItsWay) {
         }
         ASSERT_TRUE(proven.proven) << proof.reason;
         EXPECT_EQ(proven.level.seed, proven.builtSeed);
+        {
+            // The game plays on the colliders the escape was replayed on: the whole cave, floor and all.
+            PhysicsEnvironment game;
+            game.addCooked(std::move(proven.colliders));
+            EXPECT_TRUE(game.hasFloorBelow(proven.level.spawn, 50.0f));
+        }
         EXPECT_GE(proof.routeSeconds, 60.0);
         EXPECT_LE(proof.routeSeconds, 110.0);
         // The cave's route is the proven one, and the player starts facing its first leg.

@@ -118,6 +118,39 @@ TEST(TextureUpload, ADxt1PictureReadsBackWithItsColoursMipmapsAndSampling) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST(TextureUpload, APictureMadeInMemoryCarriesItsWholeMipmapChain) {
+    GlContext context;
+    ASSERT_TRUE(context.ok());
+    // 4 x 2: black on the left half, white on the right; level 1 is one of each, level 2 the grey mean.
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 8; ++i) {
+        const std::uint8_t v = (i % 4) < 2 ? 0 : 255;
+        rgba.insert(rgba.end(), {v, v, v, 255});
+    }
+    Texture texture(4, 2, rgba.data());
+    ASSERT_TRUE(texture.isLoaded());
+    texture.bind(0);
+    EXPECT_EQ(textureParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(textureParameter(GL_TEXTURE_IMMUTABLE_FORMAT), GL_FALSE);
+    const struct {
+        GLint level;
+        GLint width, height;
+        std::vector<std::uint8_t> grey;
+    } levels[] = {{1, 2, 1, {0, 255}}, {2, 1, 1, {128}}};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const auto& level : levels) {
+        EXPECT_EQ(levelParameter(level.level, GL_TEXTURE_WIDTH), level.width) << level.level;
+        EXPECT_EQ(levelParameter(level.level, GL_TEXTURE_HEIGHT), level.height) << level.level;
+        std::vector<std::uint8_t> pixels(4 * level.grey.size(), 1);
+        glGetTexImage(GL_TEXTURE_2D, level.level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (std::size_t i = 0; i < level.grey.size(); ++i) {
+            EXPECT_EQ(pixels[4 * i], level.grey[i]) << "level " << level.level << ", pixel " << i;
+            EXPECT_EQ(pixels[4 * i + 3], 255) << "level " << level.level << ", pixel " << i;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST(TextureUpload, SizesAndFormatsReachTheDriverAsComputed) {
     GlContext context;
     ASSERT_TRUE(context.ok());

@@ -151,17 +151,49 @@ bool PhysicsEnvironment::addStaticMesh(const std::vector<glm::vec3>& positions,
     mesh->arrays = std::make_unique<btTriangleIndexVertexArray>();
     mesh->arrays->addIndexedMesh(part, PHY_INTEGER);
     mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->arrays.get(), true);
-
-    // Positions are already in world space, so every static body sits at the origin.
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, mesh->shape.get());
-    info.m_friction = surfaceFriction;
-    info.m_restitution = surfaceRestitution;
-    mesh->body = std::make_unique<btRigidBody>(info);
-    world->addRigidBody(mesh->body.get());
-
+    addStaticBody(*mesh);
     staticMeshes.push_back(std::move(mesh));
     return true;
 }
+
+void PhysicsEnvironment::addStaticBody(StaticMesh& mesh) {
+    // Positions are already in world space, so every static body sits at the origin.
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, mesh.shape.get());
+    info.m_friction = surfaceFriction;
+    info.m_restitution = surfaceRestitution;
+    mesh.body = std::make_unique<btRigidBody>(info);
+    world->addRigidBody(mesh.body.get());
+}
+
+CookedColliders PhysicsEnvironment::takeStaticMeshes() {
+    CookedColliders cooked;
+    for (auto& mesh : staticMeshes) {
+        if (world) {
+            world->removeRigidBody(mesh->body.get());
+        }
+        // A fresh body in the next world: nothing of this world's contacts goes along.
+        mesh->body.reset();
+        cooked.meshes.push_back(std::move(mesh));
+    }
+    staticMeshes.clear();
+    return cooked;
+}
+
+void PhysicsEnvironment::addCooked(CookedColliders&& cooked) {
+    if (!world) {
+        return;
+    }
+    for (auto& mesh : cooked.meshes) {
+        addStaticBody(*mesh);
+        staticMeshes.push_back(std::move(mesh));
+    }
+    cooked.meshes.clear();
+}
+
+CookedColliders::CookedColliders() = default;
+CookedColliders::~CookedColliders() = default;
+CookedColliders::CookedColliders(CookedColliders&& other) noexcept = default;
+CookedColliders& CookedColliders::operator=(CookedColliders&& other) noexcept = default;
 
 bool PhysicsEnvironment::isGrounded(const PlayerBody& body, float halfHeight, float radius) const {
     if (!world || !body.valid()) {

@@ -18,6 +18,7 @@ class btDiscreteDynamicsWorld;
 class btCollisionShape;
 class btRigidBody;
 class btTriangleIndexVertexArray;
+class CookedColliders;
 
 // The whole rigid-body world: the player's capsule, the level's static triangle meshes and the
 // fixed-step simulation. Everything runs on the calling thread; a step returns when it is done.
@@ -69,7 +70,16 @@ public:
 
     int staticBodyCount() const { return static_cast<int>(staticMeshes.size()); }
 
+    // Every static mesh taken out of this world with its cooked tree (its bodies go; the players
+    // stay). Cooking a cave's tree costs tens of milliseconds; a level proven on colliders of its
+    // own is played on those very colliders.
+    CookedColliders takeStaticMeshes();
+    // Meshes cooked in another environment become static bodies here, as addStaticMesh makes them;
+    // `cooked` is left empty. Nothing happens after cleanup().
+    void addCooked(CookedColliders&& cooked);
+
 private:
+    friend class CookedColliders;
     // The share of the line from `from` to `to` before the first static mesh (1 when none).
     float closestStaticHit(const glm::vec3& from, const glm::vec3& to) const;
 
@@ -95,4 +105,23 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<Player>> players;
     std::vector<std::unique_ptr<StaticMesh>> staticMeshes;
+
+    // A body for a cooked mesh, at the origin, in the world.
+    void addStaticBody(StaticMesh& mesh);
+};
+
+// Static meshes with their cooked trees, in no world: what takeStaticMeshes gives and addCooked takes.
+class CookedColliders {
+public:
+    CookedColliders();
+    ~CookedColliders();
+    CookedColliders(CookedColliders&& other) noexcept;
+    CookedColliders& operator=(CookedColliders&& other) noexcept;
+
+    bool empty() const { return meshes.empty(); }
+    std::size_t size() const { return meshes.size(); }
+
+private:
+    friend class PhysicsEnvironment;
+    std::vector<std::unique_ptr<PhysicsEnvironment::StaticMesh>> meshes; // bodiless
 };
