@@ -1,6 +1,7 @@
 // How a newcomer finds the keys and the door: the walked floor, what has been seen, the chime's
 // first hearing, the locked door's prompt, the map's sizes and the keys' glints. No window.
 #include "render/hud.h"
+#include "render/run_messages.h"
 #include "support/screen_fonts.h"
 #include "world/particles.h"
 #include "world/physics_environment.h"
@@ -160,8 +161,19 @@ TEST(Wayfinding, ANewRunForgetsWhatTheLastOneFoundAndAChimeIsHeardOnce) {
 }
 
 TEST(LockedDoor, ThePromptSaysHowManyKeysAreMissing) {
-    EXPECT_STREQ(lockedDoorPrompt(true, 0), "The door is locked: 2 keys missing");
-    EXPECT_STREQ(lockedDoorPrompt(true, 1), "The door is locked: 1 key missing");
+    // In the very words E's knock gives, so the player reads one message, not two.
+    for (const int keys : {0, 1}) {
+        SessionState atDoor;
+        atDoor.nearDoor = true;
+        atDoor.keyCount = keys;
+        WorldEvents knock;
+        knock.doorKnock = true;
+        RunMessages messages;
+        ASSERT_EQ(messages.notePlayingFrame(atDoor, knock, 0.016f, false), 1u);
+        ASSERT_NE(lockedDoorPrompt(true, keys), nullptr);
+        EXPECT_STREQ(lockedDoorPrompt(true, keys), messages.text(0)) << keys << " keys";
+    }
+    EXPECT_STREQ(lockedDoorPrompt(true, 1), "The door is locked: one key is missing");
     EXPECT_EQ(lockedDoorPrompt(true, 2), nullptr);
     EXPECT_EQ(lockedDoorPrompt(false, 0), nullptr);
 

@@ -101,11 +101,15 @@ bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& ta
     return glm::dot(toTarget, front) >= sightHalfAngleCos * distance * frontLength;
 }
 
+const char* lockedDoorMessage(int keyCount) {
+    return keyCount >= 1 ? oneKeyMissingMessage : twoKeysMissingMessage;
+}
+
 const char* lockedDoorPrompt(bool nearDoor, int keyCount) {
     if (!nearDoor || keyCount >= 2) {
         return nullptr;
     }
-    return keyCount == 1 ? oneKeyMissingPrompt : twoKeysMissingPrompt;
+    return lockedDoorMessage(keyCount);
 }
 
 bool somethingToUse(const SessionState& session) {

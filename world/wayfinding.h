@@ -107,7 +107,10 @@ struct SessionState;
 // The crosshair's dot brightens then.
 bool somethingToUse(const SessionState& session);
 
+// What the locked door says with keyCount keys in hand (fewer than two): the words of E's knock and
+// of the prompt shown before it, the same so the player reads one message.
+inline constexpr const char* oneKeyMissingMessage = "The door is locked: one key is missing";
+inline constexpr const char* twoKeysMissingMessage = "The door is locked: two keys are missing";
+const char* lockedDoorMessage(int keyCount);
 // At the door with keys missing: the prompt that says how many (null when there is none to show).
-inline constexpr const char* oneKeyMissingPrompt = "The door is locked: 1 key missing";
-inline constexpr const char* twoKeysMissingPrompt = "The door is locked: 2 keys missing";
 const char* lockedDoorPrompt(bool nearDoor, int keyCount);
