@@ -87,11 +87,11 @@ bool noteChimesHeard(Wayfinding& found, const glm::vec3& eye, const std::array<g
     return first;
 }
 
-bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& target) {
+bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& target, float reach) {
     const glm::vec3 toTarget = target - eye;
     const float distance = glm::length(toTarget);
     const float frontLength = glm::length(front);
-    if (!std::isfinite(distance) || !(frontLength > 0.0f) || distance > sightDistance) {
+    if (!std::isfinite(distance) || !(frontLength > 0.0f) || !(distance <= reach)) {
         return false;
     }
     // Standing on it counts as seeing it.
