@@ -36,7 +36,7 @@ void playingFrame(App& app) {
     Harness& h = app.harness;
     const auto started = std::chrono::steady_clock::now();
     if (h.benchmark) {
-        h.benchmark->notePlayingFrameStart(processorMilliseconds());
+        h.benchmark->notePlayingFrameStart(processorMilliseconds(), app.sessionState.elapsedTime);
     }
     if (app.lastPlayingFrameValid) {
         app.renderer->noteFrameTime(
