@@ -75,7 +75,7 @@ std::size_t RunMessages::notePlayingFrame(const SessionState& session, const Wor
         if (captions) {
             say(knockCaption);
         }
-        say(session.keyCount >= 1 ? oneKeyMissingMessage : twoKeysMissingMessage);
+        say(lockedDoorMessage(session.keyCount));
     }
     return std::min(added, used);
 }

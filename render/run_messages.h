@@ -2,6 +2,7 @@
 
 #include "world/frame_steps.h"
 #include "world/session.h"
+#include "world/wayfinding.h"
 
 #include <array>
 #include <cstddef>
@@ -20,8 +21,6 @@ float hintOpacity(const SessionState& session);
 
 inline constexpr const char* keyOneMessage = "Key 1 of 2";
 inline constexpr const char* keyTwoMessage = "Key 2 of 2";
-inline constexpr const char* oneKeyMissingMessage = "The door is locked: one key is missing";
-inline constexpr const char* twoKeysMissingMessage = "The door is locked: two keys are missing";
 inline constexpr const char* tremorMessage = "The cave shakes!";
 // The message comes this long before the tremor's shake and rumble.
 constexpr float tremorWarning = 1.0f;

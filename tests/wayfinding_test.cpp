@@ -1,10 +1,14 @@
 // How a newcomer finds the keys and the door: the walked floor, what has been seen, the chime's
 // first hearing, the locked door's prompt, the map's sizes and the keys' glints. No window.
+#include "level/cave_build.h"
+#include "level/level_model.h"
 #include "render/hud.h"
+#include "render/run_messages.h"
 #include "support/screen_fonts.h"
 #include "world/particles.h"
 #include "world/physics_environment.h"
 #include "world/session.h"
+#include "world/tuning.h"
 #include "world/wayfinding.h"
 
 #include <gtest/gtest.h>
@@ -160,8 +164,19 @@ TEST(Wayfinding, ANewRunForgetsWhatTheLastOneFoundAndAChimeIsHeardOnce) {
 }
 
 TEST(LockedDoor, ThePromptSaysHowManyKeysAreMissing) {
-    EXPECT_STREQ(lockedDoorPrompt(true, 0), "The door is locked: 2 keys missing");
-    EXPECT_STREQ(lockedDoorPrompt(true, 1), "The door is locked: 1 key missing");
+    // In the very words E's knock gives, so the player reads one message, not two.
+    for (const int keys : {0, 1}) {
+        SessionState atDoor;
+        atDoor.nearDoor = true;
+        atDoor.keyCount = keys;
+        WorldEvents knock;
+        knock.doorKnock = true;
+        RunMessages messages;
+        ASSERT_EQ(messages.notePlayingFrame(atDoor, knock, 0.016f, false), 1u);
+        ASSERT_NE(lockedDoorPrompt(true, keys), nullptr);
+        EXPECT_STREQ(lockedDoorPrompt(true, keys), messages.text(0)) << keys << " keys";
+    }
+    EXPECT_STREQ(lockedDoorPrompt(true, 1), "The door is locked: one key is missing");
     EXPECT_EQ(lockedDoorPrompt(true, 2), nullptr);
     EXPECT_EQ(lockedDoorPrompt(false, 0), nullptr);
 
@@ -262,4 +277,34 @@ TEST(KeyGlint, AHandfulOfSpecksHangAroundTheKeyAndAHiddenGlintStandsStill) {
     glint.update(0.5f);
     EXPECT_EQ(glint.getParticles()[0].position, before.position);
     EXPECT_EQ(glint.getParticles()[0].life, before.life);
+}
+
+// A newcomer walking the first passage of cave 5150 towards its first key: the line is clear the whole
+// way, yet from the passage's far end the key is a speck in the dark and must not be marked yet.
+TEST(SeenLandmarks, AKeyDownALongDarkPassageOfARealCaveIsMarkedOnlyOnceNear) {
+    const ProvenLevel proven = proveGeneratedSeed(5150);
+    ASSERT_TRUE(proven.proven) << proven.proof.reason;
+    const LevelModels models = makeLevelModels(proven.level);
+    PhysicsEnvironment physics;
+    ASSERT_TRUE(physics.addStaticModel(models.cave) && physics.addStaticModel(models.entrance));
+    const std::array<glm::vec3, landmarkCount> targets{models.cave.doorPosition, models.cave.key1Position,
+                                                       models.cave.key2Position};
+    const auto rayThroughRock = [&physics](const glm::vec3& from, const glm::vec3& to) {
+        return physics.isLineClear(from, to, 1.0f);
+    };
+    const struct {
+        glm::vec2 floor; // x, z in the passage north of the start
+        bool seen;
+    } cases[] = {{{7.0f, -20.0f}, false}, {{7.0f, -8.0f}, false}, {{5.0f, 4.0f}, true}};
+    for (const auto& c : cases) {
+        // Standing on the floor there (a ray down from chest height), eye at the game's height.
+        const glm::vec3 chest(c.floor.x, 2.5f, c.floor.y);
+        const float floorY = chest.y - physics.distanceToStatic(chest, chest - glm::vec3(0.0f, 10.0f, 0.0f));
+        const glm::vec3 at(
+            chest.x, floorY + tuning::playerRadius + tuning::playerHalfHeight + tuning::eyeHeight, chest.z);
+        ASSERT_TRUE(rayThroughRock(at, targets[1])) << "the passage is straight: " << c.floor.y;
+        SeenLandmarks marks;
+        noteSeenLandmarks(marks, at, targets[1] - at, targets, rayThroughRock);
+        EXPECT_EQ(marks.isSeen(Landmark::Key1), c.seen) << glm::length(targets[1] - at) << " m away";
+    }
 }

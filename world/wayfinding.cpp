@@ -87,11 +87,11 @@ bool noteChimesHeard(Wayfinding& found, const glm::vec3& eye, const std::array<g
     return first;
 }
 
-bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& target) {
+bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& target, float reach) {
     const glm::vec3 toTarget = target - eye;
     const float distance = glm::length(toTarget);
     const float frontLength = glm::length(front);
-    if (!std::isfinite(distance) || !(frontLength > 0.0f) || distance > sightDistance) {
+    if (!std::isfinite(distance) || !(frontLength > 0.0f) || !(distance <= reach)) {
         return false;
     }
     // Standing on it counts as seeing it.
@@ -101,11 +101,15 @@ bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& ta
     return glm::dot(toTarget, front) >= sightHalfAngleCos * distance * frontLength;
 }
 
+const char* lockedDoorMessage(int keyCount) {
+    return keyCount >= 1 ? oneKeyMissingMessage : twoKeysMissingMessage;
+}
+
 const char* lockedDoorPrompt(bool nearDoor, int keyCount) {
     if (!nearDoor || keyCount >= 2) {
         return nullptr;
     }
-    return keyCount == 1 ? oneKeyMissingPrompt : twoKeysMissingPrompt;
+    return lockedDoorMessage(keyCount);
 }
 
 bool somethingToUse(const SessionState& session) {

@@ -77,13 +77,18 @@ constexpr float keyChimeHearingDistance = 22.0f;
 bool noteChimesHeard(Wayfinding& found, const glm::vec3& eye, const std::array<glm::vec3, 2>& keys,
                      const std::array<bool, 2>& chiming);
 
-// Farther than this a lantern-lit cave shows nothing.
+// Farther than this a lantern-lit cave shows nothing: the door, lit by the lamp beyond it.
 constexpr float sightDistance = 40.0f;
+// A key is small: past its glint's few metres of light, a clear line down a dark passage shows nothing
+// a player could make out, so it is not marked from there.
+constexpr float keySightDistance = 18.0f;
 // Within this angle of the view's direction (a little more than the picture's half width).
 constexpr float sightHalfAngleCos = 0.6f; // about 53 degrees
 
-// Whether a target is in view from `eye` looking along `front`, before the rock is asked.
-bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& target);
+// Whether a target is in view from `eye` looking along `front` and within `reach`, before the rock is
+// asked.
+bool isInSight(const glm::vec3& eye, const glm::vec3& front, const glm::vec3& target,
+               float reach = sightDistance);
 
 // Marks each landmark not yet seen that is in sight and whose line from the eye is clear;
 // lineIsClear(eye, target) -> bool asks the level (a ray through the physics world). The rock test
@@ -94,7 +99,8 @@ bool noteSeenLandmarks(SeenLandmarks& marks, const glm::vec3& eye, const glm::ve
                        const std::array<glm::vec3, landmarkCount>& targets, LineIsClear&& lineIsClear) {
     bool changed = false;
     for (std::size_t i = 0; i < landmarkCount; ++i) {
-        if (!marks.seen[i] && isInSight(eye, front, targets[i]) && lineIsClear(eye, targets[i])) {
+        const float reach = i == static_cast<std::size_t>(Landmark::Door) ? sightDistance : keySightDistance;
+        if (!marks.seen[i] && isInSight(eye, front, targets[i], reach) && lineIsClear(eye, targets[i])) {
             marks.seen[i] = true;
             changed = true;
         }
@@ -107,7 +113,10 @@ struct SessionState;
 // The crosshair's dot brightens then.
 bool somethingToUse(const SessionState& session);
 
+// What the locked door says with keyCount keys in hand (fewer than two): the words of E's knock and
+// of the prompt shown before it, the same so the player reads one message.
+inline constexpr const char* oneKeyMissingMessage = "The door is locked: one key is missing";
+inline constexpr const char* twoKeysMissingMessage = "The door is locked: two keys are missing";
+const char* lockedDoorMessage(int keyCount);
 // At the door with keys missing: the prompt that says how many (null when there is none to show).
-inline constexpr const char* oneKeyMissingPrompt = "The door is locked: 1 key missing";
-inline constexpr const char* twoKeysMissingPrompt = "The door is locked: 2 keys missing";
 const char* lockedDoorPrompt(bool nearDoor, int keyCount);
