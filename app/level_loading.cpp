@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/audio_feed.h"
 #include "app/level_loader.h"
+#include "app/records.h"
 
 #include <GLFW/glfw3.h>
 
@@ -45,6 +46,7 @@ bool takeLevelOver(App& app) {
 } // namespace
 
 void showLevel(App& app, CaveSource& source) {
+    showCaveRecords(app.records, source.seed(), source.generated() ? source.level().proof.routeSeconds : 0.0);
     if (source.generated()) {
         const Image& map = source.level().level.map;
         app.renderer->useMinimapPicture(map.width, map.height, map.pixels.data());
