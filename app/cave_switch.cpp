@@ -236,18 +236,32 @@ void holdStartForCave(App& app) {
     takePrepared(app);
 }
 
-bool caveButtonClick(App& app, GLFWwindow* window, int button) {
-    if (app.sessionState.gameState != GameState::Title || app.options.isOpen() ||
-        (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT)) {
-        return false;
-    }
-    const glm::dvec2 cursor = screenCursor(window);
+bool pointerOnCaveButton(App& app) {
+    const glm::dvec2 cursor = screenCursor(app.window);
     const TextBox box = caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
-    if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
+    return insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height);
+}
+
+void stepCaveChoice(App& app, int direction) {
+    const CaveChoice choice = app.caveSwitch.choice;
+    choose(app, direction < 0 ? previousCaveChoice(choice) : nextCaveChoice(choice));
+}
+
+bool caveButtonClick(App& app, GLFWwindow*, int button, bool press, bool byHand) {
+    const bool right = button == GLFW_MOUSE_BUTTON_RIGHT;
+    if (app.sessionState.gameState != GameState::Title || app.options.isOpen() ||
+        (button != GLFW_MOUSE_BUTTON_LEFT && !right) || !pointerOnCaveButton(app)) {
         return false;
     }
-    const CaveChoice choice = app.caveSwitch.choice;
-    choose(app, button == GLFW_MOUSE_BUTTON_LEFT ? nextCaveChoice(choice) : previousCaveChoice(choice));
+    // Ids apart from the screens' own buttons and the Options screen's.
+    constexpr int stepOn = 20, stepBack = 21;
+    const int screen = static_cast<int>(GameState::Title);
+    const int target = right ? stepBack : stepOn;
+    if (press) {
+        app.buttonClicks.press(screen, target, glfwGetTime(), byHand);
+    } else if (app.buttonClicks.release(screen, target, glfwGetTime()) == target) {
+        stepCaveChoice(app, target == stepBack ? -1 : 1);
+    }
     return true;
 }
 
@@ -255,12 +269,11 @@ void drawCaveButton(App& app) {
     const CaveSwitch& caves = app.caveSwitch;
     const std::string label = buttonLabel(caves);
     const PlacedText place = caveButtonPlace(app, label);
-    const glm::dvec2 cursor = screenCursor(app.window);
-    const TextBox& box = place.box;
-    drawLine(app, label, place, insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height));
+    const bool focused = app.menuFocus.onExtra() && app.menuFocus.focusedExtra() == caveButtonExtra;
+    drawLine(app, label, place, focused || pointerOnCaveButton(app));
     if (caves.startWaiting) {
         const std::string waiting = "Preparing the " + caveName(caves.wantedSeed) + "...";
-        drawLine(app, waiting, cornerLine(app, waiting, false, box.height * 1.6f), true);
+        drawLine(app, waiting, cornerLine(app, waiting, false, place.box.height * 1.6f), true);
     }
 }
 

@@ -44,9 +44,16 @@ void serveCaveSwitch(App& app);
 // On the title, before its rules see Start: a Start for a cave not yet ready waits for it while the
 // title shows a line saying so (at a fixed step it waits at once, so a run plays the same on any machine).
 void holdStartForCave(App& app);
-// The cave button on the title: a left click steps to the next choice, a right click back. True when
-// the click was the button's.
-bool caveButtonClick(App& app, GLFWwindow* window, int button);
+// The cave button on the title, like the screens' buttons: a left click steps to the next choice, a
+// right click back, once its press and release both landed on it. True when the press or release was
+// the button's.
+bool caveButtonClick(App& app, GLFWwindow* window, int button, bool press, bool byHand);
+// Whether the pointer is on the title's cave button.
+bool pointerOnCaveButton(App& app);
+// The cave button pressed from the keys or the pad: one choice on (`direction` 1) or back (-1).
+void stepCaveChoice(App& app, int direction);
+// The cave button's place among the title's buttons after its own, behind the Options button.
+constexpr std::size_t caveButtonExtra = 1;
 // The title's cave button and its waiting line; the cave's name on the pause, won and lost screens.
 void drawCaveButton(App& app);
 void drawCaveLine(App& app);

@@ -32,9 +32,13 @@ MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, M
     }
     const std::size_t own = buttonCount(layout);
     const std::size_t count = own + extraButtons;
+    const auto noteExtra = [&] {
+        extraFocused = index >= own && index < count;
+        extraIndex = extraFocused ? index - own : 0;
+    };
     extraFocused = false;
     if (count == 0 || move == MenuMove::None) {
-        extraFocused = index >= own && index < count;
+        noteExtra();
         return Nothing;
     }
     ScreenAction pressed = ScreenAction::None;
@@ -47,7 +51,8 @@ MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, M
         break;
     case MenuMove::Accept:
         if (index % count >= own) {
-            extraFocused = true;
+            index %= count;
+            noteExtra();
             return PressedExtra;
         }
         pressed = buttonAction(layout, index % count);
@@ -66,7 +71,7 @@ MenuFocus::Result MenuFocus::move(GameState state, const ScreenLayout& layout, M
     case MenuMove::None:
         break;
     }
-    extraFocused = index >= own && index < count;
+    noteExtra();
     pressScreenAction(pressed, input);
     return pressed == ScreenAction::None ? Nothing : PressedButton;
 }

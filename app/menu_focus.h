@@ -12,16 +12,18 @@ public:
     enum Result { Nothing, PressedButton, PressedExtra };
     static constexpr Result extraPressed = PressedExtra;
 
-    // Acts on one move in `state` with its `layout` and `extraButtons` (0 or 1) after its buttons.
+    // Acts on one move in `state` with its `layout` and `extraButtons` after its buttons.
     Result move(GameState state, const ScreenLayout& layout, MenuMove move, InputState& input,
                 std::size_t extraButtons = 0);
     // The focused button's index among the layout's buttons (the extra one comes last).
     std::size_t focused() const { return index; }
-    // Whether the extra button has the focus.
+    // Whether an extra button has the focus, and which (0: the first after the layout's own).
     bool onExtra() const { return extraFocused; }
+    std::size_t focusedExtra() const { return extraIndex; }
 
 private:
     bool extraFocused = false;
+    std::size_t extraIndex = 0;
     GameState lastState = GameState::Quit;
     std::size_t index = 0;
 };

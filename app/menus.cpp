@@ -243,6 +243,13 @@ void serveMenuMove(App& app, MenuMove move) {
     const GameState state = app.sessionState.gameState;
     const MenuScreens* screens = app.renderer->menuScreens();
     const bool hasOptions = state == GameState::Title || state == GameState::Paused;
+    const bool hasCave = state == GameState::Title;
+    const bool caveFocused =
+        hasCave && app.menuFocus.onExtra() && app.menuFocus.focusedExtra() == caveButtonExtra;
+    if ((move == MenuMove::Left || move == MenuMove::Right) && caveFocused) {
+        stepCaveChoice(app, move == MenuMove::Left ? -1 : 1);
+        return;
+    }
     // The button lit under the pointer is the one Enter presses.
     if (move == MenuMove::Accept) {
         const glm::dvec2 at = screenCursor(app.window);
@@ -256,12 +263,21 @@ void serveMenuMove(App& app, MenuMove move) {
             openOptions(app);
             return;
         }
+        if (hasCave && pointerOnCaveButton(app)) {
+            stepCaveChoice(app, 1);
+            return;
+        }
     }
+    const std::size_t extras = hasCave ? caveButtonExtra + 1 : hasOptions ? 1 : 0;
     if (app.menuFocus.move(state,
                            screens->layoutFor(state, static_cast<float>(app.windowWidth),
                                               static_cast<float>(app.windowHeight)),
-                           move, app.inputState, hasOptions ? 1 : 0) == MenuFocus::extraPressed) {
-        openOptions(app);
+                           move, app.inputState, extras) == MenuFocus::extraPressed) {
+        if (hasCave && app.menuFocus.focusedExtra() == caveButtonExtra) {
+            stepCaveChoice(app, 1);
+        } else {
+            openOptions(app);
+        }
     }
 }
 
@@ -277,8 +293,13 @@ bool menuKey(App& app, int key, int action, int modifiers) {
     if (!inMenu(app)) {
         return false;
     }
-    MenuMove move = MenuMove::None;
-    switch (ActionMap::menuAction(key, modifiers)) {
+    // Left and Right step a choice (the title's cave button), Tab walks the buttons as Down does.
+    MenuMove move = key == GLFW_KEY_LEFT    ? MenuMove::Left
+                    : key == GLFW_KEY_RIGHT ? MenuMove::Right
+                    : key == GLFW_KEY_TAB
+                        ? ((modifiers & GLFW_MOD_SHIFT) != 0 ? MenuMove::Up : MenuMove::Down)
+                        : MenuMove::None;
+    switch (move != MenuMove::None ? noAction : ActionMap::menuAction(key, modifiers)) {
     case Action::MenuUp:
         move = MenuMove::Up;
         break;
@@ -292,7 +313,10 @@ bool menuKey(App& app, int key, int action, int modifiers) {
         move = MenuMove::Accept;
         break;
     default:
-        return false;
+        if (move == MenuMove::None) {
+            return false;
+        }
+        break;
     }
     serveMenuMove(app, move);
     app.idle.wake();
@@ -305,7 +329,9 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
     if (app.hintsFromPad) {
         refreshControlHints(app, false);
     }
-    if (action == GLFW_PRESS && !app.harness.attract.playing() && caveButtonClick(app, window, button)) {
+    if ((action == GLFW_PRESS || action == GLFW_RELEASE) && !app.harness.attract.playing() &&
+        caveButtonClick(app, window, button, action == GLFW_PRESS,
+                        (modifiers & scriptedClickModifier) == 0)) {
         return;
     }
     const bool left = button == GLFW_MOUSE_BUTTON_LEFT;
@@ -322,8 +348,9 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
 
 void drawOptionsButton(App& app) {
     app.renderer->drawUiLine(app.optionsLabel, optionsButtonPlace(app),
-                             app.menuFocus.onExtra() || pointerOnOptionsButton(app), app.windowWidth,
-                             app.windowHeight);
+                             (app.menuFocus.onExtra() && app.menuFocus.focusedExtra() == 0) ||
+                                 pointerOnOptionsButton(app),
+                             app.windowWidth, app.windowHeight);
 }
 
 void followMenuPointer(App& app, GLFWwindow* window) {
