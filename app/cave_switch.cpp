@@ -10,6 +10,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -60,6 +61,9 @@ void beginPreparing(App& app, std::uint32_t seed) {
         if (source->generated()) {
             const ProvenLevel& proven = source->level();
             std::cout << provenCaveReport(proven) << std::endl;
+            if (proven.cancelled) {
+                return "The cave of seed " + std::to_string(seed) + " was abandoned.";
+            }
             if (!proven.proven) {
                 return "No winnable cave could be made from seed " + std::to_string(seed) + ".";
             }
@@ -80,6 +84,29 @@ void dropPrepared(CaveSwitch& caves) {
     }
     caves.nextWorld.reset();
     caves.nextSource.reset();
+}
+
+bool finished(const std::future<std::string>& loading) {
+    return !loading.valid() || loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A newer choice wins: the cave being made is told to stop and set aside without waiting for it.
+void abandonPrepared(CaveSwitch& caves) {
+    if (!caves.nextLoading.valid()) {
+        return;
+    }
+    caves.nextSource->cancel();
+    caves.abandoned.push_back(
+        {std::move(caves.nextWorld), std::move(caves.nextSource), std::move(caves.nextLoading)});
+    caves.nextLoading = {};
+}
+
+void dropAbandoned(CaveSwitch& caves, bool wait) {
+    auto& list = caves.abandoned;
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [wait](const CaveSwitch::Abandoned& cave) { return wait || finished(cave.loading); }),
+        list.end());
 }
 
 // On the main thread, between runs: the prepared world takes the current one's place in the renderer
@@ -179,16 +206,18 @@ void serveCaveSwitch(App& app) {
         caves.wantedSeed = clockCaveSeed();
     }
     caves.lastState = state;
+    dropAbandoned(caves, false);
     if (!app.levelReady) {
         return;
     }
+    if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {
+        abandonPrepared(caves);
+    }
     if (caves.nextLoading.valid()) {
-        if (caves.nextLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!finished(caves.nextLoading)) {
             return;
         }
-        if (caves.preparingSeed != caves.wantedSeed) {
-            dropPrepared(caves);
-        } else if (state == GameState::Title && !preview) {
+        if (state == GameState::Title && !preview) {
             takePrepared(app);
         } else {
             return;
@@ -227,7 +256,7 @@ void holdStartForCave(App& app) {
         return;
     }
     if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {
-        dropPrepared(caves);
+        abandonPrepared(caves);
     }
     if (!caves.nextLoading.valid()) {
         beginPreparing(app, caves.wantedSeed);
@@ -286,5 +315,6 @@ void drawCaveLine(App& app) {
 }
 
 void releaseCaveSwitch(App& app) {
-    dropPrepared(app.caveSwitch);
+    abandonPrepared(app.caveSwitch);
+    dropAbandoned(app.caveSwitch, true);
 }

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct App;
 struct GLFWwindow;
@@ -33,6 +34,15 @@ struct CaveSwitch {
     std::unique_ptr<World> nextWorld;
     std::unique_ptr<CaveSource> nextSource;
     std::future<std::string> nextLoading;
+
+    // Caves a newer choice replaced while they were being made: told to stop, and dropped once their
+    // threads are done, so that the newer cave never waits for them.
+    struct Abandoned {
+        std::unique_ptr<World> world;
+        std::unique_ptr<CaveSource> source;
+        std::future<std::string> loading;
+    };
+    std::vector<Abandoned> abandoned;
 };
 
 // Once the settings are read: the `cave` line of [level] chooses the title's cave, unless the command

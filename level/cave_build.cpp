@@ -425,6 +425,10 @@ private:
     double last;
 };
 
+bool stopped(const GenerateOptions& options) {
+    return options.cancel && options.cancel->load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 MapWindow shippedMapWindow() {
@@ -454,6 +458,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const KeyRocks rocks = addRockFeatures(level.plan, noiseSeed);
     const CaveField field(level.plan.layout, noiseSeed);
     clock.stage("features");
+    if (stopped(options))
+        return level;
     // The floor and the map read the field alone, so they are measured beside the rock.
     WalkGrid walk;
     double floorSeconds = 0.0, mapSeconds = 0.0;
@@ -477,6 +483,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     else
         measure();
     clock.skip();
+    if (stopped(options))
+        return level;
 
     MeshData brackets;
     placeProps(level, field, rocks, noiseSeed, brackets, verbose);
@@ -487,6 +495,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
                           : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
+    if (stopped(options))
+        return level;
     clock.add("floor", floorSeconds);
     walkRoute(level, field, walk, verbose);
     clock.stage("route");
@@ -517,11 +527,15 @@ bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route) {
 
 ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings,
                                const GenerateOptions& options) {
+    ProofSettings proof = settings;
+    GenerateOptions generate = options;
+    proof.cancel = proof.cancel ? proof.cancel : options.cancel;
+    generate.cancel = proof.cancel;
     return proveSeed(
         seed,
         [&](std::uint32_t subSeed, LevelData& level) {
-            level = generateLevel(subSeed, options);
-            return true;
+            level = generateLevel(subSeed, generate);
+            return !stopped(generate);
         },
-        8, settings, lightProvenRoute);
+        8, proof, lightProvenRoute);
 }

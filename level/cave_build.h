@@ -3,6 +3,7 @@
 #include "level/level_data.h"
 #include "level/route_proof.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct GenerateOptions {
     bool fieldNormals = false;
     // The rock on this thread while the floor and the map are measured on another: the same bytes.
     bool twoThreads = true;
+    // Once set, the level is no longer wanted: the build stops at its next stage, its level unfinished.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The whole level of a seed, in memory. The shipped cave (seed 0) always takes the field's normals,
@@ -48,6 +51,7 @@ const float routeLitWithin = 8.0f;
 bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route);
 
 // The proven cave of a seed: its first sub-seed whose generated level is proven, lit along the way
-// the proof found and proven again as lit.
+// the proof found and proven again as lit. The cancel flag of either `settings` or `options` stops it
+// between stages, with `cancelled` set and nothing proven.
 ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings = {},
                                const GenerateOptions& options = {});

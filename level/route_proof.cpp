@@ -135,12 +135,20 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
     ProvenLevel result;
     result.seed = seed;
     result.builtSeed = seed;
+    const auto stop = [&] {
+        result.cancelled = settings.cancel && settings.cancel->load(std::memory_order_relaxed);
+        return result.cancelled;
+    };
     for (std::uint32_t attempt = 0; attempt < maxAttempts; ++attempt) {
         const std::string name = "attempt " + std::to_string(attempt) + ": ";
         auto clock = std::chrono::steady_clock::now();
         LevelData candidate;
-        const bool built = build(subSeed(seed, attempt), candidate);
+        const bool built = !stop() && build(subSeed(seed, attempt), candidate);
         result.buildMs += millisecondsSince(clock);
+        if (stop()) {
+            result.attempts = attempt;
+            return result;
+        }
         if (!built) {
             result.rejected.push_back(name + "no level was built");
             continue;
@@ -155,6 +163,10 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
             result.buildMs += millisecondsSince(clock);
             if (!changed) {
                 break;
+            }
+            if (stop()) {
+                result.attempts = attempt;
+                return result;
             }
             proof = proveLevel(routeProblemFromLevel(candidate), settings);
             result.proofMs += proof.timings.wallMs;

@@ -6,6 +6,7 @@
 #include "level/route_search.h"
 #include "level/voxel_floor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,8 @@ struct ProofSettings {
     float maxRouteSeconds = 110.0f;
     // The replay's input must also win played at a frame step of 1/20 s (a demo at --fixed_dt 0.05).
     bool checkCoarseStep = true;
+    // Once set, the cave is no longer wanted: proveSeed stops before its next candidate or proof.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Milliseconds of processor each stage took.
@@ -74,6 +77,7 @@ struct ProvenLevel {
     std::vector<std::string> rejected;
     double buildMs = 0.0; // all the attempts' building together
     double proofMs = 0.0; // and all their proofs
+    bool cancelled = false; // stopped by the settings' cancel flag: nothing proven
 };
 
 using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;

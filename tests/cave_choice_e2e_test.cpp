@@ -144,3 +144,35 @@ TEST(CaveChoiceEndToEnd, QuittingWhileACaveIsBeingMadeEndsCleanly) {
     EXPECT_NE(result.output.find("Cave chosen: New cave"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("The cave is now"), std::string::npos) << result.output;
 }
+
+// The seeds the output names after each `lead`, up to the next '.' or ':'.
+std::vector<std::string> seedsAfter(const std::string& out, const std::string& lead) {
+    std::vector<std::string> seeds;
+    for (std::size_t at = out.find(lead); at != std::string::npos; at = out.find(lead, at + 1)) {
+        const std::size_t from = at + lead.size();
+        seeds.push_back(out.substr(from, out.find_first_of(".:", from) - from));
+    }
+    return seeds;
+}
+
+// New, Classic and New again before the first new cave is ready: the first is abandoned where it
+// stands and the second is the one played.
+TEST(CaveChoiceEndToEnd, ANewerChoiceWinsAndTheCaveBeingMadeIsAbandoned) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    const std::string script = game.tree.write(
+        "twice.txt", "pad connect\nframes 1\npad tap DPAD_UP\nframes 1\npad tap DPAD_RIGHT\nframes 1\n"
+                     "pad tap DPAD_LEFT\nframes 1\npad tap DPAD_RIGHT\nframes 1\npad tap DPAD_DOWN\nframes 1\n"
+                     "pad tap A\nframes 4\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05", "--mute"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::string& out = result.output;
+    const std::vector<std::string> chosen = seedsAfter(out, "Cave chosen: New cave, the Cave ");
+    ASSERT_EQ(chosen.size(), 2u) << out;
+    ASSERT_NE(chosen[0], chosen[1]);
+    EXPECT_EQ(seedsAfter(out, "The cave is now the Cave "), std::vector<std::string>{chosen[1]}) << out;
+    EXPECT_NE(out.find("Cave of seed " + chosen[0] + ": abandoned for a newer choice"), std::string::npos) << out;
+    EXPECT_NE(out.find("Cave of seed " + chosen[1] + ": built from "), std::string::npos) << out;
+    EXPECT_TRUE(endsWith(lastLine(out), "states Title > Playing")) << out;
+}
