@@ -231,7 +231,9 @@ void serveCaveSwitch(App& app) {
 void holdStartForCave(App& app) {
     CaveSwitch& caves = app.caveSwitch;
     InputState& input = app.inputState;
-    if (caves.startWaiting && caves.wantedSeed == caves.currentSeed) {
+    // The first level too: on the real clock the title stays up while it loads.
+    const bool inPlace = levelArrived(app) && caves.wantedSeed == caves.currentSeed;
+    if (caves.startWaiting && inPlace) {
         caves.startWaiting = false;
         input.startClicked = true;
     }
@@ -241,10 +243,10 @@ void holdStartForCave(App& app) {
         app.idle.wake();
         return;
     }
-    if (!input.startClicked || caves.wantedSeed == caves.currentSeed) {
+    if (!input.startClicked || inPlace) {
         return;
     }
-    std::cout << "Preparing the " << caveName(caves.wantedSeed) << "..." << std::endl;
+    std::cout << preparingLineText(caves.wantedSeed) << std::endl;
     if (!app.clock.isFixed()) {
         input.startClicked = false;
         caves.startWaiting = true;
@@ -252,7 +254,7 @@ void holdStartForCave(App& app) {
         return;
     }
     // The first level is in place before another replaces it.
-    if (!waitForLevel(app)) {
+    if (!waitForLevel(app) || caves.wantedSeed == caves.currentSeed) {
         return;
     }
     if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {
@@ -261,6 +263,7 @@ void holdStartForCave(App& app) {
     if (!caves.nextLoading.valid()) {
         beginPreparing(app, caves.wantedSeed);
     }
+    showPreparingFrame(app, caves.wantedSeed);
     caves.nextLoading.wait();
     takePrepared(app);
 }
@@ -301,8 +304,7 @@ void drawCaveButton(App& app) {
     const bool focused = app.menuFocus.onExtra() && app.menuFocus.focusedExtra() == caveButtonExtra;
     drawLine(app, label, place, focused || pointerOnCaveButton(app));
     if (caves.startWaiting) {
-        const std::string waiting = "Preparing the " + caveName(caves.wantedSeed) + "...";
-        drawLine(app, waiting, cornerLine(app, waiting, false, place.box.height * 1.6f), true);
+        drawPreparingLine(app, caves.wantedSeed);
     }
 }
 
