@@ -1,15 +1,13 @@
 // The title's cave button is a button like the others: the pad and the keys reach it and step its
 // choice, and a mouse press that began on another screen does nothing when released on it.
-#include "app/cave_choice.h"
+#include "support/cave_button.h"
 #include "support/game_sandbox.h"
 #include "support/live_input.h"
 #include "support/process.h"
 #include "support/route_script.h"
-#include "support/screen_fonts.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -19,20 +17,7 @@ using namespace std::chrono_literals;
 
 // The choices the game says were made, in order ("New cave", ...).
 std::vector<std::string> chosenCaves(const std::string& out) {
-    const std::string lead = "Cave chosen: ";
-    std::vector<std::string> chosen;
-    for (std::size_t at = out.find(lead); at != std::string::npos; at = out.find(lead, at + 1)) {
-        const std::size_t from = at + lead.size();
-        chosen.push_back(out.substr(from, out.find(',', from) - from));
-    }
-    return chosen;
-}
-
-WindowPoint caveButtonPoint(int width, int height) {
-    const PlacedText place = caveButtonPlace(screenFonts().standard, static_cast<float>(width),
-                                             static_cast<float>(height), 1.0f, "< Classic cave >");
-    const TextBox& box = place.box;
-    return WindowPoint{std::round(box.x + box.width * 0.5), height - std::round(box.y + box.height * 0.5)};
+    return textsAfter(out, "Cave chosen: ", ",");
 }
 
 // Up from Start wraps to the last button, the cave button; the d-pad and the stick step it, A steps on.

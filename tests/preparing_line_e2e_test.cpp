@@ -17,17 +17,6 @@
 
 namespace {
 
-// Every "Screenshot saved to PATH" of the output, in order.
-std::vector<std::string> screenshots(const std::string& out) {
-    const std::string lead = "Screenshot saved to ";
-    std::vector<std::string> paths;
-    for (std::size_t at = out.find(lead); at != std::string::npos; at = out.find(lead, at + 1)) {
-        const std::size_t from = at + lead.size();
-        paths.push_back(out.substr(from, out.find('\n', from) - from));
-    }
-    return paths;
-}
-
 TEST(PreparingLine, StartWaitingForTheFirstCaveShowsTheLineOnTheTitle) {
     GameSandbox game(480, 300, "attract_idle_seconds = 0\n");
     game.linkAllAssets();
@@ -40,7 +29,7 @@ TEST(PreparingLine, StartWaitingForTheFirstCaveShowsTheLineOnTheTitle) {
     ASSERT_TRUE(result.exited) << result.output << result.errors;
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
     const std::string& out = result.output;
-    const std::vector<std::string> shots = screenshots(out);
+    const std::vector<std::string> shots = textsAfter(out, "Screenshot saved to ", "\n");
     ASSERT_EQ(shots.size(), 2u) << out;
     const std::size_t waiting = out.find(preparingLineText(2027));
     ASSERT_NE(waiting, std::string::npos) << out;
