@@ -27,7 +27,9 @@ void openRecords(Records& records, const CommandLineOptions& options) {
     const BestEscapes::Place place =
         options.recordsGiven ? BestEscapes::Place::Named : BestEscapes::Place::GameFolder;
     records.bestEscapes.open(path, std::cout, place);
-    records.caveEscapes.open(caveEscapeRecordsPath(path), std::cout, place);
+    // A path refused for the records is no place to put a file beside either.
+    records.caveEscapes.open(records.bestEscapes.path().empty() ? std::string() : caveEscapeRecordsPath(path),
+                             std::cout, place);
     records.scriptRecordsNamed = options.recordsGiven;
     refreshBestLines(records);
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -143,6 +144,20 @@ TEST(CaveRecordsKept, TheShippedCavesFileStaysReadableByEarlierGames) {
     EXPECT_NE(caves.find("92.000 "), std::string::npos) << caves;
     EXPECT_NE(caves.find(" 2027 " + std::to_string(levelGeneratorVersion) + "\n"), std::string::npos)
         << caves;
+}
+
+// A records path refused as no regular file keeps no generated caves' file beside it either.
+TEST(CaveRecordsKept, ARefusedRecordsPathHasNoCavesFileBesideIt) {
+    TempTree tree;
+    CommandLineOptions options;
+    options.recordsGiven = true;
+    options.records = tree.makeDirectory("folder");
+    Records records;
+    openRecords(records, options);
+    showCaveRecords(records, 2027, 84.25);
+    recordEscape(records, 92.0, "fast");
+    EXPECT_EQ(records.lastEscapePlace, 1u) << "the run still counts for the session";
+    EXPECT_FALSE(std::filesystem::exists(tree.path("folder-caves.txt")));
 }
 
 TEST(CaveRecordsPaths, TheCavesFileSitsBesideTheRecords) {
