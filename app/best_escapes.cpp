@@ -3,6 +3,7 @@
 #include "framework/user_folders.h"
 #include "framework/whole_file.h"
 #include "level/level_data.h"
+#include "world/run_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -127,9 +128,7 @@ std::vector<EscapeRecord> caveRuns(const std::vector<EscapeRecord>& records, con
 }
 
 std::string escapeTimeText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
-    return text;
+    return runTimeText(seconds);
 }
 
 std::string escapeDateText(std::time_t when) {

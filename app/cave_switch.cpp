@@ -5,6 +5,8 @@
 #include "app/input.h"
 #include "app/level_loader.h"
 #include "app/level_loading.h"
+#include "app/menus.h"
+#include "level/cave_build.h"
 #include "render/options_view.h"
 #include "world/printable_text.h"
 
@@ -56,11 +58,15 @@ void beginPreparing(App& app, std::uint32_t seed) {
     caves.nextSource = std::make_unique<CaveSource>();
     caves.nextSource->start(seed);
     CaveSource* source = caves.nextSource.get();
-    caves.nextLoading = std::async(std::launch::async, [&next, source, seed]() -> std::string {
+    const bool benchmark = app.harness.benchmark != nullptr;
+    caves.nextLoading = std::async(std::launch::async, [&next, source, seed, benchmark]() -> std::string {
         const LevelData* generated = nullptr;
         if (source->generated()) {
             const ProvenLevel& proven = source->level();
             std::cout << provenCaveReport(proven) << std::endl;
+            if (benchmark) {
+                std::cout << describeCaveStages(proven) << std::endl;
+            }
             if (proven.cancelled) {
                 return "The cave of seed " + std::to_string(seed) + " was abandoned.";
             }
@@ -268,21 +274,15 @@ void holdStartForCave(App& app) {
     takePrepared(app);
 }
 
-bool pointerOnCaveButton(App& app) {
-    const glm::dvec2 cursor = screenCursor(app.window);
-    const TextBox box = caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
-    return insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height);
-}
-
-void stepCaveChoice(App& app, int direction) {
-    const CaveChoice choice = app.caveSwitch.choice;
-    choose(app, direction < 0 ? previousCaveChoice(choice) : nextCaveChoice(choice));
-}
-
 bool caveButtonClick(App& app, GLFWwindow*, int button, bool press, bool byHand) {
     const bool right = button == GLFW_MOUSE_BUTTON_RIGHT;
     if (app.sessionState.gameState != GameState::Title || app.options.isOpen() ||
-        (button != GLFW_MOUSE_BUTTON_LEFT && !right) || !pointerOnCaveButton(app)) {
+        (button != GLFW_MOUSE_BUTTON_LEFT && !right)) {
+        return false;
+    }
+    const glm::dvec2 cursor = screenCursor(app.window);
+    const TextBox box = caveButtonBox(app);
+    if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
         return false;
     }
     // Ids apart from the screens' own buttons and the Options screen's.
@@ -292,17 +292,25 @@ bool caveButtonClick(App& app, GLFWwindow*, int button, bool press, bool byHand)
     if (press) {
         app.buttonClicks.press(screen, target, glfwGetTime(), byHand);
     } else if (app.buttonClicks.release(screen, target, glfwGetTime()) == target) {
-        stepCaveChoice(app, target == stepBack ? -1 : 1);
+        stepCaveChoice(app, target == stepOn);
     }
     return true;
+}
+
+TextBox caveButtonBox(const App& app) {
+    return caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
+}
+
+void stepCaveChoice(App& app, bool forward) {
+    const CaveChoice choice = app.caveSwitch.choice;
+    choose(app, forward ? nextCaveChoice(choice) : previousCaveChoice(choice));
 }
 
 void drawCaveButton(App& app) {
     const CaveSwitch& caves = app.caveSwitch;
     const std::string label = buttonLabel(caves);
     const PlacedText place = caveButtonPlace(app, label);
-    const bool focused = app.menuFocus.onExtra() && app.menuFocus.focusedExtra() == caveButtonExtra;
-    drawLine(app, label, place, focused || pointerOnCaveButton(app));
+    drawLine(app, label, place, app.menuFocus.onExtra(caveExtra));
     if (caves.startWaiting) {
         drawPreparingLine(app, caves.wantedSeed);
     }

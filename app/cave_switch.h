@@ -2,6 +2,7 @@
 
 #include "app/cave_choice.h"
 #include "app/cave_source.h"
+#include "render/text_metrics.h"
 #include "world/session.h"
 
 #include <cstdint>
@@ -58,12 +59,10 @@ void holdStartForCave(App& app);
 // right click back, once its press and release both landed on it. True when the press or release was
 // the button's.
 bool caveButtonClick(App& app, GLFWwindow* window, int button, bool press, bool byHand);
-// Whether the pointer is on the title's cave button.
-bool pointerOnCaveButton(App& app);
-// The cave button pressed from the keys or the pad: one choice on (`direction` 1) or back (-1).
-void stepCaveChoice(App& app, int direction);
-// The cave button's place among the title's buttons after its own, behind the Options button.
-constexpr std::size_t caveButtonExtra = 1;
+// Where the title's cave button is; the next choice (or with `forward` false the one before), as its
+// left and right clicks step.
+TextBox caveButtonBox(const App& app);
+void stepCaveChoice(App& app, bool forward);
 // The title's cave button and its waiting line; the cave's name on the pause, won and lost screens.
 void drawCaveButton(App& app);
 void drawCaveLine(App& app);

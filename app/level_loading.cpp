@@ -5,6 +5,7 @@
 #include "app/cave_choice.h"
 #include "app/level_loader.h"
 #include "app/records.h"
+#include "level/cave_build.h"
 
 #include <GLFW/glfw3.h>
 
@@ -19,6 +20,9 @@ std::string loadLevelOffThread(App& app) {
     if (app.cave.generated()) {
         const ProvenLevel& proven = app.cave.level();
         std::cout << provenCaveReport(proven) << std::endl;
+        if (app.harness.benchmark) {
+            std::cout << describeCaveStages(proven) << std::endl;
+        }
         if (!proven.proven) {
             return "ERROR: No winnable cave could be made from seed " + std::to_string(app.cave.seed()) + ".";
         }

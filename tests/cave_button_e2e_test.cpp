@@ -63,7 +63,7 @@ TEST_F(CaveButtonLive, TabReachesItAndTheArrowsAndEnterStepTheChoice) {
         << result.output;
 }
 
-// A press on the lost screen, Enter back to the title, and the release on the cave button: the
+// A press on the lost screen, the keys back to the title, and the release on the cave button: the
 // button never saw its press, so nothing changes. A whole click there then does. The script leaves
 // its pointer where the cave button will be (nothing is there on the lost screen); the mouse button
 // and the keys are the player's.
@@ -80,8 +80,8 @@ TEST_F(CaveButtonLive, AReleaseAfterTheScreenChangedDoesNothing) {
     ASSERT_FALSE(window.empty()) << process->outputSoFar();
     ASSERT_TRUE(process->waitForOutput("Screenshot saved to ", 120s)) << process->outputSoFar();
     xdotool({"mousedown", "--window", window, "1"});
-    // Enter on the focused Menu: the title.
-    xdotool({"key", "--window", window, "Return"});
+    // Down from Retry to Menu, Enter: the title.
+    xdotool({"key", "--window", window, "--delay", "150", "Down", "Return"});
     EXPECT_FALSE(process->waitFor(1000ms)) << process->outputSoFar();
     xdotool({"mouseup", "--window", window, "1"});
     EXPECT_FALSE(process->waitFor(1000ms)) << process->outputSoFar();
