@@ -94,6 +94,23 @@ int ActionMap::keyOf(Action action) const {
     return boundKeyOf(keys, action);
 }
 
+MouseButtonRoute routeMouseButton(int button, bool press, bool bound, bool optionsWaiting, bool inRun,
+                                  bool preview) {
+    const bool clicks = button == GLFW_MOUSE_BUTTON_LEFT || button == GLFW_MOUSE_BUTTON_RIGHT;
+    MouseButtonRoute route;
+    if (!press) {
+        route.toAction = bound && !(preview && clicks);
+        route.toScreens = true;
+    } else if (optionsWaiting) {
+        route.toOptions = true;
+    } else if (bound && (inRun || !clicks)) {
+        route.toAction = true;
+    } else {
+        route.toScreens = true;
+    }
+    return route;
+}
+
 int defaultKeyOf(Action action) {
     static const KeyBindings defaults = defaultKeyBindings();
     return boundKeyOf(defaults, action);

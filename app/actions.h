@@ -68,6 +68,19 @@ private:
     KeyBindings keys;
 };
 
+// Where one press or release of a mouse button goes.
+struct MouseButtonRoute {
+    bool toOptions = false; // the key a waiting key row of the Options screen binds
+    bool toAction = false;  // its bound action
+    bool toScreens = false; // a click on the screens, which pair presses with releases
+};
+// The left and right buttons click on the screens, and do their bound action only when pressed in a
+// run (not in the title's preview, which a click ends); the others do their action wherever they are
+// pressed, as keys do. A release reaches the action wherever it comes, so a walk held on a button stops
+// even when the run paused meanwhile, and the screens too.
+MouseButtonRoute routeMouseButton(int button, bool press, bool bound, bool optionsWaiting, bool inRun,
+                                  bool preview);
+
 // The key of `action` in the default bindings. Input scripts, demos and recordings name actions by
 // these keys, so that they replay the same whatever the player's bindings are.
 int defaultKeyOf(Action action);

@@ -164,6 +164,8 @@ struct App {
     WindowRequests windowRequests;
     // The pointer a script places (see readPointer).
     ScriptedPointer pointer;
+    // The captured pointer's travel, the mouse's look; released whenever the pointer is free.
+    PointerTravel pointerTravel;
 
     // The handlers the bound keys' actions and the mouse buttons reach (the recording's wrappers while
     // one records).

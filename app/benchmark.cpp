@@ -108,18 +108,27 @@ void FrameBenchmark::recordProcessorTime(double milliseconds) {
         firstProcessorMs = milliseconds;
     }
     lastProcessorMs = milliseconds;
-    worstFrameJustEnded = false;
+    firstFrame.justEnded = worstFrame.justEnded = worstLaterFrame.justEnded = false;
     if (frameStartKnown) {
         frameStartKnown = false;
         const double frameMs = milliseconds - frameStartProcessorMs;
         frameProcessorTimes.add(frameMs);
-        if (worstFrame == 0 || frameMs > worstFrameMs) {
-            worstFrame = processorSamples;
-            worstFrameMs = frameMs;
-            worstFrameJustEnded = true;
-            worstFrameLevel = {};
+        firstFrame.offer(processorSamples, frameMs, false);
+        worstFrame.offer(processorSamples, frameMs, frameMs > worstFrame.milliseconds);
+        if (frameAfterFirstSecond) {
+            worstLaterFrame.offer(processorSamples, frameMs, frameMs > worstLaterFrame.milliseconds);
         }
     }
+}
+
+void FrameBenchmark::NotedFrame::offer(std::size_t frame, double ms, bool better) {
+    if (number != 0 && !better) {
+        return;
+    }
+    number = frame;
+    milliseconds = ms;
+    level = {};
+    justEnded = true;
 }
 
 void FrameBenchmark::recordLevelDraw(std::size_t inView, std::size_t drawn, std::size_t triangles) {
@@ -127,8 +136,10 @@ void FrameBenchmark::recordLevelDraw(std::size_t inView, std::size_t drawn, std:
     chunksDrawn += static_cast<double>(drawn);
     trianglesDrawn += static_cast<double>(triangles);
     ++levelSamples;
-    if (worstFrameJustEnded) {
-        worstFrameLevel = {inView, drawn, triangles};
+    for (NotedFrame* noted : {&firstFrame, &worstFrame, &worstLaterFrame}) {
+        if (noted->justEnded) {
+            noted->level = {inView, drawn, triangles};
+        }
     }
 }
 
@@ -194,13 +205,24 @@ std::string FrameBenchmark::report() const {
         lines += text;
     }
     if (const FrameStats perFrame = frameProcessorTimes.stats(); perFrame.count > 0) {
-        std::snprintf(text, sizeof text,
-                      "\nBenchmark: worst playing frame %.2f ms of processor time (frame %zu of %zu; median "
-                      "%.2f ms, %.2f times): %zu chunks in view, %zu drawn, %zu triangles",
-                      worstFrameMs, worstFrame, perFrame.count, perFrame.median,
-                      perFrame.median > 0.0 ? worstFrameMs / perFrame.median : 0.0, worstFrameLevel[0],
-                      worstFrameLevel[1], worstFrameLevel[2]);
-        lines += text;
+        const struct {
+            const char* name;
+            const NotedFrame& frame;
+        } named[] = {{"worst playing frame", worstFrame},
+                     {"first playing frame", firstFrame},
+                     {"worst playing frame after the run's first second", worstLaterFrame}};
+        for (const auto& [name, frame] : named) {
+            if (frame.number == 0) {
+                continue;
+            }
+            std::snprintf(text, sizeof text,
+                          "\nBenchmark: %s %.2f ms of processor time (frame %zu of %zu; median %.2f ms, %.2f "
+                          "times): %zu chunks in view, %zu drawn, %zu triangles",
+                          name, frame.milliseconds, frame.number, perFrame.count, perFrame.median,
+                          perFrame.median > 0.0 ? frame.milliseconds / perFrame.median : 0.0, frame.level[0],
+                          frame.level[1], frame.level[2]);
+            lines += text;
+        }
     }
     if (levelSamples > 0) {
         const double samples = static_cast<double>(levelSamples);

@@ -69,11 +69,13 @@ public:
     // The process's processor time at the end of each playing frame: unlike the wall clock, a frame's
     // share of it hardly moves when other programs load the machine.
     void recordProcessorTime(double milliseconds);
-    // The process's processor time as a playing frame begins: with the one at its end, the frame's
-    // own cost, so the worst frame and what it drew can be named.
-    void notePlayingFrameStart(double milliseconds) {
+    // The process's processor time as a playing frame begins, and how far into the run (game
+    // seconds) it is: with the processor time at its end, the frame's own cost, so the first frame,
+    // the worst and the worst after the run's first second can be named with what they drew.
+    void notePlayingFrameStart(double milliseconds, double runSeconds = 0.0) {
         frameStartProcessorMs = milliseconds;
         frameStartKnown = true;
+        frameAfterFirstSecond = runSeconds >= 1.0;
     }
     // A playing frame's level chunks in view (inside the frustum), those drawn (the rest lay behind
     // nearer rock) and the level's triangles drawn.
@@ -108,9 +110,17 @@ private:
     double frameStartProcessorMs = 0.0;
     bool frameStartKnown = false;
     FrameTimeSummary frameProcessorTimes;
-    // The playing frame that cost the most processor time: its number (from 1), cost and level.
-    std::size_t worstFrame = 0;
-    double worstFrameMs = 0.0;
-    bool worstFrameJustEnded = false;
-    std::array<std::size_t, 3> worstFrameLevel{};
+    bool frameAfterFirstSecond = false;
+    // A playing frame named in the report: its number (from 1), processor time and level drawn.
+    struct NotedFrame {
+        std::size_t number = 0;
+        double milliseconds = 0.0;
+        std::array<std::size_t, 3> level{};
+        bool justEnded = false;
+        // Takes the frame that just ended when `better` says so (or none is held yet).
+        void offer(std::size_t frame, double ms, bool better);
+    };
+    NotedFrame firstFrame;
+    NotedFrame worstFrame;
+    NotedFrame worstLaterFrame; // the worst after the run's first second
 };

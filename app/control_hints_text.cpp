@@ -1,6 +1,7 @@
 #include "app/control_hints_text.h"
 
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,11 @@ std::string walkKeys(const ActionMap& actions) {
 } // namespace
 
 std::string keyLabel(int key) {
+    if (isMouseButtonCode(key)) {
+        const char* const sides[] = {"Left mouse", "Right mouse", "Middle mouse"};
+        const int button = key - firstMouseButtonCode;
+        return button < 3 ? sides[button] : "Mouse " + std::to_string(button + 1);
+    }
     std::string name = keyNameOf(key);
     if (name.empty()) {
         return "?";

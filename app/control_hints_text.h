@@ -6,7 +6,7 @@
 
 #include <string>
 
-// A key as the player reads it: "W", "Space", "Up", "Left shift", "F12".
+// A key as the player reads it: "W", "Space", "Up", "Left shift", "F12", "Right mouse".
 std::string keyLabel(int key);
 
 // The hints for the keys of `actions`, or the pad's buttons of `pad` when the last input came from

@@ -1,5 +1,6 @@
 #include "app/gamepad.h"
 
+#include "app/settings_table.h"
 #include "framework/whole_file.h"
 
 #include <GLFW/glfw3.h>
@@ -57,8 +58,8 @@ const PadAction padActions[] = {
 
 void reportValue(std::ostream& log, const std::string& path, const char* key, const std::string& value,
                  const std::string& why, const std::string& kept) {
-    log << "ERROR: '" << path << "': [gamepad] " << key << " = " << value.substr(0, value.find('\n')) << " "
-        << why << "; keeping " << kept << "." << std::endl;
+    // Named with its section: the keys' section of the same file has keys of the same names.
+    reportUnusableSetting(log, path, ("[gamepad] " + std::string(key)).c_str(), value, why, kept);
 }
 
 float readBounded(const INIReader& reader, const std::string& path, std::ostream& log, const char* key,
@@ -184,11 +185,11 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
         const int held[] = {settings.jump, settings.interact, settings.fullMap};
         const Action actions[] = {Action::Jump, Action::Interact, Action::ShowFullMap};
         for (int i = 0; i < 3; ++i) {
-            if (previous[static_cast<std::size_t>(held[i])] != 0) {
+            if (buttons.held(static_cast<std::size_t>(held[i]))) {
                 addAction(frame, actions[i], false);
             }
         }
-        previous = {};
+        buttons = ButtonEdges{};
         heldStickMove = MenuMove::None;
         return frame;
     }
@@ -207,11 +208,12 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
     frame.lookRight = look.x * lookLength * settings.lookSpeed * dt;
     frame.lookUp = (settings.invertY ? look.y : -look.y) * lookLength * settings.lookSpeed * dt;
 
+    for (std::size_t button = 0; button < state.buttons.size(); ++button) {
+        buttons.follow(button, state.buttons[button] != 0, InputDevice::Pad);
+    }
     const auto edge = [&](int button) {
         const auto index = static_cast<std::size_t>(button);
-        return state.buttons[index] != 0 && previous[index] == 0   ? 1
-               : state.buttons[index] == 0 && previous[index] != 0 ? -1
-                                                                   : 0;
+        return buttons.pressed(index) ? 1 : buttons.released(index) ? -1 : 0;
     };
     const std::pair<int, Action> heldActions[] = {{settings.jump, Action::Jump},
                                                   {settings.interact, Action::Interact},
@@ -243,7 +245,7 @@ GamepadFrame GamepadReader::update(const GamepadState& state, float dt) {
             frame.menu = move;
         }
     }
-    previous = state.buttons;
+    buttons.endFrame();
     return frame;
 }
 

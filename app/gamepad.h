@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/actions.h"
+#include "world/input_state.h"
 
 #include <INIReader.h>
 
@@ -84,7 +85,8 @@ private:
 
     GamepadSettings settings;
     bool wasPresent = false;
-    std::array<unsigned char, 15> previous{};
+    ButtonEdges buttons; // GLFW_GAMEPAD_BUTTON_*, over updates
+
     MenuMove heldStickMove = MenuMove::None;
     float repeatIn = 0.0f;
 };

@@ -53,6 +53,7 @@ void beginDemoRun(App& app) {
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     applyLook(app.world->player, LookSettings{});
     stepBeginEscape(*app.world, app.sessionState, LookSettings{});
+    app.pointerTravel.release();
 }
 
 void startAttractDemo(App& app) {

@@ -30,6 +30,9 @@ bool heldAction(Action action, HeldKey& held) {
     case Action::Interact:
         held = HeldKey::Interact;
         return true;
+    case Action::ShowFullMap:
+        held = HeldKey::FullMap;
+        return true;
     default:
         return false;
     }
@@ -84,17 +87,14 @@ const ActionMap defaultActions;
 
 } // namespace
 
-KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press) {
-    if (action == Action::ShowFullMap) {
-        input.fullMapHeld = press;
-        return KeyResponse::None;
-    }
+KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press,
+                        InputDevice device) {
     HeldKey held = HeldKey::Forward;
     if (heldAction(action, held)) {
         if (press) {
-            pressHeldKey(input, held);
+            pressHeldKey(input, held, device);
         } else {
-            releaseHeldKey(input, held);
+            releaseHeldKey(input, held, device);
         }
         return KeyResponse::None;
     }
@@ -130,7 +130,7 @@ void keyCallback(GLFWwindow* window, int key, int /*scancode*/, int action, int 
     }
 }
 
-void actOn(GLFWwindow* window, Action action, bool press) {
+void actOn(GLFWwindow* window, Action action, bool press, InputDevice device) {
     App& app = appOf(window);
     if (action == Action::Escape && app.settings.escapePauses && app.sessionState.gameState == GameState::Playing) {
         if (!press) {
@@ -139,7 +139,7 @@ void actOn(GLFWwindow* window, Action action, bool press) {
         return;
     }
     WindowRequests& windowRequests = app.windowRequests;
-    switch (applyAction(app.inputState, app.settings.renderer, action, press)) {
+    switch (applyAction(app.inputState, app.settings.renderer, action, press, device)) {
     case KeyResponse::None:
         break;
     case KeyResponse::Screenshot:

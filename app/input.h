@@ -31,7 +31,9 @@ struct WindowRequests {
 // The actions without the window: sets the flags for one press or release of an action and says what
 // the GL side has to do. Held actions follow the press and the release; the map, pause, screenshot
 // and full-screen act on the press, the debug switches and Escape on the release.
-KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press);
+// An action both the keys and the pad hold stays held until both let it go.
+KeyResponse applyAction(InputState& input, RendererSettings& renderer, Action action, bool press,
+                        InputDevice device = InputDevice::Keys);
 // The same for one key event in the default keys (see defaultKeyOf). Only presses and releases
 // count; repeats and keys of no action change nothing; the modifiers matter only for Alt+Enter.
 KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key, int action,
@@ -41,7 +43,10 @@ KeyResponse applyKeyEvent(InputState& input, RendererSettings& renderer, int key
 // game by default; the Options' "Escape pauses" makes it pause the run instead.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int modifiers);
 // One press or release of an action, from any device, on the game and its window.
-void actOn(GLFWwindow* window, Action action, bool press);
+void actOn(GLFWwindow* window, Action action, bool press, InputDevice device);
+inline void actOn(GLFWwindow* window, Action action, bool press) {
+    actOn(window, action, press, InputDevice::Keys);
+}
 void framebufferSizeCallback(GLFWwindow* window, int width, int height);
 void windowFocusCallback(GLFWwindow* window, int focused);
 

@@ -1,6 +1,6 @@
 #include "app/key_bindings.h"
 
-#include "world/printable_text.h"
+#include "app/settings_table.h"
 
 #include <GLFW/glfw3.h>
 
@@ -138,7 +138,17 @@ const NamedKey namedKeys[] = {
     // Keys of non-US layouts that GLFW names by position.
     {"WORLD_1", GLFW_KEY_WORLD_1},
     {"WORLD_2", GLFW_KEY_WORLD_2},
+    // The mouse's buttons.
+    {"MOUSE_LEFT", firstMouseButtonCode + GLFW_MOUSE_BUTTON_LEFT},
+    {"MOUSE_RIGHT", firstMouseButtonCode + GLFW_MOUSE_BUTTON_RIGHT},
+    {"MOUSE_MIDDLE", firstMouseButtonCode + GLFW_MOUSE_BUTTON_MIDDLE},
+    {"MOUSE_4", firstMouseButtonCode + GLFW_MOUSE_BUTTON_4},
+    {"MOUSE_5", firstMouseButtonCode + GLFW_MOUSE_BUTTON_5},
+    {"MOUSE_6", firstMouseButtonCode + GLFW_MOUSE_BUTTON_6},
+    {"MOUSE_7", firstMouseButtonCode + GLFW_MOUSE_BUTTON_7},
+    {"MOUSE_8", firstMouseButtonCode + GLFW_MOUSE_BUTTON_8},
 };
+static_assert(GLFW_KEY_LAST < firstMouseButtonCode && GLFW_MOUSE_BUTTON_LAST + 1 == mouseButtonCount);
 
 bool sameName(const char* name, const std::string& text) {
     std::size_t i = 0;
@@ -174,6 +184,14 @@ KeyBindings defaultKeyBindings() {
             GLFW_KEY_M, GLFW_KEY_P, GLFW_KEY_F12, GLFW_KEY_ENTER, GLFW_KEY_TAB};
 }
 
+int mouseButtonCode(int button) {
+    return button >= 0 && button < mouseButtonCount ? firstMouseButtonCode + button : -1;
+}
+
+bool isMouseButtonCode(int code) {
+    return code >= firstMouseButtonCode && code < firstMouseButtonCode + mouseButtonCount;
+}
+
 int keyCodeFromName(const std::string& name) {
     for (const NamedKey& key : namedKeys) {
         if (sameName(key.name, name)) {
@@ -203,7 +221,7 @@ bool isFixedKey(int code) {
 
 std::string bindingRefusal(const KeyBindings& bindings, std::size_t action, int code) {
     if (code < 0) {
-        return "is no key name";
+        return "is no key or mouse button name";
     }
     if (isFixedKey(code)) {
         return std::string("is a fixed key (Escape, F1, F2, L, T and N cannot be rebound)");
@@ -229,9 +247,9 @@ KeyBindings readKeyBindings(const INIReader& reader, const std::string& path, st
     }
     const auto refuse = [&](std::size_t i, const std::string& why) {
         const BoundAction& action = boundActions[i];
-        log << "ERROR: '" << path << "': [controls] " << action.settingsKey << " = "
-            << printableText(written[i]) << " " << why << "; keeping " << keyNameOf(defaults.*action.member)
-            << "." << std::endl;
+        // Named with its section: the pad's section of the same file has keys of the same names.
+        const std::string key = std::string("[controls] ") + action.settingsKey;
+        reportUnusableSetting(log, path, key.c_str(), written[i], why, keyNameOf(defaults.*action.member));
         bindings.*action.member = defaults.*action.member;
     };
     for (std::size_t i = 0; i < std::size(boundActions); ++i) {

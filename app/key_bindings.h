@@ -6,9 +6,10 @@
 #include <iosfwd>
 #include <string>
 
-// Which physical key does each action. The rest of the game speaks in the default keys: a real key
-// event is turned into the default key of its action before anything else sees it, so demos and
-// recordings stay in the default keys and replay the same whatever the bindings are.
+// Which physical key or mouse button does each action (a GLFW key code, or mouseButtonCode's). The
+// rest of the game speaks in the default keys: a real key event is turned into the default key of its
+// action before anything else sees it, so demos and recordings stay in the default keys and replay the
+// same whatever the bindings are.
 struct KeyBindings {
     int forward;
     int back;
@@ -19,7 +20,7 @@ struct KeyBindings {
     int map;
     int pause;
     int screenshot;
-    int fullscreen; // together with Alt
+    int fullscreen;  // together with Alt
     int showFullMap; // held: the whole map over the picture
 };
 
@@ -33,10 +34,19 @@ struct BoundAction {
 };
 extern const BoundAction boundActions[11];
 
-// GLFW's key names without the GLFW_KEY_ prefix, in any case: "W", "space", "F12", "LEFT_SHIFT".
+// The mouse's buttons bind as keys do, by codes past every key code: GLFW_MOUSE_BUTTON_1 (the left)
+// to GLFW_MOUSE_BUTTON_8.
+constexpr int firstMouseButtonCode = 1000;
+constexpr int mouseButtonCount = 8;
+// The code of GLFW mouse button `button` (0 the left, 1 the right, 2 the middle); -1 for none.
+int mouseButtonCode(int button);
+bool isMouseButtonCode(int code);
+
+// GLFW's key names without the GLFW_KEY_ prefix, in any case: "W", "space", "F12", "LEFT_SHIFT"; and
+// the mouse's buttons: "MOUSE_LEFT", "MOUSE_RIGHT", "MOUSE_MIDDLE", "MOUSE_4" to "MOUSE_8".
 // Returns -1 for a name that is no key.
 int keyCodeFromName(const std::string& name);
-// The name of a key code ("SPACE"), or "" for a code without one.
+// The name of a key code ("SPACE", "MOUSE_RIGHT"), or "" for a code without one.
 const char* keyNameOf(int code);
 
 // Keys with a fixed meaning that no action may take: Escape, F1, F2, L, T, N.

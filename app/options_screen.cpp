@@ -280,7 +280,7 @@ std::string OptionsScreen::makeRowText(std::size_t row) const {
         const BoundAction& action = boundActions[setting->action];
         const bool waiting = awaitingKey && row == chosenRow;
         return std::string("Key: ") + action.meaning + "   " +
-               (waiting ? "press a key (Escape: keep)" : keyNameOf(v.keys.*action.member));
+               (waiting ? "press a key or button (Escape: keep)" : keyNameOf(v.keys.*action.member));
     }
     const double value = setting->get(v);
     std::string shown;

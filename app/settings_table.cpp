@@ -493,7 +493,8 @@ std::string settingsHelp() {
             text += i == 0 ? "\n  " + std::string(settingsFilePath(file)) + ", section [" + section + "]"
                            : "  same file, section [" + std::string(section) + "]";
             if (std::strcmp(section, "controls") == 0) {
-                text += " (GLFW key names: W, SPACE, UP, F12, ...)";
+                text += " (GLFW key names: W, SPACE, UP, F12, ...,\n"
+                        "  or mouse buttons: MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE, MOUSE_4 to MOUSE_8)";
             } else if (std::strcmp(section, "gamepad") == 0) {
                 text += " (GLFW button names: A, B, X, Y, START, BACK, DPAD_UP, ...)";
             }

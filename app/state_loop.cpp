@@ -36,7 +36,7 @@ void playingFrame(App& app) {
     Harness& h = app.harness;
     const auto started = std::chrono::steady_clock::now();
     if (h.benchmark) {
-        h.benchmark->notePlayingFrameStart(processorMilliseconds());
+        h.benchmark->notePlayingFrameStart(processorMilliseconds(), app.sessionState.elapsedTime);
     }
     if (app.lastPlayingFrameValid) {
         app.renderer->noteFrameTime(
@@ -48,15 +48,19 @@ void playingFrame(App& app) {
     PassTimer passes(sampleFrame);
 
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    readPointer(window, app.inputState.cursorX, app.inputState.cursorY);
+    double cursorX = 0.0, cursorY = 0.0;
+    readPointer(window, cursorX, cursorY);
+    const CursorTravel travel = app.pointerTravel.travelTo(cursorX, cursorY);
+    app.inputState.cursorTravelX += travel.x;
+    app.inputState.cursorTravelY += travel.y;
     if (h.attract.playing()) {
         // The preview's motion is no player's: it stays out of a recording.
         h.demo.breakCursorChain();
         h.previewCursorKnown = true;
-        h.previewCursorX = app.inputState.cursorX;
-        h.previewCursorY = app.inputState.cursorY;
+        h.previewCursorX = cursorX;
+        h.previewCursorY = cursorY;
     } else {
-        h.demo.notePlayingCursor(app.clock.now(), app.inputState.cursorX, app.inputState.cursorY);
+        h.demo.notePlayingCursor(app.clock.now(), cursorX, cursorY);
     }
 
     Stopwatch simulationWatch;
@@ -116,6 +120,7 @@ void drawScreen(App& app) {
 void titleFrame(App& app, bool draw) {
     GLFWwindow* window = app.window;
     app.harness.demo.breakCursorChain();
+    app.pointerTravel.release();
     double x = 0.0, y = 0.0;
     readPointer(window, x, y);
     if (x != app.titleCursorX || y != app.titleCursorY) {
@@ -156,6 +161,7 @@ void titleFrame(App& app, bool draw) {
 
 void endScreenFrame(App& app, bool draw) {
     app.harness.demo.breakCursorChain();
+    app.pointerTravel.release();
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     stepEndScreen(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
@@ -175,6 +181,7 @@ void endScreenFrame(App& app, bool draw) {
 // The dimmed picture is the last playing frame composed again, so it too is drawn only when due.
 void pausedFrame(App& app, bool draw) {
     app.harness.demo.breakCursorChain();
+    app.pointerTravel.release();
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     if (app.options.tick(glfwGetTime())) {
         app.idle.wake();

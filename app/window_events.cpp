@@ -25,7 +25,7 @@ void playerAction(App& app, GLFWwindow* window, Action action, bool press, bool 
         refreshControlHints(app, fromPad);
     }
     if (app.harness.attract.passKey(defaultKeyOf(action), press ? GLFW_PRESS : GLFW_RELEASE)) {
-        actOn(window, action, press);
+        actOn(window, action, press, fromPad ? InputDevice::Pad : InputDevice::Keys);
     }
 }
 
@@ -33,12 +33,27 @@ void playerKeyAction(GLFWwindow* window, Action action, bool press) {
     playerAction(appOf(window), window, action, press, false);
 }
 
-// What else changes a still screen's picture: the pointer (a button under it), the window's size,
-// its contents lost under another window, focus.
+// A mouse button: the key a waiting Options row binds, its bound action, or a click on the screens
+// (see routeMouseButton). It also changes a still screen's picture.
 void wakingMouseButtonCallback(GLFWwindow* window, int button, int action, int modifiers) {
     App& app = appOf(window);
     app.idle.wake();
-    if (app.mouseButtonTarget) {
+    if (action != GLFW_PRESS && action != GLFW_RELEASE) {
+        return;
+    }
+    const int code = mouseButtonCode(button);
+    const Action bound = ActionMap(app.settings.keys).playAction(code, modifiers);
+    const bool preview = app.harness.attract.playing();
+    const MouseButtonRoute route = routeMouseButton(
+        button, action == GLFW_PRESS, bound != noAction, app.options.isOpen() && app.options.waitingForKey(),
+        app.sessionState.gameState == GameState::Playing && !preview, preview);
+    if (route.toOptions) {
+        app.options.key(code, GLFW_PRESS);
+    }
+    if (route.toAction && app.boundActionHandler) {
+        app.boundActionHandler(window, bound, action == GLFW_PRESS);
+    }
+    if (route.toScreens && app.mouseButtonTarget) {
         app.mouseButtonTarget(window, button, action, modifiers);
     }
 }
@@ -57,7 +72,12 @@ void wakingFramebufferSizeCallback(GLFWwindow* window, int width, int height) {
 }
 
 void wakingFocusCallback(GLFWwindow* window, int focused) {
-    appOf(window).idle.wake();
+    App& app = appOf(window);
+    app.idle.wake();
+    // The real pointer may come back from anywhere; a script's stays where the script put it.
+    if (!app.pointer.on) {
+        app.pointerTravel.release();
+    }
     windowFocusCallback(window, focused);
 }
 

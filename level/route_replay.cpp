@@ -108,6 +108,7 @@ void RouteRun::restart(double newStepSeconds) {
     stepSeconds = newStepSeconds;
     frames = 0;
     cursorX = 0.0;
+    pointer = PointerTravel{};
     input = InputState{};
     timing = FrameTiming{};
     log.str("");
@@ -140,17 +141,17 @@ void RouteRun::step(const RouteInputStep& in) {
         return;
     }
     // As the key callbacks do: holding a key holds its flag, letting Space go arms the next jump.
-    input.moveForward = in.forward;
-    input.moveBackward = in.backward;
-    input.moveLeft = in.left;
-    input.moveRight = in.right;
-    if (input.jumpHeld && !in.jump) {
-        input.jumpUsed = false;
-    }
-    input.jumpHeld = in.jump;
-    input.interactHeld = in.interact;
+    holdHeldKey(input, HeldKey::Forward, in.forward);
+    holdHeldKey(input, HeldKey::Backward, in.backward);
+    holdHeldKey(input, HeldKey::Left, in.left);
+    holdHeldKey(input, HeldKey::Right, in.right);
+    holdHeldKey(input, HeldKey::Jump, in.jump);
+    holdHeldKey(input, HeldKey::Interact, in.interact);
+    // As the game reads the captured pointer: its first reading of a run turns nothing.
     cursorX += in.turnPixels;
-    input.cursorX = cursorX;
+    const CursorTravel travel = pointer.travelTo(cursorX, 0.0);
+    input.cursorTravelX = travel.x;
+    input.cursorTravelY = travel.y;
     ++frames;
     stepPlaying(*world, state, input, timing, static_cast<double>(frames) * stepSeconds, log);
     endFrameInput(input);

@@ -73,6 +73,7 @@ private:
     double stepSeconds;
     std::int64_t frames = 0;
     double cursorX = 0.0;
+    PointerTravel pointer;
     std::ostringstream log;
     std::string failure;
     glm::vec3 spawn{0.0f};

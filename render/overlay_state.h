@@ -58,4 +58,7 @@ inline void applySceneState(const RendererSettings& settings) {
         glDisable(GL_CULL_FACE);
     }
     glPolygonMode(GL_FRONT_AND_BACK, settings.wireframe ? GL_LINE : GL_FILL);
+    // The flames leave blending on: the rock is drawn without it whatever came before, so the
+    // driver's code for it is the one built before play.
+    glDisable(GL_BLEND);
 }

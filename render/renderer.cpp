@@ -431,9 +431,13 @@ void Renderer::primePlaying(const World& world, const RendererSettings& settings
                         std::max(1, bloom->getSceneHeight() / 2));
     PlayerState viewer = world.player;
     const glm::vec3 eye = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
+    // Every mesh's program first, also those of rock not seen from the start; the first quarter's
+    // scene clears what they leave.
+    bloom->bindSceneTarget();
+    applySceneState(settings);
+    scene->primePrograms();
     PassTimer untimed(false);
     for (int quarter = 0; quarter < 4; ++quarter) {
-        forgetCursor(viewer);
         setYaw(viewer, world.player.yaw + 90.0f * static_cast<float>(quarter));
         setPitch(viewer, 0.0f);
         turnPlayer(viewer, 0, 0, eye, 0.0f);
@@ -444,6 +448,42 @@ void Renderer::primePlaying(const World& world, const RendererSettings& settings
     bloom->bindWindowTarget();
     bloom->blur();
     bloom->compose(look::brightnessExposure(brightness));
+    primeOverlays(world, width, height);
+    // The driver draws on threads of its own: done now, the work is the loading's and not the
+    // first playing frame's (a demo's run starts right after).
+    glFinish();
+}
+
+void Renderer::primeOverlays(const World& world, int width, int height) {
+    // Every glyph of both faces: the driver's code for a glyph's texture depends on its size, and a
+    // message, a prompt or the end screen must not be the first to show one. Then the HUD with the
+    // map in each of its sizes, a prompt on its band and the dot. All into the window, which the
+    // next frame covers whole.
+    static constexpr char everyGlyph[] = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                         "abcdefghijklmnopqrstuvwxyz{|}~";
+    {
+        const OverlayState overlay;
+        for (Text* text :
+             {texts.time.get(), texts.frameRate.get(), texts.screenTitles.get(), texts.keyCount.get(),
+              texts.start.get(), texts.menu.get(), texts.quit.get(), texts.prompts.get()}) {
+            text->renderText(programs.text, everyGlyph, 0.0f, 0.0f, 0.25f, glm::vec3(1.0f), height, width);
+        }
+    }
+    const SessionState session;
+    FrameTiming timing;
+    PassTimer untimed(false);
+    PlayingView view;
+    view.width = width;
+    view.height = height;
+    view.showMap = true;
+    for (const bool full : {false, true}) {
+        view.fullMap = full;
+        drawHud(world, session, timing, view, untimed);
+    }
+    const UiSize& ui = hudSize(width, height);
+    drawPromptLines(programs.text, *texts.prompts, attractBannerLine(ui, standardMetrics), ui,
+                    standardMetrics);
+    drawCrosshair(programs.text, *texts.prompts, ui, true);
 }
 
 void Renderer::drawScreen(GameState state, int width, int height, double cursorX, double cursorY) {

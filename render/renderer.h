@@ -239,6 +239,9 @@ public:
 private:
     // The quality's settings of the level's drawing, once both the views and the level are there.
     void configureScene();
+    // The texts, the map and the bands a playing frame may draw over the picture, drawn once into
+    // the window so the driver has built their code before play.
+    void primeOverlays(const World& world, int width, int height);
     // The scene as the camera sees it into the scene target, with the scene's own state; returns the
     // milliseconds spent handing the view to the programs.
     double drawScene(const World& world, const PlayerState& viewer, int width, int height,

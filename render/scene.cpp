@@ -319,6 +319,45 @@ void SceneRenderer::draw(const World& world, const Camera& camera) {
     }
 }
 
+void SceneRenderer::primePrograms() {
+    useHandDepthRange();
+    for (const HandMesh& hand : handMeshes) {
+        models[hand.model].meshes[hand.mesh].drawRange(glm::mat4(1.0f), 0, 3);
+    }
+    useCaveDepthRange();
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    if (cullLevelBackFaces) {
+        glEnable(GL_CULL_FACE);
+    }
+    // Chunks are drawn inside a query when rock is tested, and the driver's code differs for that.
+    GLuint query = 0;
+    if (boxProgram) {
+        glGenQueries(1, &query);
+    }
+    const GpuMesh* primed = nullptr;
+    for (const Chunk& chunk : chunks) {
+        const GpuMesh& mesh = models[chunk.model].meshes[chunk.mesh];
+        if (&mesh == primed) {
+            continue; // chunks of a mesh are consecutive
+        }
+        primed = &mesh;
+        if (query != 0) {
+            glBeginQuery(GL_ANY_SAMPLES_PASSED, query);
+        }
+        mesh.drawRange(models[chunk.model].model->meshes[chunk.mesh].modelMatrix, chunk.part.firstIndex, 3);
+        if (query != 0) {
+            glEndQuery(GL_ANY_SAMPLES_PASSED);
+        }
+    }
+    if (query != 0) {
+        glDeleteQueries(1, &query);
+    }
+    if (!culling) {
+        glDisable(GL_CULL_FACE);
+    }
+    useFullDepthRange();
+}
+
 void SceneRenderer::drawChunk(const World& world, const Chunk& chunk, float distanceSquared) {
     const GpuMesh& mesh = models[chunk.model].meshes[chunk.mesh];
     if (!mesh.getMaterial()) {

@@ -127,6 +127,12 @@ public:
     // shaded. Leaves the whole depth range in use.
     void draw(const World& world, const Camera& camera);
 
+    // A triangle of every mesh drawn the way draw() draws it, each with its own program, into the
+    // bound framebuffer with the scene's state: the driver then builds the code for every program
+    // and state of the level before play, not on the frame where a mesh first comes into view. The
+    // picture it leaves is nobody's (the next draw clears the target); the chunks' answers stay.
+    void primePrograms();
+
     const std::vector<GpuMesh>& meshesOf(int model) const {
         return models[static_cast<std::size_t>(model)].meshes;
     }

@@ -99,4 +99,46 @@ TEST(ApplyAction, HeldActionsFollowPressAndReleaseAndSwitchesActOnTheirEdge) {
         << "menu actions are the menus'";
 }
 
+// A mouse button is a click on the screens, the key a waiting Options row binds, or its action.
+TEST(MouseButtons, ClicksStayTheScreensAndBoundButtonsActInARun) {
+    const int left = GLFW_MOUSE_BUTTON_LEFT, right = GLFW_MOUSE_BUTTON_RIGHT,
+              middle = GLFW_MOUSE_BUTTON_MIDDLE, side = GLFW_MOUSE_BUTTON_4;
+    struct Case {
+        const char* name;
+        int button;
+        bool press, bound, optionsWaiting, inRun, preview;
+        bool toOptions, toAction, toScreens;
+    };
+    const Case cases[] = {
+        {"an unbound click on a screen", left, true, false, false, false, false, false, false, true},
+        {"an unbound click in a run", left, true, false, false, true, false, false, false, true},
+        {"a bound right button in a run is its action only", right, true, true, false, true, false, false,
+         true, false},
+        {"a bound left button on a screen still clicks", left, true, true, false, false, false, false, false,
+         true},
+        {"a bound right button on a screen still clicks", right, true, true, false, false, false, false,
+         false, true},
+        {"a bound middle button acts on a screen too, as a key does", middle, true, true, false, false, false,
+         false, true, false},
+        {"a bound side button acts in a run", side, true, true, false, true, false, false, true, false},
+        {"a waiting Options row takes any button", side, true, false, true, false, false, true, false, false},
+        {"even a bound left one", left, true, true, true, false, false, true, false, false},
+        {"a click in the title's preview is the screens' (it ends it)", left, true, true, false, false, true,
+         false, false, true},
+        {"a bound release lets its action go wherever it comes", right, false, true, false, false, false,
+         false, true, true},
+        {"and in a run", right, false, true, false, true, false, false, true, true},
+        {"but not a click's in the preview", left, false, true, false, false, true, false, false, true},
+        {"an unbound release is the screens'", middle, false, false, true, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MouseButtonRoute route =
+            routeMouseButton(c.button, c.press, c.bound, c.optionsWaiting, c.inRun, c.preview);
+        EXPECT_EQ(route.toOptions, c.toOptions);
+        EXPECT_EQ(route.toAction, c.toAction);
+        EXPECT_EQ(route.toScreens, c.toScreens);
+    }
+}
+
 } // namespace

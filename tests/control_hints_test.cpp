@@ -65,6 +65,21 @@ TEST(ControlHints, KeyLabelsReadAsWords) {
     EXPECT_EQ(keyLabel(GLFW_KEY_F12), "F12");
     EXPECT_EQ(keyLabel(GLFW_KEY_LEFT_SHIFT), "Left Shift");
     EXPECT_EQ(keyLabel(-1), "?");
+    EXPECT_EQ(keyLabel(mouseButtonCode(GLFW_MOUSE_BUTTON_LEFT)), "Left mouse");
+    EXPECT_EQ(keyLabel(mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT)), "Right mouse");
+    EXPECT_EQ(keyLabel(mouseButtonCode(GLFW_MOUSE_BUTTON_MIDDLE)), "Middle mouse");
+    EXPECT_EQ(keyLabel(mouseButtonCode(GLFW_MOUSE_BUTTON_4)), "Mouse 4");
+}
+
+TEST(ControlHints, AMouseButtonIsNamedInTheHintsAndPrompts) {
+    KeyBindings keys = defaultKeyBindings();
+    keys.interact = mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT);
+    const ControlHints hints = controlHints(ActionMap(keys), GamepadSettings{}, false, false);
+    EXPECT_EQ(hints.titleKeys,
+              "WASD walk - mouse look - Right mouse pick up - M map - Tab full map - P pause - Escape quits");
+    EXPECT_EQ(hints.runKeys, "Right mouse picks up - M map - Tab full map - P pause");
+    EXPECT_EQ(hints.keyPrompt, "PRESS RIGHT MOUSE TO COLLECT KEY");
+    EXPECT_EQ(hints.escapePrompt, "PRESS RIGHT MOUSE TO ESCAPE THE CAVE");
 }
 
 // The title's layout and the run's hint draw the texts they are given.

@@ -175,10 +175,12 @@ TEST(GamepadSettingsFile, ButtonsByNameAndWrongValuesKeepTheirDefaultWithOneLine
     EXPECT_EQ(settings.lookSpeed, 90.0f);
     EXPECT_EQ(settings.deadZone, GamepadSettings{}.deadZone);
     EXPECT_TRUE(settings.invertY);
-    EXPECT_EQ(log.str(),
-              "ERROR: 'c.ini': [gamepad] pause = LEFT_TRIGGER is no gamepad button name; keeping START.\n"
-              "ERROR: 'c.ini': [gamepad] map = b is already the button of jump; keeping BACK.\n"
-              "ERROR: 'c.ini': [gamepad] dead_zone = 2 is no number from 0 to 0.9; keeping 0.2.\n");
+    EXPECT_EQ(
+        log.str(),
+        "ERROR: c.ini: [gamepad] pause = LEFT_TRIGGER is no gamepad button name. Using the default START "
+        "instead.\n"
+        "ERROR: c.ini: [gamepad] map = b is already the button of jump. Using the default BACK instead.\n"
+        "ERROR: c.ini: [gamepad] dead_zone = 2 is no number from 0 to 0.9. Using the default 0.2 instead.\n");
 }
 
 TEST(GamepadMappingsFile, OneLinePerPadOfThisSystemTheLaterOneKept) {

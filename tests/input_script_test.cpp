@@ -578,4 +578,61 @@ TEST(FrameStatsTest, TheStreamingSummaryAgreesWithTheExactFigures) {
     EXPECT_EQ(FrameTimeSummary().stats().count, 0u);
 }
 
+// The report names the first frame, the worst and the worst after the run's first second, each
+// with what it drew: a hitch at the start must not hide one later on, nor the other way round.
+TEST(FrameBenchmarkTest, NamesTheFirstTheWorstAndTheWorstAfterTheFirstSecond) {
+    struct Frame {
+        double runSeconds;
+        double processorMs;
+        std::size_t drawn;
+    };
+    // Each named line: how it begins, and the chunks drawn it names.
+    struct Named {
+        const char* begins;
+        const char* drew;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        std::vector<Named> lines;
+    };
+    const Case cases[] = {
+        {"the first frame the worst",
+         {{0.0, 90.0, 300}, {0.25, 30.0, 50}, {1.0, 40.0, 60}, {1.25, 30.0, 50}},
+         {{"worst playing frame 90.00 ms of processor time (frame 1 of 4;", "300 drawn"},
+          {"first playing frame 90.00 ms of processor time (frame 1 of 4;", "300 drawn"},
+          {"worst playing frame after the run's first second 40.00 ms of processor time (frame 3 of 4;",
+           "60 drawn"}}},
+        {"a later frame the worst",
+         {{0.0, 30.0, 50}, {0.5, 20.0, 40}, {2.0, 70.0, 220}, {2.5, 20.0, 40}},
+         {{"worst playing frame 70.00 ms of processor time (frame 3 of 4;", "220 drawn"},
+          {"first playing frame 30.00 ms of processor time (frame 1 of 4;", "50 drawn"},
+          {"worst playing frame after the run's first second 70.00 ms of processor time (frame 3 of 4;",
+           "220 drawn"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBenchmark benchmark;
+        double clock = 1000.0;
+        for (const Frame& frame : c.frames) {
+            benchmark.notePlayingFrameStart(clock, frame.runSeconds);
+            clock += frame.processorMs;
+            benchmark.recordProcessorTime(clock);
+            benchmark.recordLevelDraw(9, frame.drawn, 100);
+        }
+        const std::string report = benchmark.report();
+        for (const Named& named : c.lines) {
+            const std::size_t at = report.find(std::string("Benchmark: ") + named.begins);
+            ASSERT_NE(at, std::string::npos) << named.begins << "\n" << report;
+            const std::string line = report.substr(at, report.find('\n', at) - at);
+            EXPECT_NE(line.find(std::string("9 chunks in view, ") + named.drew), std::string::npos) << line;
+        }
+    }
+    // A run shorter than a second names no frame after it.
+    FrameBenchmark shortRun;
+    shortRun.notePlayingFrameStart(0.0, 0.0);
+    shortRun.recordProcessorTime(20.0);
+    EXPECT_EQ(shortRun.report().find("after the run's first second"), std::string::npos);
+}
+
 } // namespace

@@ -35,6 +35,7 @@ const KeyRow keyRows[] = {
     {"D", GLFW_KEY_D, Kind::Held, [](Flags& f) -> bool& { return f.input.moveRight; }},
     {"Space", GLFW_KEY_SPACE, Kind::Held, [](Flags& f) -> bool& { return f.input.jumpHeld; }},
     {"E", GLFW_KEY_E, Kind::Held, [](Flags& f) -> bool& { return f.input.interactHeld; }},
+    {"Tab", GLFW_KEY_TAB, Kind::Held, [](Flags& f) -> bool& { return f.input.fullMapHeld; }},
     {"M", GLFW_KEY_M, Kind::ToggleOnPress, [](Flags& f) -> bool& { return f.input.showMap; }},
     {"L", GLFW_KEY_L, Kind::ToggleOnRelease, [](Flags& f) -> bool& { return f.renderer.drawNormals; }},
     {"T", GLFW_KEY_T, Kind::ToggleOnRelease, [](Flags& f) -> bool& { return f.renderer.drawTexcoords; }},
@@ -49,9 +50,9 @@ const KeyRow keyRows[] = {
 std::vector<bool> snapshot(const Flags& f) {
     const InputState& i = f.input;
     const RendererSettings& r = f.renderer;
-    return {i.moveForward,   i.moveLeft,     i.moveBackward,       i.moveRight,       i.jumpHeld,
-            i.jumpUsed,      i.interactHeld, i.interactHeldBefore, i.showMap,         i.startClicked,
-            i.quitClicked,   i.backClicked,  r.wireframe,          r.backfaceCulling, r.drawNormals,
+    return {i.moveForward,   i.moveLeft,     i.moveBackward, i.moveRight,       i.jumpHeld,
+            i.jumpUsed,      i.interactHeld, i.fullMapHeld,  i.showMap,         i.startClicked,
+            i.quitClicked,   i.backClicked,  r.wireframe,    r.backfaceCulling, r.drawNormals,
             r.drawTexcoords, r.depthTest,    r.normalMapping};
 }
 

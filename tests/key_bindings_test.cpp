@@ -1,5 +1,6 @@
 // The [controls] file: GLFW key names, a wrong name kept at its default with one line, and real keys
 // turned into the default keys the rest of the game (and every demo) speaks.
+#include "app/actions.h"
 #include "app/key_bindings.h"
 #include "app/window_mode.h"
 
@@ -36,11 +37,71 @@ TEST(KeyNames, GlfwNamesInAnyCase) {
         {"f25", GLFW_KEY_F25},
         {"WORLD_1", GLFW_KEY_WORLD_1},
         {"F26", -1},
+        {"mouse_left", mouseButtonCode(GLFW_MOUSE_BUTTON_LEFT)},
+        {"MOUSE_RIGHT", mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT)},
+        {"Mouse_Middle", mouseButtonCode(GLFW_MOUSE_BUTTON_MIDDLE)},
+        {"mouse_4", mouseButtonCode(GLFW_MOUSE_BUTTON_4)},
+        {"MOUSE_8", mouseButtonCode(GLFW_MOUSE_BUTTON_8)},
+        {"MOUSE_9", -1},
+        {"MOUSE", -1},
+        {"MOUSE_1", -1},
     };
     for (const auto& [name, code] : cases) {
         EXPECT_EQ(keyCodeFromName(name), code) << name;
     }
     EXPECT_STREQ(keyNameOf(GLFW_KEY_SPACE), "SPACE");
+    // A mouse button's code is none of a key's, and its name reads back to it (the player's file).
+    for (int button = 0; button < mouseButtonCount; ++button) {
+        const int code = mouseButtonCode(button);
+        EXPECT_TRUE(isMouseButtonCode(code));
+        EXPECT_EQ(keyCodeFromName(keyNameOf(code)), code) << keyNameOf(code);
+        EXPECT_EQ(std::string(keyNameOf(code)).rfind("MOUSE_", 0), 0u) << code;
+    }
+    EXPECT_FALSE(isMouseButtonCode(GLFW_KEY_LAST) || isMouseButtonCode(-1));
+    EXPECT_EQ(mouseButtonCode(mouseButtonCount), -1);
+    EXPECT_EQ(mouseButtonCode(-1), -1);
+}
+
+TEST(ControlsFile, MouseButtonsBindAsKeysDoAndActOnlyForTheirAction) {
+    struct Case {
+        const char* file;
+        const char* action;
+        int code;
+        const char* log; // the start of the one line, "" for none
+    };
+    const int right = mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT);
+    const int left = mouseButtonCode(GLFW_MOUSE_BUTTON_LEFT);
+    const Case cases[] = {
+        {"interact = mouse_right", "interact", right, ""},
+        {"jump = MOUSE_LEFT\nforward = mouse_5", "jump", left, ""},
+        {"jump = MOUSE_LEFT\nforward = mouse_5", "forward", mouseButtonCode(GLFW_MOUSE_BUTTON_5), ""},
+        {"map = mouse_right\njump = mouse_right", "map", GLFW_KEY_M,
+         "ERROR: c.ini: [controls] map = mouse_right is already the key of jump. Using the default M"},
+        {"pause = mouse_9", "pause", GLFW_KEY_P,
+         "ERROR: c.ini: [controls] pause = mouse_9 is no key or mouse button name. Using the default P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ostringstream log;
+        const KeyBindings bindings =
+            readKeyBindings(readerOf(std::string("[controls]\n") + c.file), "c.ini", log);
+        const BoundAction* bound =
+            std::find_if(std::begin(boundActions), std::end(boundActions),
+                         [&](const BoundAction& a) { return std::strcmp(a.settingsKey, c.action) == 0; });
+        ASSERT_NE(bound, std::end(boundActions));
+        EXPECT_EQ(bindings.*bound->member, c.code);
+        EXPECT_EQ(log.str().rfind(c.log, 0), 0u) << log.str();
+    }
+    // A bound button does its action and nothing else; an unbound one does nothing.
+    KeyBindings keys = defaultKeyBindings();
+    keys.interact = right;
+    const ActionMap actions(keys);
+    EXPECT_EQ(actions.playAction(right, 0), Action::Interact);
+    EXPECT_EQ(actions.playAction(left, 0), noAction);
+    EXPECT_EQ(actions.playAction(GLFW_KEY_E, 0), noAction) << "E is free now";
+    EXPECT_EQ(actions.keyOf(Action::Interact), right);
+    EXPECT_EQ(toDefaultKey(keys, right), GLFW_KEY_E) << "recordings name it by its default key";
+    EXPECT_EQ(bindingRefusal(keys, 4, right), "is already the key of interact");
 }
 
 TEST(ControlsFile, BindsByNameAndKeepsTheDefaultOfAWrongNameWithOneLine) {
@@ -52,7 +113,8 @@ TEST(ControlsFile, BindsByNameAndKeepsTheDefaultOfAWrongNameWithOneLine) {
     EXPECT_EQ(bindings.interact, GLFW_KEY_E);
     EXPECT_EQ(bindings.pause, GLFW_KEY_P) << "an empty value keeps the default silently";
     EXPECT_EQ(bindings.back, GLFW_KEY_S);
-    EXPECT_EQ(log.str(), "ERROR: 'c.ini': [controls] interact = Fire is no key name; keeping E.\n");
+    EXPECT_EQ(log.str(), "ERROR: c.ini: [controls] interact = Fire is no key or mouse button name. Using the "
+                         "default E instead.\n");
 }
 
 TEST(ControlsFile, RefusesFixedKeysAndSharedKeysWithOneLineKeepingTheDefault) {
@@ -72,25 +134,28 @@ TEST(ControlsFile, RefusesFixedKeysAndSharedKeysWithOneLineKeepingTheDefault) {
     jumpOnQ.jump = GLFW_KEY_Q;
     const Case cases[] = {
         {"forward = ESCAPE", defaultKeyBindings(),
-         "ERROR: 'c.ini': [controls] forward = ESCAPE is a fixed key (Escape, F1, F2, L, T and N cannot be "
-         "rebound); keeping W.\n"},
-        {"map = f1", defaultKeyBindings(), "ERROR: 'c.ini': [controls] map = f1 is a fixed key"},
-        {"jump = L", defaultKeyBindings(), "ERROR: 'c.ini': [controls] jump = L is a fixed key"},
-        {"back = t", defaultKeyBindings(), "ERROR: 'c.ini': [controls] back = t is a fixed key"},
-        {"left = N", defaultKeyBindings(), "ERROR: 'c.ini': [controls] left = N is a fixed key"},
-        {"pause = F2", defaultKeyBindings(), "ERROR: 'c.ini': [controls] pause = F2 is a fixed key"},
+         "ERROR: c.ini: [controls] forward = ESCAPE is a fixed key (Escape, F1, F2, L, T and N cannot be "
+         "rebound). Using the default W instead.\n"},
+        {"map = f1", defaultKeyBindings(), "ERROR: c.ini: [controls] map = f1 is a fixed key"},
+        {"jump = L", defaultKeyBindings(), "ERROR: c.ini: [controls] jump = L is a fixed key"},
+        {"back = t", defaultKeyBindings(), "ERROR: c.ini: [controls] back = t is a fixed key"},
+        {"left = N", defaultKeyBindings(), "ERROR: c.ini: [controls] left = N is a fixed key"},
+        {"pause = F2", defaultKeyBindings(), "ERROR: c.ini: [controls] pause = F2 is a fixed key"},
         // The moved action gives way to the one that keeps its default key.
         {"forward = SPACE", defaultKeyBindings(),
-         "ERROR: 'c.ini': [controls] forward = SPACE is already the key of jump; keeping W.\n"},
+         "ERROR: c.ini: [controls] forward = SPACE is already the key of jump. Using the default W "
+         "instead.\n"},
         {"jump = w", defaultKeyBindings(),
-         "ERROR: 'c.ini': [controls] jump = w is already the key of forward; keeping SPACE.\n"},
+         "ERROR: c.ini: [controls] jump = w is already the key of forward. Using the default SPACE "
+         "instead.\n"},
         // Both moved onto one key: the later gives way.
         {"forward = Q\njump = Q", forwardOnQ,
-         "ERROR: 'c.ini': [controls] jump = Q is already the key of forward; keeping SPACE.\n"},
+         "ERROR: c.ini: [controls] jump = Q is already the key of forward. Using the default SPACE "
+         "instead.\n"},
         // Going back to its default, a refused one may meet another moved one there: that one gives way too.
         {"forward = Q\nback = Q\njump = S", jumpOnQAndBackDefault,
-         "ERROR: 'c.ini': [controls] back = Q is already the key of forward; keeping S.\n"
-         "ERROR: 'c.ini': [controls] jump = S is already the key of back; keeping SPACE.\n"},
+         "ERROR: c.ini: [controls] back = Q is already the key of forward. Using the default S instead.\n"
+         "ERROR: c.ini: [controls] jump = S is already the key of back. Using the default SPACE instead.\n"},
         // A key freed by another line is free: swaps and moves along are fine.
         {"forward = SPACE\njump = W", swapped, ""},
         {"forward = SPACE\njump = Q", jumpOnQ, ""},
@@ -120,7 +185,7 @@ TEST(ControlsFile, TheSameRefusalAnswersARebindingInTheGame) {
     EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_SPACE), "") << "its own key again";
     EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_E), "is already the key of interact");
     EXPECT_EQ(bindingRefusal(keys, jump, GLFW_KEY_ESCAPE).rfind("is a fixed key", 0), 0u);
-    EXPECT_EQ(bindingRefusal(keys, jump, -1), "is no key name");
+    EXPECT_EQ(bindingRefusal(keys, jump, -1), "is no key or mouse button name");
 }
 
 TEST(ControlsFile, RealKeysBecomeTheDefaultKeysOfTheirActions) {

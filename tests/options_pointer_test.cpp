@@ -31,6 +31,18 @@ TEST(OptionsPointer, LeftClickRaisesRightClickLowersAndKeyRowsWaitOnlyForALeftCl
     screen.key(GLFW_KEY_ESCAPE, GLFW_PRESS);
     EXPECT_EQ(screen.message(), "forward stays W.");
     EXPECT_TRUE(changesOf(screen).empty());
+
+    // A waiting key row takes a mouse button as it takes a key, and the row says so.
+    screen.click(FirstKeyRow, 1);
+    screen.key(mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT), GLFW_PRESS);
+    EXPECT_FALSE(screen.waitingForKey());
+    EXPECT_EQ(changesOf(screen), (std::vector<std::string>{"controls.forward=MOUSE_RIGHT"}));
+    EXPECT_NE(screen.rowText(FirstKeyRow).find("MOUSE_RIGHT"), std::string::npos)
+        << screen.rowText(FirstKeyRow);
+    // One button does one action: the same button for jump is refused with its reason.
+    screen.click(FirstKeyRow + 4, 1);
+    screen.key(mouseButtonCode(GLFW_MOUSE_BUTTON_RIGHT), GLFW_PRESS);
+    EXPECT_EQ(screen.message(), "MOUSE_RIGHT is already the key of forward; jump stays SPACE.");
 }
 
 TEST(OptionsPointer, RowsWithValuesAreTheOnesWithArrows) {

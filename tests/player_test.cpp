@@ -28,28 +28,28 @@ void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected, float to
 
 struct CursorPath {
     std::string name;
-    std::vector<glm::ivec2> cursor; // one update per entry
+    std::vector<glm::vec2> travel; // one update per entry: the pointer's travel right and down
     float yaw;
     float pitch;
 };
 
-TEST(PlayerLook, CursorMovementTurnsTheEye) {
+TEST(PlayerLook, CursorTravelTurnsTheEye) {
     const std::vector<CursorPath> paths = {
-        {"first call turns nothing", {{937, -512}}, 0.0f, 0.0f},
-        {"ten pixels right is one degree", {{500, 300}, {510, 300}}, 1.0f, 0.0f},
-        {"moving up looks up", {{500, 300}, {500, 250}}, 0.0f, 5.0f},
-        {"far down stops at -89", {{500, 300}, {500, 1300}}, 0.0f, -89.0f},
-        {"far up stops at 89", {{500, 300}, {500, -700}}, 0.0f, 89.0f},
-        {"(-1, -1) forgets the last cursor", {{100, 100}, {-1, -1}, {400, 700}}, -10.1f, 10.1f},
-        {"yaw stays within one turn", {{0, 0}, {2000, 0}, {4000, 0}}, 40.0f, 0.0f},
-        {"and so does a turn to the left", {{0, 0}, {-2000, 0}}, 160.0f, 0.0f},
-        {"clamped pitch turns back at once", {{0, 0}, {0, 2000}, {0, 1900}}, 0.0f, -79.0f},
+        {"no travel turns nothing", {{0, 0}}, 0.0f, 0.0f},
+        {"ten pixels right is one degree", {{10, 0}}, 1.0f, 0.0f},
+        {"moving up looks up", {{0, -50}}, 0.0f, 5.0f},
+        {"far down stops at -89", {{0, 1000}}, 0.0f, -89.0f},
+        {"far up stops at 89", {{0, -1000}}, 0.0f, 89.0f},
+        {"yaw stays within one turn", {{2000, 0}, {2000, 0}}, 40.0f, 0.0f},
+        {"and so does a turn to the left", {{-2000, 0}}, 160.0f, 0.0f},
+        {"clamped pitch turns back at once", {{0, 2000}, {0, -100}}, 0.0f, -79.0f},
+        {"travel that is no number turns nothing", {{std::nanf(""), 10}, {10, std::nanf("")}}, 0.0f, 0.0f},
     };
     for (const CursorPath& path : paths) {
         SCOPED_TRACE(path.name);
         PlayerState player;
-        for (const glm::ivec2& cursor : path.cursor) {
-            turnPlayer(player, cursor.x, cursor.y, eye, 0.016f);
+        for (const glm::vec2& travel : path.travel) {
+            turnPlayer(player, travel.x, travel.y, eye, 0.016f);
         }
         EXPECT_NEAR(player.yaw, path.yaw, 1e-4f);
         EXPECT_NEAR(player.pitch, path.pitch, 1e-4f);
@@ -85,20 +85,19 @@ TEST(Angles, WrapDegreesKeepsTheDirectionWithinOneTurn) {
 TEST(PlayerLook, SmallTurnsStillCountAfterAHugeMouseMotion) {
     PlayerState player;
     setSensitivity(player, 90.0f);
-    turnPlayer(player, 0, 0, eye, 0.016f);
     turnPlayer(player, 2000000000, 0, eye, 0.016f); // 1.8e11 degrees
     const float afterSweep = player.yaw;
     EXPECT_GE(afterSweep, -180.0f);
     EXPECT_LT(afterSweep, 180.0f);
     setSensitivity(player, 0.1f);
-    turnPlayer(player, 2000000001, 0, eye, 0.016f);
+    turnPlayer(player, 1, 0, eye, 0.016f);
     EXPECT_NEAR(player.yaw, wrapDegrees(afterSweep + 0.1f), 1e-4f);
     EXPECT_TRUE(std::isfinite(player.front.x));
 }
 
 TEST(PlayerLook, LevelViewAlongXAxis) {
     PlayerState player;
-    turnPlayer(player, 10, 10, eye, 0.016f);
+    turnPlayer(player, 0, 0, eye, 0.016f);
     EXPECT_EQ(player.front, glm::vec3(1.0f, 0.0f, 0.0f));
     EXPECT_EQ(player.right, glm::vec3(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(player.up, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -148,7 +147,6 @@ TEST(PlayerLook, LookSettingsAndBrokenAngles) {
     applyLook(player, settings);
     EXPECT_EQ(player.yaw, 45.0f);
     EXPECT_EQ(player.pitch, -20.0f);
-    turnPlayer(player, 0, 0, eye, 0.016f);
     turnPlayer(player, 2, -2, eye, 0.016f);
     EXPECT_EQ(player.yaw, 46.0f);
     EXPECT_EQ(player.pitch, -21.0f);
@@ -159,19 +157,29 @@ TEST(PlayerLook, LookSettingsAndBrokenAngles) {
     setYaw(player, nan);
     setPitch(player, inf);
     setSensitivity(player, nan);
-    turnPlayer(player, 12, -2, eye, 0.016f);
+    turnPlayer(player, 10, 0, eye, 0.016f);
     EXPECT_EQ(player.yaw, 51.0f);
     EXPECT_EQ(player.pitch, -21.0f);
     EXPECT_TRUE(std::isfinite(player.front.x));
 }
 
-TEST(PlayerLook, ForgottenCursorTurnsNothing) {
+// The look as a playing frame turns it: the pointer read, its travel handed to the turn.
+TEST(PlayerLook, AReleasedPointerDoesNotTurnTheNextLook) {
     PlayerState player;
-    turnPlayer(player, 0, 0, eye, 0.016f);
-    forgetCursor(player);
-    turnPlayer(player, 5000, -3000, eye, 0.016f);
-    EXPECT_EQ(player.yaw, 0.0f);
+    PointerTravel pointer;
+    const auto frame = [&](double x, double y) {
+        const CursorTravel travel = pointer.travelTo(x, y);
+        turnPlayer(player, travel.x, travel.y, eye, 0.016f);
+    };
+    frame(0, 0);
+    frame(30, 0);
+    EXPECT_FLOAT_EQ(player.yaw, 3.0f);
+    pointer.release(); // a pause, a screen, the focus gone
+    frame(5000, -3000);
+    EXPECT_FLOAT_EQ(player.yaw, 3.0f);
     EXPECT_EQ(player.pitch, 0.0f);
+    frame(5010, -3000);
+    EXPECT_FLOAT_EQ(player.yaw, 4.0f);
 }
 
 TEST(PlayerShake, EnvelopeFadesToExactlyZero) {

@@ -51,7 +51,7 @@ struct PlayingFrames {
         world.cave.doorPosition = frame.reach.door ? near : far;
         world.cave.key1Position = frame.reach.key1 ? near : far;
         world.cave.key2Position = frame.reach.key2 ? near : far;
-        input.interactHeld = frame.holdE;
+        holdHeldKey(input, HeldKey::Interact, frame.holdE);
         const bool wasShaking = !isShakeOver(world.player);
         const float before = world.player.shake.remaining;
         now += frame.dt;
@@ -428,7 +428,10 @@ TEST(SessionRules, APausedRunStandsStillAndGoesOnWhereItStopped) {
     const float elapsed = frames.session.elapsedTime;
     const float tremorTimer = frames.session.tremorTimer;
     const glm::vec3 body = frames.world.playerBody.getPosition();
-    turnPlayer(frames.world.player, 10, 10, glm::vec3(0.0f), 0.016f);
+    // The look as the game turns it: its pointer read in every playing frame, released while paused.
+    PointerTravel pointer;
+    pointer.travelTo(10.0, 10.0);
+    turnPlayer(frames.world.player, 0, 0, glm::vec3(0.0f), 0.016f);
     const float yaw = frames.world.player.yaw;
 
     frames.input.pausePressed = true;
@@ -444,9 +447,11 @@ TEST(SessionRules, APausedRunStandsStillAndGoesOnWhereItStopped) {
     frames.input.startClicked = true;
     stepPause(frames.world, frames.session, frames.input, frames.timing, frames.now, false);
     ASSERT_EQ(frames.session.gameState, GameState::Playing);
+    pointer.release();
     // The cursor went far while it was free; the first look after the pause turns nothing.
-    frames.input.cursorX = 900.0;
-    frames.input.cursorY = 700.0;
+    const CursorTravel travel = pointer.travelTo(900.0, 700.0);
+    frames.input.cursorTravelX = travel.x;
+    frames.input.cursorTravelY = travel.y;
     stepPlaying(frames.world, frames.session, frames.input, frames.timing, frames.now, frames.log);
     EXPECT_FLOAT_EQ(frames.world.player.yaw, yaw);
     EXPECT_FLOAT_EQ(frames.session.elapsedTime, elapsed) << "the paused minute never reached the clock";
@@ -466,8 +471,10 @@ TEST(SessionRules, NewEscapePutsTheWorldBack) {
     cave.collectKey1();
     cave.collectKey2();
     PlayerState player;
-    turnPlayer(player, 100, 100, glm::vec3(0.0f), 0.016f);
-    turnPlayer(player, 900, 300, glm::vec3(0.0f), 0.016f);
+    PointerTravel pointer;
+    pointer.travelTo(100.0, 100.0);
+    const CursorTravel away = pointer.travelTo(900.0, 300.0);
+    turnPlayer(player, away.x, away.y, glm::vec3(0.0f), 0.016f);
     startShake(player, 2.0f, 0.4f, 40.0f);
 
     SessionState session;
@@ -484,8 +491,11 @@ TEST(SessionRules, NewEscapePutsTheWorldBack) {
     EXPECT_EQ(player.yaw, -90.0f);
     EXPECT_EQ(player.pitch, 10.0f);
     EXPECT_TRUE(isShakeOver(player));
-    // The cursor moved on the title screen; the first view of the escape is the one from the settings.
-    turnPlayer(player, 5000, 5000, glm::vec3(0.0f, 3.4f, 0.0f), 0.016f);
+    // The cursor moved on the title screen, where the pointer is free; the first view of the escape
+    // is the one from the settings.
+    pointer.release();
+    const CursorTravel fromTitle = pointer.travelTo(5000.0, 5000.0);
+    turnPlayer(player, fromTitle.x, fromTitle.y, glm::vec3(0.0f, 3.4f, 0.0f), 0.016f);
     EXPECT_EQ(player.yaw, -90.0f);
     EXPECT_EQ(player.pitch, 10.0f);
     EXPECT_EQ(player.shake.offset, glm::vec3(0.0f));

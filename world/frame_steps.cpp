@@ -1,7 +1,6 @@
 #include "world/frame_steps.h"
 
 #include "world/findable.h"
-#include "world/truncate.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -25,7 +24,8 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     step.events.jumped = moved.jumped;
 
     const std::int32_t keysBefore = session.keyCount;
-    const bool freshPressAtDoor = input.interactHeld && !input.interactHeldBefore && session.nearDoor;
+    const bool freshPressAtDoor =
+        input.interactHeld && pressedThisFrame(input, HeldKey::Interact) && session.nearDoor;
     applyInteractionRules(session, input);
     step.events.keyTaken = session.keyCount > keysBefore;
     step.events.doorOpened = session.gameState == GameState::Won;
@@ -35,7 +35,9 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     turnLookBy(world.player, input.lookRightDegrees, input.lookUpDegrees);
     input.lookRightDegrees = 0.0f;
     input.lookUpDegrees = 0.0f;
-    turnPlayer(world.player, truncateTowardZero(input.cursorX), truncateTowardZero(input.cursorY), eye, dt);
+    turnPlayer(world.player, input.cursorTravelX, input.cursorTravelY, eye, dt);
+    input.cursorTravelX = 0.0f;
+    input.cursorTravelY = 0.0f;
     updateEmitters(world, dt);
 
     const glm::vec3 reachFrom = interactionPoint(world.player);
@@ -117,16 +119,12 @@ void stepTitle(World& world, SessionState& session, const InputState& input, con
     resetToLevelStart(applyTitleRules(session, input, look), world);
 }
 
-void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
-               bool focusLost) {
+void stepPause(World& /*world*/, SessionState& session, const InputState& input, FrameTiming& timing,
+               double now, bool focusLost) {
     const bool wasPaused = session.gameState == GameState::Paused;
     applyPauseRules(session, input, focusLost);
     if (wasPaused || session.gameState == GameState::Paused) {
         timing.lastFrameTime = now;
-    }
-    if (wasPaused && session.gameState == GameState::Playing) {
-        world.player.lastMouseX = -1;
-        world.player.lastMouseY = -1;
     }
 }
 
@@ -139,6 +137,5 @@ void endFrameInput(InputState& input) {
     input.quitClicked = false;
     input.backClicked = false;
     input.pausePressed = false;
-    input.interactHeldBefore = input.interactHeld;
     endFrameHeldKeys(input);
 }

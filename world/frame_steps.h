@@ -33,9 +33,9 @@ struct PlayingStep {
 };
 
 // One playing frame of the world, everything that changes state, in this order: the clock, the tremor
-// and the time limit; the player's move and jump; the door and key rules; the eye turned by the cursor
-// (input.cursorX/Y) and placed on the body; the flames; the proximity tests; the taken keys hidden;
-// the physics in fixed steps, with the walk the player chose held for each; then the eye and the
+// and the time limit; the player's move and jump; the door and key rules; the eye turned by the
+// pointer's travel (input.cursorTravelX/Y) and placed on the body; the flames; the proximity tests; the taken
+// keys hidden; the physics in fixed steps, with the walk the player chose held for each; then the eye and the
 // lantern's light placed on the moved body. `now` is the game clock. The picture is drawn afterwards
 // from there, so a key pressed in this frame's events moves this frame's picture.
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
@@ -52,8 +52,8 @@ void stepBeginEscape(World& world, SessionState& session, const LookSettings& lo
 void stepTitle(World& world, SessionState& session, const InputState& input, const LookSettings& look);
 // Before a playing or paused frame: P, Resume, Menu and a lost focus switch between play, pause and
 // the title. While paused, and on the frame play resumes, the clock is held at `now`, so the paused
-// time never reaches the run, and the cursor history is dropped, so the released cursor's travel
-// does not turn the view.
+// time never reaches the run. (The released cursor's travel never turns the view: the input layer
+// starts the pointer's travel afresh when it is captured again.)
 void stepPause(World& world, SessionState& session, const InputState& input, FrameTiming& timing, double now,
                bool focusLost);
 
@@ -61,6 +61,5 @@ void stepPause(World& world, SessionState& session, const InputState& input, Fra
 void stepEndScreen(World& world, SessionState& session, const InputState& input, const LookSettings& look);
 
 // After every frame, whatever its state: a click is seen by exactly the frame whose events reported
-// it, E's state is kept for the fresh-press rule of the next frame, and a key tapped within the frame
-// is let go now that a step has seen it.
+// it, and a key tapped within the frame is let go now that a step has seen it.
 void endFrameInput(InputState& input);

@@ -119,18 +119,12 @@ bool noteGroundContact(PlayerState& state, bool onGround) {
     return landed;
 }
 
-void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
+void turnPlayer(PlayerState& state, float travelRight, float travelDown, const glm::vec3& eyeOnBody,
                 float dt) {
-    std::int32_t previousX = state.lastMouseX;
-    if (state.lastMouseX == -1 && state.lastMouseY == -1) {
-        // No cursor seen yet: the first call turns nothing.
-        previousX = mouseX;
-        state.lastMouseY = mouseY;
-    }
-
-    // Widened: the captured cursor's virtual coordinates are unbounded.
-    const float turnRight = static_cast<float>(std::int64_t{mouseX} - previousX) * state.sensitivity;
-    const float turnDown = static_cast<float>(std::int64_t{mouseY} - state.lastMouseY) * state.sensitivity;
+    // Travel that is no number would poison every later view.
+    const bool finite = std::isfinite(travelRight) && std::isfinite(travelDown);
+    const float turnRight = finite ? travelRight * state.sensitivity : 0.0f;
+    const float turnDown = finite ? travelDown * state.sensitivity : 0.0f;
     state.yaw = wrapDegrees(state.yaw + turnRight);
     state.pitch += state.invertY ? turnDown : -turnDown;
     if (state.pitch > tuning::maxPitch) {
@@ -139,8 +133,6 @@ void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, co
     if (state.pitch < -tuning::maxPitch) {
         state.pitch = -tuning::maxPitch;
     }
-    state.lastMouseX = mouseX;
-    state.lastMouseY = mouseY;
 
     const float yawRadians = state.yaw * degreesToRadians;
     const float pitchRadians = state.pitch * degreesToRadians;

@@ -34,8 +34,6 @@ struct PlayerState {
     float pitch = 0.0f;
     float sensitivity = tuning::defaultSensitivity;
     bool invertY = false;
-    std::int32_t lastMouseX = -1; // -1, -1: no cursor seen yet
-    std::int32_t lastMouseY = -1;
     // results of the last turn: the eye in the world (shake included) and its axes
     glm::vec3 eye{0.0f, 0.0f, 5.0f};
     glm::vec3 front{0.0f, 0.0f, -1.0f};
@@ -85,9 +83,9 @@ void turnLookBy(PlayerState& state, float rightDegrees, float upDegrees);
 // a run is no landing: the body spawns a little above the floor and its first touch is no fall.
 bool noteGroundContact(PlayerState& state, bool onGround);
 
-// Turns the eye by the cursor movement since the previous call, runs the shake and places the eye at
-// `eyeOnBody` plus the shake.
-void turnPlayer(PlayerState& state, std::int32_t mouseX, std::int32_t mouseY, const glm::vec3& eyeOnBody,
+// Turns the eye by the pointer's travel (pixels right and down, see PointerTravel), runs the shake and
+// places the eye at `eyeOnBody` plus the shake.
+void turnPlayer(PlayerState& state, float travelRight, float travelDown, const glm::vec3& eyeOnBody,
                 float dt);
 
 // The eye at `eyeOnBody` plus the current shake, the look kept.
@@ -99,10 +97,6 @@ void applyLook(PlayerState& state, const LookSettings& look);
 void setYaw(PlayerState& state, float degrees);
 void setPitch(PlayerState& state, float degrees);
 void setSensitivity(PlayerState& state, float degreesPerPixel);
-// The next turn takes the cursor where it is as its starting point and turns nothing.
-inline void forgetCursor(PlayerState& state) {
-    state.lastMouseX = state.lastMouseY = -1;
-}
 
 // A running shake restarts.
 void startShake(PlayerState& state, float duration, float amplitude, float frequency);

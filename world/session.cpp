@@ -53,8 +53,6 @@ void resetWorld(const WorldReset& reset, Model& cave, PlayerBody& body, PlayerSt
         setYaw(player, reset.yaw);
         setPitch(player, reset.pitch);
         stopShake(player);
-        // Cursor travel on the title screen must not turn the fresh view.
-        forgetCursor(player);
         player.moving = false;
     }
 }
@@ -124,8 +122,8 @@ void applyInteractionRules(SessionState& session, const InputState& input) {
     if (session.nearDoor && session.key1Collected && session.key2Collected) {
         session.gameState = GameState::Won;
     }
-    // A key needs E to have gone down since the previous frame.
-    if (input.interactHeldBefore) {
+    // A key needs E to have gone down in this frame.
+    if (!pressedThisFrame(input, HeldKey::Interact)) {
         return;
     }
     if (session.nearKey1 && !session.key1Collected) {
