@@ -122,9 +122,15 @@ struct Harness {
 
 // The player's escapes and what the screens say of them.
 struct Records {
-    // Won runs of the player, and where the last one placed (0: none yet, or not kept).
+    // Won runs of the player, and where the last one placed among its cave's (0: none yet, or not
+    // kept). The shipped cave's in the file every version of the game reads, generated caves' beside it.
     BestEscapes bestEscapes;
+    BestEscapes caveEscapes;
     std::size_t lastEscapePlace = 0;
+    // The cave in play: whose runs the title lists and the won screen compares with, and the time its
+    // proof walked it in (0 for the shipped cave).
+    std::uint32_t caveSeed = 0;
+    double routeSeconds = 0.0;
     // --records named a file: a script's won run may be kept there (tests), never in the player's own.
     bool scriptRecordsNamed = false;
     // The title's lines of the best three escapes.

@@ -2,6 +2,7 @@
 
 #include "framework/user_folders.h"
 #include "framework/whole_file.h"
+#include "level/level_data.h"
 #include "world/run_time.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -53,19 +55,47 @@ bool parseSeconds(const std::string& text, double& seconds) {
     return seconds > 0.0 && seconds < 86400.0;
 }
 
+// A plain decimal number that fits 32 bits: what the game writes for a seed or a version.
+bool parseCount(const std::string& text, std::uint32_t& value) {
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);
+    value = static_cast<std::uint32_t>(number);
+    return number <= 0xFFFFFFFFull;
+}
+
 bool faster(const EscapeRecord& a, const EscapeRecord& b) {
     return a.seconds < b.seconds;
 }
 
 bool sameRun(const EscapeRecord& a, const EscapeRecord& b) {
-    return a.seconds == b.seconds && a.date == b.date && a.quality == b.quality;
+    return a.seconds == b.seconds && a.date == b.date && a.quality == b.quality && sameCave(a, b);
 }
 
-// Puts `run` in its place among `records` (a tie after the older), keeping the best keptEscapes.
+std::size_t runsInCave(const std::vector<EscapeRecord>& records, const EscapeRecord& cave) {
+    return static_cast<std::size_t>(std::count_if(
+        records.begin(), records.end(), [&](const EscapeRecord& other) { return sameCave(other, cave); }));
+}
+
+// Puts `run` in its place among `records` (a tie after the older), keeping the best keptEscapes of its
+// cave and keptEscapeLines in all.
 void insertRun(std::vector<EscapeRecord>& records, const EscapeRecord& run) {
     records.insert(std::upper_bound(records.begin(), records.end(), run, faster), run);
-    if (records.size() > keptEscapes) {
-        records.pop_back();
+    if (runsInCave(records, run) > keptEscapes) {
+        const auto slowest = std::find_if(records.rbegin(), records.rend(),
+                                          [&](const EscapeRecord& other) { return sameCave(other, run); });
+        records.erase(std::next(slowest).base());
+    }
+    if (records.size() > keptEscapeLines) {
+        auto oldest = records.end();
+        for (auto it = records.begin(); it != records.end(); ++it) {
+            if (!sameCave(*it, run) && (oldest == records.end() || it->date < oldest->date)) {
+                oldest = it;
+            }
+        }
+        records.erase(oldest == records.end() ? std::prev(records.end()) : oldest);
     }
 }
 
@@ -86,6 +116,17 @@ std::vector<EscapeRecord> mergedRuns(std::vector<EscapeRecord> inFile,
 
 } // namespace
 
+bool sameCave(const EscapeRecord& a, const EscapeRecord& b) {
+    return a.seed == b.seed && (a.seed == 0 || a.generatorVersion == b.generatorVersion);
+}
+
+std::vector<EscapeRecord> caveRuns(const std::vector<EscapeRecord>& records, const EscapeRecord& cave) {
+    std::vector<EscapeRecord> runs;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(runs),
+                 [&](const EscapeRecord& run) { return sameCave(run, cave); });
+    return runs;
+}
+
 std::string escapeTimeText(double seconds) {
     return runTimeText(seconds);
 }
@@ -98,18 +139,36 @@ std::string escapeDateText(std::time_t when) {
     return text;
 }
 
-std::string escapeRecordsText(const std::vector<EscapeRecord>& records) {
-    std::string text = "; Best escapes of Tobolt Pellix, best first: seconds, date (UTC), picture quality.\n";
+std::string escapeRecordsText(const std::vector<EscapeRecord>& records,
+                              const std::vector<std::string>& foreign) {
+    const bool caves = !foreign.empty() || std::any_of(records.begin(), records.end(),
+                                                       [](const EscapeRecord& run) { return run.seed != 0; });
+    std::string text =
+        caves ? "; Best escapes of Tobolt Pellix, best first: seconds, date (UTC), picture quality, "
+                "cave seed, cave generator.\n"
+              : "; Best escapes of Tobolt Pellix, best first: seconds, date (UTC), picture quality.\n";
     char seconds[32];
     for (const EscapeRecord& run : records) {
         std::snprintf(seconds, sizeof seconds, "%.3f", run.seconds);
-        text += std::string(seconds) + " " + run.date + " " + run.quality + "\n";
+        text += std::string(seconds) + " " + run.date + " " + run.quality;
+        if (run.seed != 0) {
+            text += " " + std::to_string(run.seed) + " " + std::to_string(run.generatorVersion);
+        }
+        text += "\n";
+    }
+    for (const std::string& line : foreign) {
+        text += line + "\n";
     }
     return text;
 }
 
-bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& records, std::string& why) {
+bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& records, std::string& why,
+                        std::vector<std::string>* foreign) {
     records.clear();
+    if (foreign) {
+        foreign->clear();
+    }
+    std::size_t lineCount = 0;
     const char byteOrderMark[] = "\xEF\xBB\xBF";
     std::istringstream lines(text.compare(0, 3, byteOrderMark) == 0 ? text.substr(3) : text);
     std::string line;
@@ -118,15 +177,39 @@ bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& reco
             continue;
         }
         std::istringstream fields(line);
-        std::string seconds, extra;
+        std::vector<std::string> field;
+        for (std::string word; fields >> word;) {
+            field.push_back(word);
+        }
         EscapeRecord run;
-        if (!(fields >> seconds >> run.date >> run.quality) || (fields >> extra) ||
-            !parseSeconds(seconds, run.seconds) || !validDate(run.date) || !validQuality(run.quality)) {
+        // Three fields: the shipped cave. Five: a generated cave, its seed and its generator; more, or
+        // a newer generator, are a later game's.
+        bool valid = (field.size() == 3 || field.size() >= 5) && parseSeconds(field[0], run.seconds) &&
+                     validDate(field[1]) && validQuality(field[2]);
+        bool later = false;
+        if (valid && field.size() >= 5) {
+            valid = parseCount(field[3], run.seed) && parseCount(field[4], run.generatorVersion) &&
+                    run.seed != 0 && run.generatorVersion != 0;
+            later = field.size() > 5 || run.generatorVersion > levelGeneratorVersion;
+        }
+        if (!valid) {
             why = "line " + std::to_string(number) + " is no escape";
             return false;
         }
-        if (records.size() == keptEscapes) {
-            why = "it holds more than " + std::to_string(keptEscapes) + " escapes";
+        if (++lineCount > keptEscapeLines) {
+            why = "it holds more than " + std::to_string(keptEscapeLines) + " escapes";
+            return false;
+        }
+        if (later) {
+            if (foreign) {
+                foreign->push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+            }
+            continue;
+        }
+        run.date = field[1];
+        run.quality = field[2];
+        if (runsInCave(records, run) == keptEscapes) {
+            why = "it holds more than " + std::to_string(keptEscapes) + " escapes of one cave";
             return false;
         }
         records.push_back(run);
@@ -143,6 +226,7 @@ void BestEscapes::open(const std::string& path, std::ostream& log, Place place) 
     file = path;
     records.clear();
     added.clear();
+    foreign.clear();
     if (file.empty()) {
         return;
     }
@@ -159,7 +243,7 @@ void BestEscapes::open(const std::string& path, std::ostream& log, Place place) 
         file.clear();
         return;
     }
-    if (found != FileRead::Read || !parseEscapeRecords(text, records, why)) {
+    if (found != FileRead::Read || !parseEscapeRecords(text, records, why, &foreign)) {
         records.clear();
         const std::string aside = moveAsideBroken(file);
         log << "ERROR: Your best escapes '" << file << "' cannot be used (" << why << "); starting afresh"
@@ -177,13 +261,15 @@ std::size_t BestEscapes::record(const EscapeRecord& run, std::ostream& log) {
             updateFileWhole(file, maxEscapeRecordsBytes, [&](FileRead found, const std::string& text) {
                 std::vector<EscapeRecord> inFile;
                 std::string why;
-                if (found == FileRead::Read && parseEscapeRecords(text, inFile, why)) {
+                std::vector<std::string> laterLines;
+                if (found == FileRead::Read && parseEscapeRecords(text, inFile, why, &laterLines)) {
                     records = mergedRuns(std::move(inFile), added);
+                    foreign = std::move(laterLines);
                 } else if (found != FileRead::Missing) {
                     // Spoilt since the game read it: kept aside, as at the start.
                     moveAsideBroken(file);
                 }
-                return escapeRecordsText(records);
+                return escapeRecordsText(records, foreign);
             });
         if (error != 0) {
             log << "ERROR: Could not keep this escape in '" << file << "': " << std::strerror(error) << "."
@@ -191,8 +277,9 @@ std::size_t BestEscapes::record(const EscapeRecord& run, std::ostream& log) {
         }
     }
     // The last of equal runs is this one: a tie goes after the older.
-    for (std::size_t place = records.size(); place > 0; --place) {
-        if (sameRun(records[place - 1], kept)) {
+    const std::vector<EscapeRecord> cave = caveRuns(records, kept);
+    for (std::size_t place = cave.size(); place > 0; --place) {
+        if (sameRun(cave[place - 1], kept)) {
             return place;
         }
     }
@@ -202,4 +289,15 @@ std::size_t BestEscapes::record(const EscapeRecord& run, std::ostream& log) {
 std::string defaultEscapeRecordsPath() {
     const std::string folder = gameDataFolder();
     return folder.empty() ? folder : folder + "/best_escapes.txt";
+}
+
+std::string caveEscapeRecordsPath(const std::string& recordsPath) {
+    if (recordsPath.empty()) {
+        return recordsPath;
+    }
+    const std::string extension = ".txt";
+    const bool text =
+        recordsPath.size() > extension.size() &&
+        recordsPath.compare(recordsPath.size() - extension.size(), extension.size(), extension) == 0;
+    return (text ? recordsPath.substr(0, recordsPath.size() - extension.size()) : recordsPath) + "-caves.txt";
 }

@@ -1,23 +1,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-// Every won run the player escaped in: its escape time, when it was, and the picture quality it was
-// played at. Kept best first in a small text file of the game's data folder, written whole.
+// Every won run the player escaped in: its escape time, when it was, the picture quality it was
+// played at and the cave it was played in. Kept best first in a small text file of the game's data
+// folder, written whole.
 
 struct EscapeRecord {
     double seconds = 0.0;
     std::string date;    // UTC, "2026-12-14T19:30:05Z"
     std::string quality; // "full", "fast", ...
+    // The cave: 0 the shipped one; any other seed names a cave only with the generator that made it.
+    std::uint32_t seed = 0;
+    std::uint32_t generatorVersion = 0; // 0 with the shipped cave
 };
 
-// The file keeps this many of the best; a slower escape beyond them is not kept.
+// Whether two runs were played in one cave.
+bool sameCave(const EscapeRecord& a, const EscapeRecord& b);
+// The runs of `records` played in the cave of `cave`, best first as they are.
+std::vector<EscapeRecord> caveRuns(const std::vector<EscapeRecord>& records, const EscapeRecord& cave);
+
+// The file keeps this many of the best of each cave; a slower escape beyond them is not kept.
 constexpr std::size_t keptEscapes = 100;
-// A larger file is no records file of the game's (100 lines are 4 kB).
+// And this many lines in all: beyond them the oldest run of another cave makes room.
+constexpr std::size_t keptEscapeLines = 2000;
+// A larger file is no records file of the game's (2000 lines are under 100 kB).
 constexpr std::size_t maxEscapeRecordsBytes = 1u << 20;
 
 // "1:23.4", as the end screens show a run's time (runTimeText).
@@ -26,12 +38,18 @@ std::string escapeTimeText(double seconds);
 std::string escapeDateText(std::time_t when);
 
 // The file's text, best first. One line per run: "SECONDS DATE QUALITY", the seconds to the
-// millisecond.
-std::string escapeRecordsText(const std::vector<EscapeRecord>& records);
+// millisecond, and for a generated cave " SEED VERSION" after them. Games before caves were generated
+// read the first form only and refuse a file with any other line, so generated caves' runs go to a
+// file of their own (caveEscapeRecordsPath). `foreign` lines follow the runs as they were read.
+std::string escapeRecordsText(const std::vector<EscapeRecord>& records,
+                              const std::vector<std::string>& foreign = {});
 // Reads it back; false with `why` (and the line number in it) on the first line that is no run. The
 // seconds are taken to the millisecond the file keeps, so whatever is read is written back as it was
-// read; a time that rounds to 0 or to a whole day is no run. A UTF-8 byte-order mark is skipped.
-bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& records, std::string& why);
+// read; a time that rounds to 0 or to a whole day is no run. A UTF-8 byte-order mark is skipped. A
+// line of a later game (a generator newer than this one, or more fields after the version) is no run
+// of a cave this game can make: it goes to `foreign`, when given, to be written back untouched.
+bool parseEscapeRecords(const std::string& text, std::vector<EscapeRecord>& records, std::string& why,
+                        std::vector<std::string>* foreign = nullptr);
 
 class BestEscapes {
 public:
@@ -44,7 +62,8 @@ public:
     // are: this game keeps its escapes for the session only.
     void open(const std::string& path, std::ostream& log, Place place = Place::GameFolder);
 
-    // Records a won run; returns its place, 1 for a new best (0 when it falls beyond keptEscapes).
+    // Records a won run; returns its place among its cave's, 1 for a new best (0 when it falls beyond
+    // keptEscapes).
     // The file is read again under a lock and the run added to what it holds now, so escapes another
     // game kept meanwhile stay. A file that cannot be written gets one line on `log`; the run still
     // counts for this session.
@@ -56,8 +75,12 @@ public:
 private:
     std::string file;
     std::vector<EscapeRecord> records;
-    std::vector<EscapeRecord> added; // this session's runs, added again to the file's at each save
+    std::vector<EscapeRecord> added;  // this session's runs, added again to the file's at each save
+    std::vector<std::string> foreign; // a later game's lines, kept as they are
 };
 
 // The default place: the game's data folder + "/best_escapes.txt", "" without a home.
 std::string defaultEscapeRecordsPath();
+// Where generated caves' runs are kept beside a records file: "best_escapes.txt" ->
+// "best_escapes-caves.txt" ("" stays "").
+std::string caveEscapeRecordsPath(const std::string& recordsPath);

@@ -127,3 +127,15 @@ PlacedText caveButtonPlace(const FaceMetrics& metrics, float width, float height
     return cornerText(metrics, label, optionsTextScale, readableUiSize(width, height, textScale), false,
                       width * cornerInset, height * cornerTop);
 }
+
+PlacedText preparingLinePlace(const FaceMetrics& metrics, float width, float height, float textScale,
+                              std::string_view text) {
+    const float below =
+        caveButtonPlace(metrics, width, height, textScale, "< Classic cave >").box.height * 1.6f;
+    return cornerText(metrics, text, optionsTextScale, readableUiSize(width, height, textScale), false,
+                      width * cornerInset, height * cornerTop + below);
+}
+
+std::string preparingLineText(std::uint32_t seed) {
+    return "Preparing the " + caveName(seed) + "...";
+}

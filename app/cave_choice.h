@@ -36,6 +36,11 @@ std::string caveButtonLabel(CaveChoice choice, std::uint32_t seed);
 PlacedText caveButtonPlace(const FaceMetrics& metrics, float width, float height, float textScale,
                            std::string_view label);
 
+// The line saying a cave is being made ("Preparing the Cave 2027..."), under the cave button.
+PlacedText preparingLinePlace(const FaceMetrics& metrics, float width, float height, float textScale,
+                              std::string_view text);
+std::string preparingLineText(std::uint32_t seed);
+
 // The corners' lines keep these fractions of the window from its top and its side.
 extern const float cornerInset;
 extern const float cornerTop;

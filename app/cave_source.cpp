@@ -21,8 +21,10 @@ CaveSource::~CaveSource() {
 void CaveSource::start(std::uint32_t seed) {
     chosenSeed = seed;
     built.reset();
+    cancelled.store(false);
     if (generated()) {
-        pending = std::async(std::launch::async, [seed] { return proveGeneratedCave(seed); });
+        pending = std::async(std::launch::async,
+                             [seed, flag = &cancelled] { return proveGeneratedCave(seed, flag); });
     }
 }
 
@@ -43,13 +45,18 @@ CookedColliders& CaveSource::colliders() {
     return built->colliders;
 }
 
-ProvenLevel proveGeneratedCave(std::uint32_t seed) {
-    return proveGeneratedSeed(seed);
+ProvenLevel proveGeneratedCave(std::uint32_t seed, const std::atomic<bool>* cancel) {
+    ProofSettings settings;
+    settings.cancel = cancel;
+    return proveGeneratedSeed(seed, settings);
 }
 
 std::string provenCaveReport(const ProvenLevel& proven) {
     char line[256];
-    if (proven.proven) {
+    if (proven.cancelled) {
+        std::snprintf(line, sizeof line, "Cave of seed %u: abandoned for a newer choice after %.0f ms.",
+                      proven.seed, proven.buildMs + proven.proofMs);
+    } else if (proven.proven) {
         std::snprintf(line, sizeof line,
                       "Cave of seed %u: built from %u after %u candidate(s) in %.0f ms, proven in %.0f ms, "
                       "escape %.1f s.",

@@ -2,6 +2,7 @@
 
 #include "level/route_proof.h"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -27,15 +28,20 @@ public:
     const ProvenLevel& level();
     // The proven cave's colliders, for the one world that plays it (empty once taken).
     CookedColliders& colliders();
+    // The cave is no longer wanted: its build stops at its next stage and proves nothing
+    // (level().cancelled).
+    void cancel() { cancelled.store(true); }
 
 private:
+    std::atomic<bool> cancelled{false};
     std::uint32_t chosenSeed = shippedCaveSeed;
     std::future<ProvenLevel> pending;
     std::optional<ProvenLevel> built;
 };
 
-// Generates the cave of `seed` and proves it, trying its sub-seeds until one passes.
-ProvenLevel proveGeneratedCave(std::uint32_t seed);
+// Generates the cave of `seed` and proves it, trying its sub-seeds until one passes, unless `cancel`
+// is set meanwhile.
+ProvenLevel proveGeneratedCave(std::uint32_t seed, const std::atomic<bool>* cancel = nullptr);
 
 // Writes the proven escape of the cave of `seed` to `path` as a demo file (the shipped cave's escape
 // from its files, facing `shippedYaw`). One line says what was written, or why nothing was.

@@ -12,6 +12,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -66,6 +67,9 @@ void beginPreparing(App& app, std::uint32_t seed) {
             if (benchmark) {
                 std::cout << describeCaveStages(proven) << std::endl;
             }
+            if (proven.cancelled) {
+                return "The cave of seed " + std::to_string(seed) + " was abandoned.";
+            }
             if (!proven.proven) {
                 return "No winnable cave could be made from seed " + std::to_string(seed) + ".";
             }
@@ -86,6 +90,29 @@ void dropPrepared(CaveSwitch& caves) {
     }
     caves.nextWorld.reset();
     caves.nextSource.reset();
+}
+
+bool finished(const std::future<std::string>& loading) {
+    return !loading.valid() || loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// A newer choice wins: the cave being made is told to stop and set aside without waiting for it.
+void abandonPrepared(CaveSwitch& caves) {
+    if (!caves.nextLoading.valid()) {
+        return;
+    }
+    caves.nextSource->cancel();
+    caves.abandoned.push_back(
+        {std::move(caves.nextWorld), std::move(caves.nextSource), std::move(caves.nextLoading)});
+    caves.nextLoading = {};
+}
+
+void dropAbandoned(CaveSwitch& caves, bool wait) {
+    auto& list = caves.abandoned;
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [wait](const CaveSwitch::Abandoned& cave) { return wait || finished(cave.loading); }),
+        list.end());
 }
 
 // On the main thread, between runs: the prepared world takes the current one's place in the renderer
@@ -185,16 +212,18 @@ void serveCaveSwitch(App& app) {
         caves.wantedSeed = clockCaveSeed();
     }
     caves.lastState = state;
+    dropAbandoned(caves, false);
     if (!app.levelReady) {
         return;
     }
+    if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {
+        abandonPrepared(caves);
+    }
     if (caves.nextLoading.valid()) {
-        if (caves.nextLoading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!finished(caves.nextLoading)) {
             return;
         }
-        if (caves.preparingSeed != caves.wantedSeed) {
-            dropPrepared(caves);
-        } else if (state == GameState::Title && !preview) {
+        if (state == GameState::Title && !preview) {
             takePrepared(app);
         } else {
             return;
@@ -208,7 +237,9 @@ void serveCaveSwitch(App& app) {
 void holdStartForCave(App& app) {
     CaveSwitch& caves = app.caveSwitch;
     InputState& input = app.inputState;
-    if (caves.startWaiting && caves.wantedSeed == caves.currentSeed) {
+    // The first level too: on the real clock the title stays up while it loads.
+    const bool inPlace = levelArrived(app) && caves.wantedSeed == caves.currentSeed;
+    if (caves.startWaiting && inPlace) {
         caves.startWaiting = false;
         input.startClicked = true;
     }
@@ -218,10 +249,10 @@ void holdStartForCave(App& app) {
         app.idle.wake();
         return;
     }
-    if (!input.startClicked || caves.wantedSeed == caves.currentSeed) {
+    if (!input.startClicked || inPlace) {
         return;
     }
-    std::cout << "Preparing the " << caveName(caves.wantedSeed) << "..." << std::endl;
+    std::cout << preparingLineText(caves.wantedSeed) << std::endl;
     if (!app.clock.isFixed()) {
         input.startClicked = false;
         caves.startWaiting = true;
@@ -229,30 +260,40 @@ void holdStartForCave(App& app) {
         return;
     }
     // The first level is in place before another replaces it.
-    if (!waitForLevel(app)) {
+    if (!waitForLevel(app) || caves.wantedSeed == caves.currentSeed) {
         return;
     }
     if (caves.nextLoading.valid() && caves.preparingSeed != caves.wantedSeed) {
-        dropPrepared(caves);
+        abandonPrepared(caves);
     }
     if (!caves.nextLoading.valid()) {
         beginPreparing(app, caves.wantedSeed);
     }
+    showPreparingFrame(app, caves.wantedSeed);
     caves.nextLoading.wait();
     takePrepared(app);
 }
 
-bool caveButtonClick(App& app, GLFWwindow* window, int button) {
+bool caveButtonClick(App& app, GLFWwindow*, int button, bool press, bool byHand) {
+    const bool right = button == GLFW_MOUSE_BUTTON_RIGHT;
     if (app.sessionState.gameState != GameState::Title || app.options.isOpen() ||
-        (button != GLFW_MOUSE_BUTTON_LEFT && button != GLFW_MOUSE_BUTTON_RIGHT)) {
+        (button != GLFW_MOUSE_BUTTON_LEFT && !right)) {
         return false;
     }
-    const glm::dvec2 cursor = screenCursor(window);
-    const TextBox box = caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
+    const glm::dvec2 cursor = screenCursor(app.window);
+    const TextBox box = caveButtonBox(app);
     if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
         return false;
     }
-    stepCaveChoice(app, button == GLFW_MOUSE_BUTTON_LEFT);
+    // Ids apart from the screens' own buttons and the Options screen's.
+    constexpr int stepOn = 20, stepBack = 21;
+    const int screen = static_cast<int>(GameState::Title);
+    const int target = right ? stepBack : stepOn;
+    if (press) {
+        app.buttonClicks.press(screen, target, glfwGetTime(), byHand);
+    } else if (app.buttonClicks.release(screen, target, glfwGetTime()) == target) {
+        stepCaveChoice(app, target == stepOn);
+    }
     return true;
 }
 
@@ -269,11 +310,9 @@ void drawCaveButton(App& app) {
     const CaveSwitch& caves = app.caveSwitch;
     const std::string label = buttonLabel(caves);
     const PlacedText place = caveButtonPlace(app, label);
-    const TextBox& box = place.box;
     drawLine(app, label, place, app.menuFocus.onExtra(caveExtra));
     if (caves.startWaiting) {
-        const std::string waiting = "Preparing the " + caveName(caves.wantedSeed) + "...";
-        drawLine(app, waiting, cornerLine(app, waiting, false, box.height * 1.6f), true);
+        drawPreparingLine(app, caves.wantedSeed);
     }
 }
 
@@ -286,5 +325,6 @@ void drawCaveLine(App& app) {
 }
 
 void releaseCaveSwitch(App& app) {
-    dropPrepared(app.caveSwitch);
+    abandonPrepared(app.caveSwitch);
+    dropAbandoned(app.caveSwitch, true);
 }

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct App;
 struct GLFWwindow;
@@ -34,6 +35,15 @@ struct CaveSwitch {
     std::unique_ptr<World> nextWorld;
     std::unique_ptr<CaveSource> nextSource;
     std::future<std::string> nextLoading;
+
+    // Caves a newer choice replaced while they were being made: told to stop, and dropped once their
+    // threads are done, so that the newer cave never waits for them.
+    struct Abandoned {
+        std::unique_ptr<World> world;
+        std::unique_ptr<CaveSource> source;
+        std::future<std::string> loading;
+    };
+    std::vector<Abandoned> abandoned;
 };
 
 // Once the settings are read: the `cave` line of [level] chooses the title's cave, unless the command
@@ -45,9 +55,10 @@ void serveCaveSwitch(App& app);
 // On the title, before its rules see Start: a Start for a cave not yet ready waits for it while the
 // title shows a line saying so (at a fixed step it waits at once, so a run plays the same on any machine).
 void holdStartForCave(App& app);
-// The cave button on the title: a left click steps to the next choice, a right click back. True when
-// the click was the button's.
-bool caveButtonClick(App& app, GLFWwindow* window, int button);
+// The cave button on the title, like the screens' buttons: a left click steps to the next choice, a
+// right click back, once its press and release both landed on it. True when the press or release was
+// the button's.
+bool caveButtonClick(App& app, GLFWwindow* window, int button, bool press, bool byHand);
 // Where the title's cave button is; the next choice (or with `forward` false the one before), as its
 // left and right clicks step.
 TextBox caveButtonBox(const App& app);

@@ -2,7 +2,9 @@
 
 #include "app/app.h"
 #include "app/audio_feed.h"
+#include "app/cave_choice.h"
 #include "app/level_loader.h"
+#include "app/records.h"
 #include "level/cave_build.h"
 
 #include <GLFW/glfw3.h>
@@ -50,6 +52,7 @@ bool takeLevelOver(App& app) {
 } // namespace
 
 void showLevel(App& app, CaveSource& source) {
+    showCaveRecords(app.records, source.seed(), source.generated() ? source.level().proof.routeSeconds : 0.0);
     if (source.generated()) {
         const Image& map = source.level().level.map;
         app.renderer->useMinimapPicture(map.width, map.height, map.pixels.data());
@@ -89,6 +92,24 @@ bool waitForLevel(App& app) {
         return false;
     }
     std::cout << "Preparing the cave..." << std::endl;
+    showPreparingFrame(app, app.cave.seed());
     app.levelLoading.wait();
     return takeLevelOver(app);
+}
+
+void drawPreparingLine(App& app, std::uint32_t seed) {
+    const std::string line = preparingLineText(seed);
+    const PlacedText place = preparingLinePlace(
+        app.renderer->standardFaceMetrics(), static_cast<float>(app.windowWidth),
+        static_cast<float>(app.windowHeight), app.renderer->menuScreens()->getTextScale(), line);
+    app.renderer->drawUiLine(line, place, true, app.windowWidth, app.windowHeight);
+}
+
+void showPreparingFrame(App& app, std::uint32_t seed) {
+    if (app.window == nullptr || app.view.headless || !app.renderer || !app.renderer->menuScreens()) {
+        return;
+    }
+    app.renderer->drawScreen(GameState::Title, app.windowWidth, app.windowHeight);
+    drawPreparingLine(app, seed);
+    glfwSwapBuffers(app.window);
 }

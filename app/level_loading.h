@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct App;
 class CaveSource;
 
@@ -14,6 +16,13 @@ void startLevelLoading(App& app);
 void showLevel(App& app, CaveSource& source);
 // Each frame: takes the level over when its thread is done. False while it is not there yet.
 bool levelArrived(App& app);
-// Waits for the level (one line says so when it is not there yet). False when there is nothing
-// to play: `app.levelFailure` holds the line and the window is asked to close.
+// Waits for the level (one line says so when it is not there yet, on standard output and on the
+// screen). False when there is nothing to play: `app.levelFailure` holds the line and the window is
+// asked to close.
 bool waitForLevel(App& app);
+
+// The line that a cave is being made, over the frame being drawn.
+void drawPreparingLine(App& app, std::uint32_t seed);
+// Before the main thread waits for a cave: one frame of the title with that line, so the window
+// says why it stands still.
+void showPreparingFrame(App& app, std::uint32_t seed);

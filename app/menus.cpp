@@ -308,8 +308,13 @@ bool menuKey(App& app, int key, int action, int modifiers) {
     if (!inMenu(app)) {
         return false;
     }
-    MenuMove move = MenuMove::None;
-    switch (ActionMap::menuAction(key, modifiers)) {
+    // Left and Right step a choice (the title's cave button), Tab walks the buttons as Down does.
+    MenuMove move = key == GLFW_KEY_LEFT    ? MenuMove::Left
+                    : key == GLFW_KEY_RIGHT ? MenuMove::Right
+                    : key == GLFW_KEY_TAB
+                        ? ((modifiers & GLFW_MOD_SHIFT) != 0 ? MenuMove::Up : MenuMove::Down)
+                        : MenuMove::None;
+    switch (move != MenuMove::None ? noAction : ActionMap::menuAction(key, modifiers)) {
     case Action::MenuUp:
         move = MenuMove::Up;
         break;
@@ -323,7 +328,10 @@ bool menuKey(App& app, int key, int action, int modifiers) {
         move = MenuMove::Accept;
         break;
     default:
-        return false;
+        if (move == MenuMove::None) {
+            return false;
+        }
+        break;
     }
     serveMenuMove(app, move);
     app.idle.wake();
@@ -336,7 +344,9 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
     if (app.hintsFromPad) {
         refreshControlHints(app, false);
     }
-    if (action == GLFW_PRESS && !app.harness.attract.playing() && caveButtonClick(app, window, button)) {
+    if ((action == GLFW_PRESS || action == GLFW_RELEASE) && !app.harness.attract.playing() &&
+        caveButtonClick(app, window, button, action == GLFW_PRESS,
+                        (modifiers & scriptedClickModifier) == 0)) {
         return;
     }
     const bool left = button == GLFW_MOUSE_BUTTON_LEFT;

@@ -509,6 +509,10 @@ private:
     double last;
 };
 
+bool stopped(const GenerateOptions& options) {
+    return options.cancel && options.cancel->load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 MapWindow shippedMapWindow() {
@@ -538,6 +542,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const KeyRocks rocks = addRockFeatures(level.plan, noiseSeed);
     const CaveField field(level.plan.layout, noiseSeed);
     clock.stage("features");
+    if (stopped(options))
+        return level;
     // The rock's samples split in two halves along z; the far half, then the shipped cave's own walk
     // grid (its route and drop points) and the map, read the field alone, so with two threads they go
     // beside the near half and the rock's surface. Only the shipped cave measures a floor of its own:
@@ -600,6 +606,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     if (options.drawMap)
         clock.add("map", mapSeconds);
     clock.skip();
+    if (stopped(options))
+        return level;
 
     MeshData brackets;
     placeProps(level, field, rocks, noiseSeed, brackets, verbose);
@@ -610,6 +618,8 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
                           : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
+    if (stopped(options))
+        return level;
     if (shipped) {
         walkRoute(level, field, walk, verbose);
         clock.stage("route");
@@ -644,6 +654,8 @@ bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route, b
 
 ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings,
                                const GenerateOptions& options) {
+    ProofSettings proof = settings;
+    proof.cancel = proof.cancel ? proof.cancel : options.cancel;
     std::vector<StageTime> stages;
     double lightingSeconds = 0.0;
     // The minimap is for the player alone: with two threads a candidate's is drawn once its route is
@@ -657,6 +669,7 @@ ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings
         seed,
         [&](std::uint32_t subSeed, LevelData& level) {
             GenerateOptions timed = options;
+            timed.cancel = proof.cancel;
             stages.clear();
             lightingSeconds = 0.0;
             timed.times = &stages;
@@ -669,9 +682,9 @@ ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings
             noiseSeed = caveNoiseSeed(subSeed);
             if (options.times)
                 options.times->insert(options.times->end(), stages.begin(), stages.end());
-            return true;
+            return !stopped(timed);
         },
-        8, settings,
+        8, proof,
         [&](LevelData& level, const std::vector<RouteCorner>& route) {
             if (options.twoThreads && !map.valid())
                 map = std::async(std::launch::async,

@@ -3,6 +3,7 @@
 #include "level/level_data.h"
 #include "level/route_proof.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct GenerateOptions {
     // Every point of the rock's grid from the field, not coarse to fine: slower, the same surface
     // (only values a metre or more from it differ), for comparing the two.
     bool sampleEveryPoint = false;
+    // Once set, the level is no longer wanted: the build stops at its next stage, its level unfinished.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The whole level of a seed, in memory. The shipped cave (seed 0) always takes the field's normals,
@@ -51,7 +54,8 @@ bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route, b
 
 // The proven cave of a seed: its first sub-seed whose generated level is proven, lit along the way
 // the proof found and proven again as lit; its route is the proven one. `options.times`, when given,
-// gets every attempt's stages; the proven attempt's are in `buildStages` either way.
+// gets every attempt's stages; the proven attempt's are in `buildStages` either way. The cancel flag of
+// either `settings` or `options` stops it between stages, with `cancelled` set and nothing proven.
 ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings = {},
                                const GenerateOptions& options = {});
 

@@ -197,12 +197,20 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
     ProvenLevel result;
     result.seed = seed;
     result.builtSeed = seed;
+    const auto stop = [&] {
+        result.cancelled = settings.cancel && settings.cancel->load(std::memory_order_relaxed);
+        return result.cancelled;
+    };
     for (std::uint32_t attempt = 0; attempt < maxAttempts; ++attempt) {
         const std::string name = "attempt " + std::to_string(attempt) + ": ";
         auto clock = std::chrono::steady_clock::now();
         LevelData candidate;
-        const bool built = build(subSeed(seed, attempt), candidate);
+        const bool built = !stop() && build(subSeed(seed, attempt), candidate);
         result.buildMs += millisecondsSince(clock);
+        if (stop()) {
+            result.attempts = attempt;
+            return result;
+        }
         if (!built) {
             result.rejected.push_back(name + "no level was built");
             continue;
@@ -228,6 +236,10 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
                 changed = dress(candidate, proof.route);
                 dressMs = millisecondsSince(clock);
                 result.buildMs += dressMs;
+                if (stop()) {
+                    result.attempts = attempt;
+                    return result;
+                }
                 const MeshData added = changed ? addedSolids(candidate, before) : MeshData{};
                 if (run->addSolid(added.positions, added.indices)) {
                     replayStages(*run, problem, settings, proof);
@@ -241,6 +253,10 @@ ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32
             // Should what was added stand in the way, the dressed level is proven afresh; its route
             // may then run a little differently and want a torch or two more, and is proven again.
             for (int round = 0; changed && !proof.proven && round < maxDressRounds; ++round) {
+                if (stop()) {
+                    result.attempts = attempt;
+                    return result;
+                }
                 proof = proveLevelOn(routeProblemFromLevel(candidate), settings, run);
                 result.proofMs += proof.timings.wallMs;
                 ++result.proofs;

@@ -6,6 +6,7 @@
 #include "level/route_search.h"
 #include "level/voxel_floor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,8 @@ struct ProofSettings {
     float maxRouteSeconds = 110.0f;
     // The replay's input must also win played at a frame step of 1/20 s (a demo at --fixed_dt 0.05).
     bool checkCoarseStep = true;
+    // Once set, the cave is no longer wanted: proveSeed stops before its next candidate or proof.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Milliseconds of processor each stage took.
@@ -88,6 +91,7 @@ struct ProvenLevel {
     std::vector<StageTime> buildStages; // the generator's stages of the proven attempt, when known
     // The colliders the proven escape was replayed on, for the game to take (empty when not proven).
     CookedColliders colliders;
+    bool cancelled = false;             // stopped by the settings' cancel flag: nothing proven
 };
 
 using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;

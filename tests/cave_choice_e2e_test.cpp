@@ -1,14 +1,12 @@
 // Choosing a cave on the title by clicks: a new cave is made and played, the classic cave comes back
 // and its shipped escape still wins, and quitting while a cave is being made ends cleanly.
-#include "app/cave_choice.h"
+#include "support/cave_button.h"
 #include "support/game_sandbox.h"
 #include "support/process.h"
 #include "support/route_script.h"
-#include "support/screen_fonts.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,14 +16,6 @@ namespace {
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The middle of the cave button as the title first shows it; longer labels start at the same place.
-WindowPoint caveButtonClick(int width, int height) {
-    const PlacedText place = caveButtonPlace(screenFonts().standard, static_cast<float>(width),
-                                             static_cast<float>(height), 1.0f, "< Classic cave >");
-    const TextBox& box = place.box;
-    return WindowPoint{std::round(box.x + box.width * 0.5), height - std::round(box.y + box.height * 0.5)};
 }
 
 std::string lastLine(const std::string& text) {
@@ -49,7 +39,7 @@ TEST(CaveChoiceEndToEnd, ANewCaveIsPlayedThenTheClassicCaveComesBackAndItsEscape
     game.linkAllAssets();
     game.tree.write("assets/settings/renderer_standard.ini", "[renderer]\nquality = fast\n");
     const ScreenClicks clicks = screenClicks(game.width, game.height);
-    const std::string cave = clickLine(caveButtonClick(game.width, game.height));
+    const std::string cave = clickLine(caveButtonPoint(game.width, game.height));
     // New cave, a moment of it, back to the title; then Same, Daily and Classic again, and the
     // shipped escape in the classic cave.
     const std::string script = game.tree.write(
@@ -78,13 +68,7 @@ TEST(CaveChoiceEndToEnd, ANewCaveIsPlayedThenTheClassicCaveComesBackAndItsEscape
 
 // Every "The cave is now the Cave N." in the output, in order.
 std::vector<std::string> switchedCaves(const std::string& out) {
-    const std::string lead = "The cave is now the ";
-    std::vector<std::string> caves;
-    for (std::size_t at = out.find(lead); at != std::string::npos; at = out.find(lead, at + 1)) {
-        const std::size_t from = at + lead.size();
-        caves.push_back(out.substr(from, out.find(".\n", from) - from));
-    }
-    return caves;
+    return textsAfter(out, "The cave is now the ", ".\n");
 }
 
 TEST(CaveChoiceEndToEnd, WithNewCaveRetryReplaysTheRunsCaveAndTheNextStartPlaysAFreshOne) {
@@ -94,7 +78,7 @@ TEST(CaveChoiceEndToEnd, WithNewCaveRetryReplaysTheRunsCaveAndTheNextStartPlaysA
     const ScreenClicks clicks = screenClicks(game.width, game.height);
     // Two runs lost to the clock, the second one a Retry; then Menu and Start.
     const std::string script = game.tree.write(
-        "again.txt", clickLine(caveButtonClick(game.width, game.height)) + "frames 2\n" +
+        "again.txt", clickLine(caveButtonPoint(game.width, game.height)) + "frames 2\n" +
                          clickLine(clicks.start) + "wait 181\nframes 4\n" + clickLine(clicks.retry) +
                          "wait 181\nframes 4\n" + clickLine(clicks.menu) + "frames 4\n" +
                          clickLine(clicks.start) + "frames 4\n");
@@ -118,7 +102,7 @@ TEST(CaveChoiceEndToEnd, AStartBeforeTheCaveIsReadyWaitsOnTheTitleThenPlays) {
     game.linkAllAssets();
     const ScreenClicks clicks = screenClicks(game.width, game.height);
     const std::string script =
-        game.tree.write("eager.txt", clickLine(caveButtonClick(game.width, game.height)) +
+        game.tree.write("eager.txt", clickLine(caveButtonPoint(game.width, game.height)) +
                                          clickLine(clicks.start) + "wait 20\n");
     const ProcessResult result = game.run({"--input_script", script, "--mute"});
     ASSERT_TRUE(result.exited) << result.output << result.errors;
@@ -137,10 +121,34 @@ TEST(CaveChoiceEndToEnd, QuittingWhileACaveIsBeingMadeEndsCleanly) {
     game.linkAllAssets();
     // Escape quits in the frame after the click: the new cave's thread has only begun.
     const std::string script = game.tree.write(
-        "quit.txt", clickLine(caveButtonClick(game.width, game.height)) + "frames 1\ntap ESCAPE\nframes 2\n");
+        "quit.txt", clickLine(caveButtonPoint(game.width, game.height)) + "frames 1\ntap ESCAPE\nframes 2\n");
     const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05", "--mute"});
     ASSERT_TRUE(result.exited) << result.output << result.errors;
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
     EXPECT_NE(result.output.find("Cave chosen: New cave"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("The cave is now"), std::string::npos) << result.output;
+}
+
+// New, Classic and New again before the first new cave is ready: the first is abandoned where it
+// stands and the second is the one played.
+TEST(CaveChoiceEndToEnd, ANewerChoiceWinsAndTheCaveBeingMadeIsAbandoned) {
+    GameSandbox game(320, 200);
+    game.linkAllAssets();
+    const std::string script = game.tree.write(
+        "twice.txt",
+        "pad connect\nframes 1\npad tap DPAD_UP\nframes 1\npad tap DPAD_RIGHT\nframes 1\n"
+        "pad tap DPAD_LEFT\nframes 1\npad tap DPAD_RIGHT\nframes 1\npad tap DPAD_DOWN\nframes 1\n"
+        "pad tap A\nframes 4\n");
+    const ProcessResult result = game.run({"--input_script", script, "--fixed_dt", "0.05", "--mute"});
+    ASSERT_TRUE(result.exited) << result.output << result.errors;
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+    const std::string& out = result.output;
+    const std::vector<std::string> chosen = textsAfter(out, "Cave chosen: New cave, the Cave ", ".");
+    ASSERT_EQ(chosen.size(), 2u) << out;
+    ASSERT_NE(chosen[0], chosen[1]);
+    EXPECT_EQ(textsAfter(out, "The cave is now the Cave ", "."), std::vector<std::string>{chosen[1]}) << out;
+    EXPECT_NE(out.find("Cave of seed " + chosen[0] + ": abandoned for a newer choice"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Cave of seed " + chosen[1] + ": built from "), std::string::npos) << out;
+    EXPECT_TRUE(endsWith(lastLine(out), "states Title > Playing")) << out;
 }

@@ -311,6 +311,15 @@ ProcessResult finishByKey(ChildProcess& process, const std::string& key, std::ch
     return process.finish(std::chrono::seconds(5));
 }
 
+std::vector<std::string> textsAfter(const std::string& text, const std::string& lead, const char* ends) {
+    std::vector<std::string> found;
+    for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+        const std::size_t from = at + lead.size();
+        found.push_back(text.substr(from, text.find_first_of(ends, from) - from));
+    }
+    return found;
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

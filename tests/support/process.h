@@ -109,6 +109,8 @@ ProcessResult finishByKey(ChildProcess& process, const std::string& key,
 
 // The lines of a text, without their line breaks.
 std::vector<std::string> splitLines(const std::string& text);
+// What follows each `lead` in `text`, in order, up to the first of the characters `ends`.
+std::vector<std::string> textsAfter(const std::string& text, const std::string& lead, const char* ends);
 
 // The X display the end-to-end tests draw on: success, or a failure that says how to get one.
 ::testing::AssertionResult hasXDisplay();
