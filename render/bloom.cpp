@@ -30,12 +30,12 @@ const float quadVertices[20] = {
     1.0f,  -1.0f, 0.0f, 1.0f, 0.0f, //
 };
 
-// The ten passes of blur.frag spread the light by a Gaussian of variance 3.43 texels² each: the
-// first one in the scene's texels (a quarter of that in half-size texels), then four each way in
-// half-size texels. As standard deviations in the scene's texels, each way:
-constexpr float tenPassVariance = 3.4277f;
-const float tenPassSpreadAcross = 2.0f * std::sqrt(4.25f * tenPassVariance);
-const float tenPassSpreadDown = 2.0f * std::sqrt(5.0f * tenPassVariance);
+// The full picture's ten passes of blur.frag over the window's pixels, five each way, spread the
+// light by a Gaussian of variance 3.43 texels² each: the glow's variance each way, in window pixels².
+constexpr float tenPassVariance = 5.0f * 3.4277f;
+// A Gaussian narrower than this (in blur texels) gives its neighbours under a thousandth: the passes
+// would be copies.
+constexpr float narrowestGlowSigma = 0.25f;
 
 } // namespace
 
@@ -287,14 +287,19 @@ void Bloom::runWidePasses() {
     const int columns = std::min(targetWidth, (sceneWidth + blurDivisor - 1) / blurDivisor);
     const int rows = std::min(targetHeight, (sceneHeight + blurDivisor - 1) / blurDivisor);
     const GLint tapsLocation = program.getUniformLocation("taps[0]");
-    // In the blur's own texels; worked out again only when the blur's size changes.
-    if (wideTapsDivisor != blurDivisor) {
-        wideTapsDivisor = blurDivisor;
-        wideTaps[0] = gaussianTaps(tenPassSpreadAcross / static_cast<float>(blurDivisor));
-        wideTaps[1] = gaussianTaps(tenPassSpreadDown / static_cast<float>(blurDivisor));
-    }
+    // The glow covers the same share of the picture as the full one's at any scale: a scene drawn
+    // at 0.4 of the window needs 0.4 of its spread in scene texels. What the average and the
+    // stretch back do not spread yet, a Gaussian each way adds; at the default scales they spread
+    // it far enough, and the blur is the one averaging pass.
+    const float shareAcross = static_cast<float>(sceneWidth) / static_cast<float>(std::max(windowWidth, 1));
+    const float shareDown = static_cast<float>(sceneHeight) / static_cast<float>(std::max(windowHeight, 1));
+    const float sigmaAcross = remainingGlowSigma(tenPassVariance * shareAcross * shareAcross, blurDivisor);
+    const float sigmaDown = remainingGlowSigma(tenPassVariance * shareDown * shareDown, blurDivisor);
+    const std::array<BlurTaps, 2> wideTaps{gaussianTaps(sigmaAcross), gaussianTaps(sigmaDown)};
+    const int passes = std::max(sigmaAcross, sigmaDown) >= narrowestGlowSigma ? 3 : 1;
+    wideBlurPasses = passes;
     glViewport(0, 0, columns, rows);
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, pingPongFramebuffers[horizontal ? 1 : 0]);
         // The first pass reads the scene's colour, the others the pass before.
         glBindTexture(GL_TEXTURE_2D, firstPass ? colourBuffers[0] : pingPongTextures[horizontal ? 0 : 1]);

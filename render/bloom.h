@@ -56,11 +56,12 @@ public:
     // every window pixel: the same picture within a rounding of the stretch, far cheaper when the
     // scene is drawn much smaller than a large window.
     void setComposeAtSceneSize(bool on) { composeAtSceneSize = on; }
-    // With a program (blur.vert with blur_wide.frag), the blur is three passes in place of ten: the
-    // bright part of the scene's colour averaged down to the blur's size (a `blurDivisor` of 4),
-    // then one wide Gaussian each way, as wide as the ten passes together spread the light; over
-    // the whole blur target, without the mask. The scene then writes its colour alone (the second
-    // target is left as it was). Null (the default) runs the ten passes on the bright image.
+    // With a program (blur.vert with blur_wide.frag), the blur is at most three passes in place of
+    // ten: the bright part of the scene's colour averaged down to the blur's size (a `blurDivisor`
+    // of 4), then, where that and the stretch back are not wide enough, one Gaussian each way, so
+    // the glow spreads over as much of the picture as the full picture's ten passes over the
+    // window; over the whole blur target, without the mask. The scene then writes its colour alone (the
+    // second target is left as it was). Null (the default) runs the ten passes on the bright image.
     void setWideBlur(Shader* program) { wideBlurProgram = program; }
     // With a program (blur.vert with upscale.frag), the picture composed at the scene's size is
     // stretched over the window by it (edges kept sharp) in place of a filtered copy.
@@ -87,6 +88,8 @@ public:
     GLuint quadBufferId() const { return quadBuffer; }
     // Corners the passes of the last blur drew (4 for the whole target).
     int lastBlurCorners() const { return blurCorners; }
+    // Passes the last wide blur ran: 1 (the average alone) when it spreads the glow far enough.
+    int lastWideBlurPasses() const { return wideBlurPasses; }
     bool isHorizontal() const { return horizontal; }
 
     static constexpr float bloomStrength = 0.6f;
@@ -132,8 +135,7 @@ private:
     std::string problem;
     Shader* wideBlurProgram = nullptr;
     Shader* upscaleProgram = nullptr;
-    std::array<BlurTaps, 2> wideTaps{}; // across, down
-    int wideTapsDivisor = 0;
+    int wideBlurPasses = 0;
     GLuint composedFramebuffer = 0;
     GLuint composedTexture = 0;
 

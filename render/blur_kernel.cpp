@@ -41,3 +41,11 @@ float tapsVariance(const BlurTaps& taps) {
     }
     return variance;
 }
+
+float remainingGlowSigma(float spreadVariance, int divisor) {
+    const float d = static_cast<float>(std::max(divisor, 1));
+    // A box of d texels: (d² - 1) / 12; a linear stretch from texels d apart: d² / 6.
+    const float given = (d * d - 1.0f) / 12.0f + (divisor > 1 ? d * d / 6.0f : 0.0f);
+    const float rest = spreadVariance - given;
+    return rest > 0.0f ? std::sqrt(rest) / d : 0.0f;
+}

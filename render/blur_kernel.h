@@ -21,3 +21,9 @@ BlurTaps gaussianTaps(float sigma);
 
 // Spread (variance, in texels squared) of the taps as a kernel over whole texels.
 float tapsVariance(const BlurTaps& taps);
+
+// The Gaussian (sigma in blur texels) a blur at 1/`divisor` of the scene's size still has to add so
+// that the glow spreads over `spreadVariance` scene texels², each way: the average of divisor ×
+// divisor texels and the bilinear stretch back to the scene's size already spread it. 0 when they
+// spread it as far or further (the passes would be a copy).
+float remainingGlowSigma(float spreadVariance, int divisor);

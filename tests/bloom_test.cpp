@@ -404,8 +404,50 @@ TEST_F(BloomTest, BlurringOnlyNearLightGivesTheSameFloatsAsWholePasses) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The fast picture's three passes at a quarter of the scene's size spread the light as the ten
-// passes at half size do, though they take the bright part of the scene's colour themselves (of
+// The bright part the full picture's shaders write beside each colour.
+std::vector<float> brightPartOf(std::vector<float> colour) {
+    for (std::size_t at = 0; at < colour.size(); at += 4) {
+        const float luminance = 0.2126f * colour[at] + 0.7152f * colour[at + 1] + 0.0722f * colour[at + 2];
+        const float share = std::max(luminance - 1.0f, 0.0f) / std::max(luminance, 1e-4f);
+        for (int k = 0; k < 3; ++k) {
+            colour[at + k] *= share;
+        }
+    }
+    return colour;
+}
+
+// A bound framebuffer onto a new 8-bit picture of the size given (its texture in `texture`).
+GLuint pictureTarget(int width, int height, GLuint& texture) {
+    GLuint framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return framebuffer;
+}
+
+// The bloom's blur and composition of what its targets hold, read back from a picture of the size given.
+std::vector<unsigned char> blurredAndComposed(Bloom& bloom, int width, int height) {
+    bloom.bindWindowTarget();
+    bloom.blur();
+    GLuint output = 0;
+    const GLuint framebuffer = pictureTarget(width, height, output);
+    glViewport(0, 0, width, height);
+    bloom.compose(look::composeExposure);
+    // A stretch onto the window leaves the composition's own target bound.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    std::vector<unsigned char> picture(static_cast<std::size_t>(width) * height * 4, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &output);
+    return picture;
+}
+
+// The fast picture's passes at a quarter of the scene's size spread the light as the full
+// picture's ten passes do, though they take the bright part of the scene's colour themselves (of
 // 2 × 2 texels at a time, so a flame's rim glows a shade less): the composed pictures of a few
 // flames and sparks agree within a few levels, and light beyond the corner of the targets the
 // scene uses stays out.
@@ -417,7 +459,7 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
     };
     for (const Case c : {Case{160, 96}, Case{124, 70}}) {
         SCOPED_TRACE(c.sceneWidth);
-        Bloom tenPasses(width, height, *blurProgram, *composeProgram, 2);
+        Bloom tenPasses(width, height, *blurProgram, *composeProgram);
         Bloom wide(width, height, *blurProgram, *composeProgram, 4);
         wide.setWideBlur(wideProgram.get());
         std::vector<float> scene(width * height * 4, 0.0f);
@@ -437,15 +479,7 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
         light(scene, 91, 60, 12.0f);
         light(scene, 100, 20, 0.5f); // a lit wall, not blurred
         // The ten passes read the bright part the scene's shaders write beside the colour.
-        std::vector<float> bright = scene;
-        for (std::size_t at = 0; at < bright.size(); at += 4) {
-            const float luminance =
-                0.2126f * bright[at] + 0.7152f * bright[at + 1] + 0.0722f * bright[at + 2];
-            const float share = std::max(luminance - 1.0f, 0.0f) / std::max(luminance, 1e-4f);
-            for (int k = 0; k < 3; ++k) {
-                bright[at + k] *= share;
-            }
-        }
+        const std::vector<float> bright = brightPartOf(scene);
         // The wide passes pull it out of the colour, where a bigger scene left light beyond this
         // one's corner: the ten passes would pull it in, the wide ones get the left-overs. What
         // lies in the unwritten bright target must not count at all.
@@ -467,24 +501,7 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
                                 bloom == &wide ? (buffer == 0 ? leftOver.data() : unwritten.data())
                                                : (buffer == 0 ? scene.data() : bright.data()));
             }
-            bloom->bindWindowTarget();
-            bloom->blur();
-            GLuint output = 0, framebuffer = 0;
-            glGenTextures(1, &output);
-            glBindTexture(GL_TEXTURE_2D, output);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, c.sceneWidth, c.sceneHeight, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, nullptr);
-            glGenFramebuffers(1, &framebuffer);
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
-            glViewport(0, 0, c.sceneWidth, c.sceneHeight);
-            bloom->compose(look::composeExposure);
-            pictures[index].assign(static_cast<size_t>(c.sceneWidth) * c.sceneHeight * 4, 0);
-            glReadPixels(0, 0, c.sceneWidth, c.sceneHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                         pictures[index].data());
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &framebuffer);
-            glDeleteTextures(1, &output);
+            pictures[index] = blurredAndComposed(*bloom, c.sceneWidth, c.sceneHeight);
             ++index;
         }
         int worst = 0;
@@ -500,7 +517,8 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
             glowing += pictures[0][at] > 0 ? 1 : 0;
         }
         EXPECT_GT(glowing, static_cast<int>(pictures[0].size() / 8)) << "the flame lights a good part";
-        EXPECT_LE(worst, 10);
+        // A lone spark's glow is centred on its block of 4 × 4 texels: beside it up to 16 levels.
+        EXPECT_LE(worst, 16);
         EXPECT_LT(sum / static_cast<double>(pictures[0].size() * 3 / 4), 1.0);
         const auto at = [&](int picture, int x, int y) {
             return pictures[picture][(y * c.sceneWidth + x) * 4];
@@ -509,6 +527,59 @@ TEST_F(BloomTest, WideBlurComposesTheTenPassesPicture) {
         EXPECT_GT(at(1, 40, 55), 0);
         EXPECT_NEAR(at(1, 40, 55), at(0, 40, 55), 3);
         EXPECT_EQ(at(1, c.sceneWidth - 1, c.sceneHeight - 1), 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Drawn smaller than the window, the fast scene's glow covers as much of the picture as the full
+// picture's: the blur spreads it by the scene's share of the window, not by the scene's texels.
+TEST_F(BloomTest, WideBlurGlowsOverTheSameShareOfTheWindowAtAnyScale) {
+    const auto wideProgram = Shader::create("assets/shaders/blur.vert", "assets/shaders/blur_wide.frag");
+    const int window = 200;
+    // The picture the window shows of a flame a tenth of the window wide and high in the middle,
+    // drawn at `scene` texels a side.
+    const auto windowPicture = [&](Bloom& bloom, int scene) {
+        bloom.setComposeAtSceneSize(true);
+        bloom.setViewports(window, window, scene, scene);
+        std::vector<float> colour(static_cast<std::size_t>(window) * window * 4, 0.0f);
+        const int side = std::max(1, scene / 10);
+        for (int y = (scene - side) / 2; y < (scene + side) / 2; ++y) {
+            for (int x = (scene - side) / 2; x < (scene + side) / 2; ++x) {
+                float* texel = &colour[(static_cast<std::size_t>(y) * window + x) * 4];
+                texel[0] = 6.0f;
+                texel[1] = 3.6f;
+                texel[2] = 0.6f;
+                texel[3] = 1.0f;
+            }
+        }
+        const std::vector<float> bright = brightPartOf(colour);
+        for (int buffer = 0; buffer < 2; ++buffer) {
+            glBindTexture(GL_TEXTURE_2D, bloom.colourBufferId(buffer));
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, window, window, GL_RGBA, GL_FLOAT,
+                            buffer == 0 ? colour.data() : bright.data());
+        }
+        return blurredAndComposed(bloom, window, window);
+    };
+    // Mean difference per channel.
+    const auto compare = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        double sum = 0.0;
+        for (std::size_t at = 0; at < a.size(); ++at) {
+            sum += at % 4 == 3 ? 0 : std::abs(a[at] - b[at]);
+        }
+        return sum / static_cast<double>(a.size() * 3 / 4);
+    };
+    Bloom full(window, window, *blurProgram, *composeProgram);
+    const std::vector<unsigned char> fullPicture = windowPicture(full, window);
+    for (const int scene : {200, 140, 80, 50}) {
+        SCOPED_TRACE(scene);
+        Bloom fast(window, window, *blurProgram, *composeProgram, 4);
+        fast.setWideBlur(wideProgram.get());
+        const double difference = compare(windowPicture(fast, scene), fullPicture);
+        // Spread by the scene's texels the glow was 4 to 5 times too wide (2.8 to 17.6 levels off).
+        // At a quarter of the window the average over 4 × 4 texels alone is wider than the glow.
+        EXPECT_LT(difference, scene >= 80 ? 1.0 : 3.0);
+        // Where the average and the stretch spread the glow far enough, the Gaussians are left out.
+        EXPECT_EQ(fast.lastWideBlurPasses(), scene >= 140 ? 3 : 1);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -581,13 +652,8 @@ TEST_F(BloomTest, UpscaleKeepsEdgesSharpAndFlatAreasAsTheyWere) {
         }
     }
     const std::vector<float> dark(scene * scene * 4, 0.0f);
-    GLuint target = 0, framebuffer = 0;
-    glGenTextures(1, &target);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, window, window, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    GLuint target = 0;
+    const GLuint framebuffer = pictureTarget(window, window, target);
     std::vector<unsigned char> pictures[2];
     for (const bool sharp : {false, true}) {
         Bloom bloom(scene, scene, *blurProgram, *composeProgram);

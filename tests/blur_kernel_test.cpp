@@ -55,4 +55,20 @@ TEST(BlurKernelTest, NoSpreadIsACopyAndAWideOneIsCutAtThePairs) {
     EXPECT_LT(wide.taps[BlurTaps::maxPairs - 1].x, 2.0f * BlurTaps::maxPairs);
 }
 
+// What a blur at a fraction of the scene's size adds on top of its average and the stretch back: the
+// three together spread the light as asked, and nothing is added where they already spread it further.
+TEST(BlurKernelTest, TheGlowsGaussianMakesUpWhatTheAverageAndTheStretchLeave) {
+    struct Case {
+        float variance;
+        int divisor;
+        float sigma;
+    };
+    for (const Case c : {Case{17.14f, 4, 0.909f}, Case{17.14f, 2, 2.014f}, Case{17.14f, 1, 4.140f},
+                         Case{3.9f, 4, 0.0f}, Case{2.74f, 4, 0.0f}, Case{0.0f, 4, 0.0f}}) {
+        SCOPED_TRACE(c.variance);
+        SCOPED_TRACE(c.divisor);
+        EXPECT_NEAR(remainingGlowSigma(c.variance, c.divisor), c.sigma, 2e-3f);
+    }
+}
+
 } // namespace

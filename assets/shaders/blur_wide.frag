@@ -1,6 +1,7 @@
 #version 430 core
 // The fast picture's blur, in three passes in place of ten: the bright part of the scene's colour
-// averaged down to a quarter of its size each way, then one wide Gaussian each way at that size.
+// averaged down to a quarter of its size each way, then (where that is not wide enough for the
+// scale) one Gaussian each way at that size.
 // The taps come from the program: a centre fetch and pairs at ± offset, each pair one bilinear
 // fetch standing for two texels.
 
@@ -14,7 +15,7 @@ uniform vec2 pixelToUv;
 // pull in what lies beyond its corner.
 uniform vec2 uvLimit;
 // 1: the image is the scene's colour: average the bright part of the 4 × 4 texels under the pixel
-// (four bilinear fetches, each cut to its bright part) and blur nothing.
+// and blur nothing.
 uniform int downsample;
 uniform vec2 direction; // (1, 0) or (0, 1)
 uniform float centreWeight;
@@ -32,13 +33,18 @@ void main() {
     vec2 screenUv = gl_FragCoord.xy * pixelToUv;
     vec2 texel = 1.0 / vec2(textureSize(image, 0));
     if (downsample != 0) {
-        // Each fetch sits where four texels meet; the scene's last row and column stand in for
-        // what lies beyond them. Each is cut to its bright part.
-        vec3 sum = brightPart(textureLod(image, min(screenUv + vec2(-texel.x, -texel.y), uvLimit), 0.0).rgb);
-        sum += brightPart(textureLod(image, min(screenUv + vec2(texel.x, -texel.y), uvLimit), 0.0).rgb);
-        sum += brightPart(textureLod(image, min(screenUv + vec2(-texel.x, texel.y), uvLimit), 0.0).rgb);
-        sum += brightPart(textureLod(image, min(screenUv + vec2(texel.x, texel.y), uvLimit), 0.0).rgb);
-        color = vec4(sum * 0.25, 1.0);
+        // The bright part of each of the 4 × 4 texels, averaged: a lone spark keeps its glow (the
+        // bright part of an average of it with dark texels would be far less). The scene's last
+        // row and column stand in for what lies beyond them.
+        ivec2 first = ivec2(floor(screenUv / texel)) - 2;
+        ivec2 last = ivec2(floor(uvLimit / texel));
+        vec3 sum = vec3(0.0);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                sum += brightPart(texelFetch(image, min(first + ivec2(x, y), last), 0).rgb);
+            }
+        }
+        color = vec4(sum * (1.0 / 16.0), 1.0);
         return;
     }
     vec2 step = direction * texel;
