@@ -2,6 +2,7 @@
 
 #include "framework/user_folders.h"
 #include "framework/whole_file.h"
+#include "world/run_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,9 +87,7 @@ std::vector<EscapeRecord> mergedRuns(std::vector<EscapeRecord> inFile,
 } // namespace
 
 std::string escapeTimeText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
-    return text;
+    return runTimeText(seconds);
 }
 
 std::string escapeDateText(std::time_t when) {

@@ -20,7 +20,7 @@ constexpr std::size_t keptEscapes = 100;
 // A larger file is no records file of the game's (100 lines are 4 kB).
 constexpr std::size_t maxEscapeRecordsBytes = 1u << 20;
 
-// "83.4 s"
+// "1:23.4", as the end screens show a run's time (runTimeText).
 std::string escapeTimeText(double seconds);
 // "2026-12-14T19:30:05Z"
 std::string escapeDateText(std::time_t when);

@@ -5,6 +5,8 @@
 #include "app/input.h"
 #include "app/level_loader.h"
 #include "app/level_loading.h"
+#include "app/menus.h"
+#include "level/cave_build.h"
 #include "render/options_view.h"
 #include "world/printable_text.h"
 
@@ -55,11 +57,15 @@ void beginPreparing(App& app, std::uint32_t seed) {
     caves.nextSource = std::make_unique<CaveSource>();
     caves.nextSource->start(seed);
     CaveSource* source = caves.nextSource.get();
-    caves.nextLoading = std::async(std::launch::async, [&next, source, seed]() -> std::string {
+    const bool benchmark = app.harness.benchmark != nullptr;
+    caves.nextLoading = std::async(std::launch::async, [&next, source, seed, benchmark]() -> std::string {
         const LevelData* generated = nullptr;
         if (source->generated()) {
             const ProvenLevel& proven = source->level();
             std::cout << provenCaveReport(proven) << std::endl;
+            if (benchmark) {
+                std::cout << describeCaveStages(proven) << std::endl;
+            }
             if (!proven.proven) {
                 return "No winnable cave could be made from seed " + std::to_string(seed) + ".";
             }
@@ -246,18 +252,25 @@ bool caveButtonClick(App& app, GLFWwindow* window, int button) {
     if (!insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height)) {
         return false;
     }
-    const CaveChoice choice = app.caveSwitch.choice;
-    choose(app, button == GLFW_MOUSE_BUTTON_LEFT ? nextCaveChoice(choice) : previousCaveChoice(choice));
+    stepCaveChoice(app, button == GLFW_MOUSE_BUTTON_LEFT);
     return true;
+}
+
+TextBox caveButtonBox(const App& app) {
+    return caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
+}
+
+void stepCaveChoice(App& app, bool forward) {
+    const CaveChoice choice = app.caveSwitch.choice;
+    choose(app, forward ? nextCaveChoice(choice) : previousCaveChoice(choice));
 }
 
 void drawCaveButton(App& app) {
     const CaveSwitch& caves = app.caveSwitch;
     const std::string label = buttonLabel(caves);
     const PlacedText place = caveButtonPlace(app, label);
-    const glm::dvec2 cursor = screenCursor(app.window);
     const TextBox& box = place.box;
-    drawLine(app, label, place, insideButton(cursor.x, cursor.y, box.x, box.y, box.width, box.height));
+    drawLine(app, label, place, app.menuFocus.onExtra(caveExtra));
     if (caves.startWaiting) {
         const std::string waiting = "Preparing the " + caveName(caves.wantedSeed) + "...";
         drawLine(app, waiting, cornerLine(app, waiting, false, box.height * 1.6f), true);

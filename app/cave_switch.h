@@ -2,6 +2,7 @@
 
 #include "app/cave_choice.h"
 #include "app/cave_source.h"
+#include "render/text_metrics.h"
 #include "world/session.h"
 
 #include <cstdint>
@@ -47,6 +48,10 @@ void holdStartForCave(App& app);
 // The cave button on the title: a left click steps to the next choice, a right click back. True when
 // the click was the button's.
 bool caveButtonClick(App& app, GLFWwindow* window, int button);
+// Where the title's cave button is; the next choice (or with `forward` false the one before), as its
+// left and right clicks step.
+TextBox caveButtonBox(const App& app);
+void stepCaveChoice(App& app, bool forward);
 // The title's cave button and its waiting line; the cave's name on the pause, won and lost screens.
 void drawCaveButton(App& app);
 void drawCaveLine(App& app);

@@ -48,11 +48,12 @@ ControlHints controlHints(const ActionMap& actions, const GamepadSettings& pad, 
     if (fromPad) {
         const std::string interact = gamepadButtonName(pad.interact);
         const std::string map = gamepadButtonName(pad.map);
+        const std::string fullMap = gamepadButtonName(pad.fullMap);
         const std::string pause = gamepadButtonName(pad.pause);
         hints.titleKeys = "left stick walk - right stick look - " + interact + " pick up - " + map +
-                          " map - " + pause + " pause";
-        hints.runKeys =
-            "left stick walks - " + interact + " picks up - " + map + " map - " + pause + " pause";
+                          " map - " + fullMap + " full map - " + pause + " pause";
+        hints.runKeys = "left stick walks - " + interact + " picks up - " + map + " map - " + fullMap +
+                        " full map - " + pause + " pause";
         hints.keyPrompt = "PRESS " + interact + " TO COLLECT KEY";
         hints.escapePrompt = "PRESS " + interact + " TO ESCAPE THE CAVE";
         return hints;
@@ -60,14 +61,15 @@ ControlHints controlHints(const ActionMap& actions, const GamepadSettings& pad, 
     const std::string walk = walkKeys(actions);
     const std::string interact = keyLabel(actions.keyOf(Action::Interact));
     const std::string map = keyLabel(actions.keyOf(Action::ToggleMap));
+    const std::string fullMap = keyLabel(actions.keyOf(Action::ShowFullMap));
     const std::string pause = keyLabel(actions.keyOf(Action::Pause));
-    // Escape quits from anywhere unless the player's Options make it pause a run: then it is said.
-    // The line is the widest of the title; it has no room for more at the smallest windows.
-    hints.titleKeys = walk + " walk - mouse look - " + interact + " pick up - " + map + " map - " + pause +
-                      (escapePauses ? "/Escape pause" : " pause");
+    const std::string maps = map + " map - " + fullMap + " full map - ";
+    // Escape quits from anywhere unless the player's Options make it pause a run: the line says which.
+    hints.titleKeys = walk + " walk - mouse look - " + interact + " pick up - " + maps + pause +
+                      (escapePauses ? "/Escape pause" : " pause - Escape quits");
     // The default walk goes without saying in the run; a moved one is named.
-    hints.runKeys = (walk == "WASD" ? "" : walk + " walk - ") + interact + " picks up - " + map + " map - " +
-                    pause + " pause";
+    hints.runKeys =
+        (walk == "WASD" ? "" : walk + " walk - ") + interact + " picks up - " + maps + pause + " pause";
     hints.keyPrompt = "PRESS " + upper(interact) + " TO COLLECT KEY";
     hints.escapePrompt = "PRESS " + upper(interact) + " TO ESCAPE THE CAVE";
     return hints;

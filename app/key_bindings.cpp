@@ -164,7 +164,7 @@ const BoundAction boundActions[11] = {
     {"interact", "pick up a key, open the door", &KeyBindings::interact},
     {"map", "minimap on/off", &KeyBindings::map},
     {"pause", "pause and resume a run", &KeyBindings::pause},
-    {"screenshot", "save the window's picture as a PNG in screenshots/", &KeyBindings::screenshot},
+    {"screenshot", "save a PNG of the window (Pictures/Tobolt Pellix)", &KeyBindings::screenshot},
     {"fullscreen", "with Alt: window or full screen", &KeyBindings::fullscreen},
     {"show_full_map", "the whole map (held)", &KeyBindings::showFullMap},
 };

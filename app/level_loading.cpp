@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/audio_feed.h"
 #include "app/level_loader.h"
+#include "level/cave_build.h"
 
 #include <GLFW/glfw3.h>
 
@@ -17,6 +18,9 @@ std::string loadLevelOffThread(App& app) {
     if (app.cave.generated()) {
         const ProvenLevel& proven = app.cave.level();
         std::cout << provenCaveReport(proven) << std::endl;
+        if (app.harness.benchmark) {
+            std::cout << describeCaveStages(proven) << std::endl;
+        }
         if (!proven.proven) {
             return "ERROR: No winnable cave could be made from seed " + std::to_string(app.cave.seed()) + ".";
         }

@@ -33,10 +33,41 @@ OptionsLayout currentOptionsLayout(const App& app) {
                          OptionsScreen::rowCount, app.options.chosen(), app.options.confirmText());
 }
 
-bool pointerOnOptionsButton(const App& app) {
-    const glm::dvec2 at = screenCursor(app.window);
-    const TextBox box = optionsButtonPlace(app).box;
+bool inside(const glm::dvec2& at, const TextBox& box) {
     return insideButton(at.x, at.y, box.x, box.y, box.width, box.height);
+}
+
+ScreenLayout currentScreenLayout(const App& app) {
+    return app.renderer->menuScreens()->layoutFor(app.sessionState.gameState,
+                                                  static_cast<float>(app.windowWidth),
+                                                  static_cast<float>(app.windowHeight));
+}
+
+// The buttons a screen has beyond its layout's: the title's Options and cave buttons, the pause
+// screen's Options button.
+std::size_t extraButtons(GameState state) {
+    return state == GameState::Title ? 2 : state == GameState::Paused ? 1 : 0;
+}
+
+// The pointer came to `at` on a screen: the button there takes the focus; elsewhere the focus stays.
+void pointAtScreenButton(App& app, const glm::dvec2& at) {
+    const GameState state = app.sessionState.gameState;
+    const ScreenLayout layout = currentScreenLayout(app);
+    for (std::size_t button = 0;; ++button) {
+        const ScreenLine* line = MenuFocus::button(layout, button);
+        if (line == nullptr) {
+            break;
+        }
+        if (inside(at, line->box)) {
+            app.menuFocus.point(state, button);
+            return;
+        }
+    }
+    if (extraButtons(state) > optionsExtra && inside(at, optionsButtonPlace(app).box)) {
+        app.menuFocus.point(state, optionsExtra, true);
+    } else if (extraButtons(state) > caveExtra && inside(at, caveButtonBox(app))) {
+        app.menuFocus.point(state, caveExtra, true);
+    }
 }
 
 // What a click on the Options screen at (x, y) reaches: a row by its drawn text (the row's height
@@ -46,7 +77,8 @@ struct OptionsHit {
     int direction = 1;
 };
 
-// The < and > beside visible row `i`, holding `box`.
+// The < and > after the value of visible row `i` ("Brightness   1.0   <  >"), its text in `box`: clear
+// of the chosen row's marker at the left.
 std::array<PlacedText, 2> optionArrows(const App& app, const OptionsLayout& layout, std::size_t i,
                                        const TextBox& box) {
     const FaceMetrics& metrics = app.renderer->standardFaceMetrics();
@@ -55,15 +87,15 @@ std::array<PlacedText, 2> optionArrows(const App& app, const OptionsLayout& layo
     const float gap = rows.rowHeight * 0.5f;
     const float lowerWidth = measureText(metrics, "<", 0.0f, 0.0f, rows.scale).width;
     std::array<PlacedText, 2> arrows;
-    arrows[0].x = box.x - gap - lowerWidth;
-    arrows[1].x = box.right() + gap;
+    arrows[0].x = box.right() + gap;
+    arrows[1].x = arrows[0].x + lowerWidth + gap;
     for (std::size_t k = 0; k < 2; ++k) {
         arrows[k].y = baseline;
         arrows[k].scale = rows.scale;
         arrows[k].box = measureText(metrics, k == 0 ? "<" : ">", arrows[k].x, baseline, rows.scale);
         // As easy to hit as a row is high.
-        arrows[k].box.x -= gap * 0.5f;
-        arrows[k].box.width += gap;
+        arrows[k].box.x -= gap * 0.25f;
+        arrows[k].box.width += gap * 0.5f;
         arrows[k].box.y = baseline - rows.rowHeight * 0.25f;
         arrows[k].box.height = rows.rowHeight;
     }
@@ -76,10 +108,7 @@ OptionsHit optionsHitAt(const App& app, const OptionsLayout& layout, double x, d
     for (std::size_t i = 0; i < rows.visible; ++i) {
         const std::size_t row = rows.first + i;
         const TextBox text = textRowBox(metrics, rows, i, app.options.rowText(row));
-        const float bottom = rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
-        if (insideButton(x, y, text.x, bottom, text.width, rows.rowHeight)) {
-            return {row, 1};
-        }
+        // The chosen row's arrows first: their hit areas reach a little into its text.
         if (row == app.options.chosen() && OptionsScreen::hasValue(row)) {
             const std::array<PlacedText, 2> arrows = optionArrows(app, layout, i, text);
             for (int k = 0; k < 2; ++k) {
@@ -88,6 +117,11 @@ OptionsHit optionsHitAt(const App& app, const OptionsLayout& layout, double x, d
                     return {row, k == 0 ? -1 : 1};
                 }
             }
+        }
+        const float bottom =
+            rows.topBaseline - static_cast<float>(i) * rows.rowHeight - rows.rowHeight * 0.25f;
+        if (insideButton(x, y, text.x, bottom, text.width, rows.rowHeight)) {
+            return {row, 1};
         }
     }
     return {};
@@ -200,7 +234,8 @@ void screenClick(GLFWwindow* window, int button, int action, int modifiers, cons
     if (press && target.clicks) {
         target.clicks->pressHeight = target.windowHeight;
     }
-    target.input.cursorY = (target.clicks ? target.clicks->pressHeight : target.windowHeight) - y * toPixels.y;
+    target.input.cursorY =
+        (target.clicks ? target.clicks->pressHeight : target.windowHeight) - y * toPixels.y;
     if (!target.screens) {
         return;
     }
@@ -211,16 +246,18 @@ void screenClick(GLFWwindow* window, int button, int action, int modifiers, cons
                          target.input);
         return;
     }
-    const ScreenLayout layout = target.screens->layoutFor(target.state, static_cast<float>(target.windowWidth),
-                                                          static_cast<float>(target.windowHeight));
-    const ScreenLine* under = target.screens->hoveredButton(layout, target.input.cursorX, target.input.cursorY);
+    const ScreenLayout layout = target.screens->layoutFor(
+        target.state, static_cast<float>(target.windowWidth), static_cast<float>(target.windowHeight));
+    const ScreenLine* under =
+        target.screens->hoveredButton(layout, target.input.cursorX, target.input.cursorY);
     const int hit = under ? static_cast<int>(under->action) : ButtonClicks::noButton;
     const int screen = static_cast<int>(target.state);
     if (press) {
         target.clicks->press(screen, hit, glfwGetTime(), (modifiers & scriptedClickModifier) == 0);
         return;
     }
-    if (const int acted = target.clicks->release(screen, hit, glfwGetTime()); acted != ButtonClicks::noButton) {
+    if (const int acted = target.clicks->release(screen, hit, glfwGetTime());
+        acted != ButtonClicks::noButton) {
         pressScreenAction(static_cast<ScreenAction>(acted), target.input);
     }
 }
@@ -241,27 +278,21 @@ void serveMenuMove(App& app, MenuMove move) {
         return;
     }
     const GameState state = app.sessionState.gameState;
-    const MenuScreens* screens = app.renderer->menuScreens();
-    const bool hasOptions = state == GameState::Title || state == GameState::Paused;
-    // The button lit under the pointer is the one Enter presses.
-    if (move == MenuMove::Accept) {
-        const glm::dvec2 at = screenCursor(app.window);
-        const ScreenLayout layout =
-            screens->layoutFor(state, static_cast<float>(app.windowWidth), static_cast<float>(app.windowHeight));
-        if (const ScreenLine* under = screens->hoveredButton(layout, at.x, at.y)) {
-            pressScreenAction(under->action, app.inputState);
-            return;
-        }
-        if (hasOptions && pointerOnOptionsButton(app)) {
-            openOptions(app);
-            return;
-        }
+    // Left and right step the cave button's choice as its two clicks do.
+    if ((move == MenuMove::Left || move == MenuMove::Right) && state == GameState::Title &&
+        app.menuFocus.onExtra(caveExtra)) {
+        stepCaveChoice(app, move == MenuMove::Right);
+        return;
     }
-    if (app.menuFocus.move(state,
-                           screens->layoutFor(state, static_cast<float>(app.windowWidth),
-                                              static_cast<float>(app.windowHeight)),
-                           move, app.inputState, hasOptions ? 1 : 0) == MenuFocus::extraPressed) {
+    // The lit button is the one Enter presses, wherever the pointer rests.
+    if (app.menuFocus.move(state, currentScreenLayout(app), move, app.inputState, extraButtons(state)) !=
+        MenuFocus::extraPressed) {
+        return;
+    }
+    if (app.menuFocus.pressedExtra() == optionsExtra) {
         openOptions(app);
+    } else {
+        stepCaveChoice(app, true);
     }
 }
 
@@ -311,7 +342,8 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
     const bool left = button == GLFW_MOUSE_BUTTON_LEFT;
     const bool right = button == GLFW_MOUSE_BUTTON_RIGHT;
     const bool press = left && action == GLFW_PRESS;
-    if ((left || right) && (action == GLFW_PRESS || action == GLFW_RELEASE) && !app.harness.attract.playing() &&
+    if ((left || right) && (action == GLFW_PRESS || action == GLFW_RELEASE) &&
+        !app.harness.attract.playing() &&
         optionsClick(app, window, action == GLFW_PRESS, right, (modifiers & scriptedClickModifier) == 0)) {
         return;
     }
@@ -321,9 +353,16 @@ void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers) 
 }
 
 void drawOptionsButton(App& app) {
-    app.renderer->drawUiLine(app.optionsLabel, optionsButtonPlace(app),
-                             app.menuFocus.onExtra() || pointerOnOptionsButton(app), app.windowWidth,
-                             app.windowHeight);
+    app.renderer->drawUiLine(app.optionsLabel, optionsButtonPlace(app), app.menuFocus.onExtra(optionsExtra),
+                             app.windowWidth, app.windowHeight);
+}
+
+glm::dvec2 litButtonPoint(const App& app) {
+    const ScreenLine* lit = app.menuFocus.litLine(currentScreenLayout(app));
+    if (lit == nullptr) {
+        return {-1.0, -1.0};
+    }
+    return {lit->box.x + lit->box.width * 0.5, lit->box.y + lit->box.height * 0.5};
 }
 
 void followMenuPointer(App& app, GLFWwindow* window) {
@@ -336,6 +375,7 @@ void followMenuPointer(App& app, GLFWwindow* window) {
     app.menuPointer = raw;
     const glm::dvec2 at = screenCursor(window);
     if (!app.options.isOpen()) {
+        pointAtScreenButton(app, at);
         return;
     }
     const OptionsLayout layout = currentOptionsLayout(app);
@@ -362,8 +402,8 @@ void drawOptionsPanel(App& app) {
 
 void refreshControlHints(App& app, bool fromPad) {
     app.hintsFromPad = fromPad;
-    app.renderer->setControlHints(
-        controlHints(ActionMap(app.settings.keys), app.gamepad.getSettings(), fromPad, app.settings.escapePauses));
+    app.renderer->setControlHints(controlHints(ActionMap(app.settings.keys), app.gamepad.getSettings(),
+                                               fromPad, app.settings.escapePauses));
 }
 
 void drawTitleExtras(App& app) {
@@ -376,7 +416,7 @@ void drawTitleExtras(App& app) {
         ++count;
     }
     const ScreenLayout title = app.renderer->menuScreens()->titleScreenLayout(width, height);
-    std::array<TextBox, 6> avoid{};
+    std::array<TextBox, maxScreenLines> avoid{};
     for (std::size_t i = 0; i < title.count; ++i) {
         avoid[i] = title.lines[i].box;
     }

@@ -4,6 +4,10 @@
 #include "render/menu_screens.h"
 #include "world/input_state.h"
 
+#include <glm/vec2.hpp>
+
+#include <cstddef>
+
 class ButtonClicks;
 struct App;
 struct GLFWwindow;
@@ -45,6 +49,13 @@ bool menuKey(App& app, int key, int action, int modifiers);
 // A mouse button of the player (or a script) once it passed the preview: the Options screen and
 // button first, then the screen's own buttons.
 void menuMouseButton(GLFWwindow* window, int button, int action, int modifiers);
+
+// The screens' buttons beyond their layout's, in the order the focus reaches them after it.
+inline constexpr std::size_t optionsExtra = 0; // title and pause screen
+inline constexpr std::size_t caveExtra = 1;    // title
+// The middle of the lit button of the screen shown (the renderer lights the button at the point it is
+// given), or (-1, -1) when the lit one is an extra button the menus draw themselves.
+glm::dvec2 litButtonPoint(const App& app);
 
 // The menus' own drawing over the screen the renderer drew: the title's Options button and best
 // escapes, the pause screen's Options button, the Options screen, the won screen's line.

@@ -108,7 +108,7 @@ void hearScreen(App& app) {
 }
 
 void drawScreen(App& app) {
-    const glm::dvec2 cursor = screenCursor(app.window);
+    const glm::dvec2 cursor = litButtonPoint(app);
     app.renderer->drawScreen(app.sessionState.gameState, app.windowWidth, app.windowHeight, cursor.x,
                              cursor.y);
 }
@@ -159,8 +159,9 @@ void endScreenFrame(App& app, bool draw) {
     glfwSetInputMode(app.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     stepEndScreen(*app.world, app.sessionState, app.inputState, app.settings.camera.look());
     hearScreen(app);
+    followMenuPointer(app, app.window);
     if (draw) {
-        const glm::dvec2 cursor = screenCursor(app.window);
+        const glm::dvec2 cursor = litButtonPoint(app);
         app.renderer->drawEndScreen(*app.world, app.settings.renderer, app.sessionState.gameState, app.windowWidth,
                                     app.windowHeight, cursor.x, cursor.y);
         drawWonLine(app);
@@ -182,7 +183,7 @@ void pausedFrame(App& app, bool draw) {
     followMenuPointer(app, app.window);
     hearScreen(app);
     if (draw) {
-        const glm::dvec2 cursor = screenCursor(app.window);
+        const glm::dvec2 cursor = litButtonPoint(app);
         const bool optionsOpen = app.options.isOpen();
         app.renderer->drawPaused(*app.world, app.settings.renderer, app.windowWidth, app.windowHeight, cursor.x,
                                  cursor.y, !optionsOpen);
@@ -273,6 +274,10 @@ bool runStateFrame(App& app) {
         stepPause(*app.world, session, app.inputState, app.timing, app.clock.now(), focusLost);
     }
     const GameState drawn = session.gameState;
+    if (app.menuFocus.noteScreen(drawn)) {
+        // On a new screen the button under the pointer takes the focus, moved or not.
+        app.menuPointer = glm::dvec2(-1.0e9);
+    }
     // A minimised window shows nothing, so it waits as a still screen does.
     const bool still = drawn != GameState::Playing || !hasArea;
     const bool draw = app.idle.beginFrame(drawn, still && harnessAllowsIdle(app)) && hasArea;

@@ -5,6 +5,7 @@
 #include "level/plan_generator.h"
 #include "level/props.h"
 #include "level/route.h"
+#include "level/thread_clock.h"
 #include "level/torches.h"
 
 #include "world/cave_map.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <ctime>
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -104,7 +107,8 @@ void addSpikes(const CavePlan& plan, const CaveField& bare, std::uint32_t seed,
     }
 }
 
-SampleGrid sampleField(const CaveField& field, float cellSize) {
+// The grid the rock is sampled on, its values not yet filled.
+SampleGrid rockGrid(const CaveField& field, float cellSize) {
     SampleGrid grid;
     grid.cellSize = cellSize;
     const glm::vec3 lo = field.boundsMin(), hi = field.boundsMax();
@@ -115,26 +119,113 @@ SampleGrid sampleField(const CaveField& field, float cellSize) {
     grid.ny = static_cast<int>(std::ceil((hi.y - grid.origin.y) / cellSize)) + 1;
     grid.nz = static_cast<int>(std::ceil((hi.z - grid.origin.z) / cellSize)) + 1;
     grid.values.resize(static_cast<std::size_t>(grid.nx) * grid.ny * grid.nz);
-    // Column by column: a vertical line shares its halls and floors.
+    return grid;
+}
+
+// A generated cave's rock is sampled coarse to fine: first every fourth point along each axis,
+// then the points between them, every second, then the rest. Far from the surface a point between
+// is the mean of the coarser points around it: where those all lie at least this far (times the
+// pass's spacing in cells) inside the rock or the air, the surface does not come between them.
+// Polygonising needs only the signs there, the normals and openness only values near the surface.
+// Against every point sampled, seeds 1-3 and 10-29 gave not one sign changed.
+const float farFromSurface = 1.0f;
+const int coarsestSpacing = 4;
+
+// The mean of the points `span` apart around a point when they all lie far on one side of the
+// surface; false (the field must be sampled) otherwise, and on the grid's outermost layer.
+bool meanOfFarNeighbours(const SampleGrid& grid, int x, int y, int z, int span, float far, float& value) {
+    if (x == 0 || y == 0 || z == 0 || x == grid.nx - 1 || y == grid.ny - 1 || z == grid.nz - 1)
+        return false;
+    const int x0 = x - x % span, y0 = y - y % span, z0 = z - z % span;
+    const int x1 = x % span ? x0 + span : x0, y1 = y % span ? y0 + span : y0, z1 = z % span ? z0 + span : z0;
+    if (x1 > grid.nx - 1 || y1 > grid.ny - 1 || z1 > grid.nz - 1)
+        return false;
+    float sum = 0.0f;
+    int count = 0, sign = 0;
+    for (int cz = z0; cz <= z1; cz += span)
+        for (int cy = y0; cy <= y1; cy += span)
+            for (int cx = x0; cx <= x1; cx += span) {
+                const float v = grid.value(cx, cy, cz);
+                const int side = v >= far ? 1 : v <= -far ? -1 : 0;
+                if (side == 0 || (sign != 0 && side != sign))
+                    return false;
+                sign = side;
+                sum += v;
+                ++count;
+            }
+    value = sum / static_cast<float>(count);
+    return true;
+}
+
+// One pass over the grid's slices z in [zFrom, zTo): the points whose every index is a multiple of
+// `spacing`. The coarsest pass samples them all; a finer one leaves the coarser pass's points and
+// takes the others from them where it can. Every value depends only on the field and the coarser
+// passes, so slices sampled on different threads give the same bytes. Spacing 1 as the coarsest
+// pass samples every point.
+void sampleSlices(const CaveField& field, SampleGrid& grid, int zFrom, int zTo, int spacing, bool coarsest) {
+    const int span = spacing * 2;
     CaveField::Column column;
-    for (int z = 0; z < grid.nz; ++z)
-        for (int x = 0; x < grid.nx; ++x) {
-            const glm::vec3 base = grid.point(x, 0, z);
-            field.prepareColumn(base.x, base.z, column);
-            for (int y = 0; y < grid.ny; ++y) {
+    for (int z = zFrom; z < zTo; ++z) {
+        if (z % spacing)
+            continue;
+        for (int x = 0; x < grid.nx; x += spacing) {
+            const bool coarserColumn = !coarsest && x % span == 0 && z % span == 0;
+            // Column by column: a vertical line shares its halls and floors.
+            bool prepared = false;
+            for (int y = 0; y < grid.ny; y += spacing) {
+                if (coarserColumn && y % span == 0)
+                    continue;
+                const std::size_t at =
+                    static_cast<std::size_t>(x) +
+                    static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z);
+                if (!coarsest &&
+                    meanOfFarNeighbours(grid, x, y, z, span, farFromSurface * static_cast<float>(spacing),
+                                        grid.values[at]))
+                    continue;
+                if (!prepared) {
+                    const glm::vec3 base = grid.point(x, 0, z);
+                    field.prepareColumn(base.x, base.z, column);
+                    prepared = true;
+                }
                 float d = field.columnDistance(column, grid.point(x, y, z).y);
                 // The outermost layer is always rock, so the surface is closed.
                 if (x == 0 || y == 0 || z == 0 || x == grid.nx - 1 || y == grid.ny - 1 || z == grid.nz - 1)
                     d = std::max(d, 1.0f);
-                grid.values[static_cast<std::size_t>(x) +
-                            static_cast<std::size_t>(grid.nx) * (y + static_cast<std::size_t>(grid.ny) * z)] =
-                    d;
+                grid.values[at] = d;
             }
         }
-    return grid;
+    }
 }
 
-// Rock texture coordinates: the fraction of u carries how open the rock is around the point (low in
+// Two threads meeting between sampling passes.
+class PassBarrier {
+public:
+    void arriveAndWait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        const int generation = passed;
+        if (++arrived == 2) {
+            arrived = 0;
+            ++passed;
+            turned.notify_all();
+            return;
+        }
+        turned.wait(lock, [&] { return passed != generation; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable turned;
+    int arrived = 0;
+    int passed = 0;
+};
+
+// The passes of a cave's rock, coarsest first: every point for the shipped cave.
+std::vector<int> samplingSpacings(bool everyPoint) {
+    std::vector<int> spacings;
+    for (int spacing = everyPoint ? 1 : coarsestSpacing; spacing >= 1; spacing /= 2)
+        spacings.push_back(spacing);
+    return spacings;
+}
 
 // The field's value between samples: trilinear, clamped to the grid.
 float gridValue(const SampleGrid& grid, const glm::vec3& p) {
@@ -237,10 +328,9 @@ KeyRocks addRockFeatures(CavePlan& plan, std::uint32_t noiseSeed) {
     return rocks;
 }
 
-// The rock: the field sampled on a grid, polygonised, stray bubbles dropped, normals and texture
+// The rock from its sampled grid: polygonised, stray bubbles dropped, normals and texture
 // coordinates added.
-MeshData carveRock(const CaveField& field, const Noise& noise, float cellSize, bool fieldNormals) {
-    const SampleGrid grid = sampleField(field, cellSize);
+MeshData rockSurface(const CaveField& field, const SampleGrid& grid, const Noise& noise, bool fieldNormals) {
     MeshData rock = keepLargestPiece(polygonise(grid));
     finishRock(rock, field, grid, noise, fieldNormals);
     return rock;
@@ -392,13 +482,7 @@ void report(const LevelData& level, const CaveField& field) {
 }
 
 double threadSeconds() {
-#ifdef _WIN32
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-#else
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-#endif
+    return threadProcessorSeconds();
 }
 
 // Notes each stage's processor time when asked to.
@@ -454,28 +538,67 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
     const KeyRocks rocks = addRockFeatures(level.plan, noiseSeed);
     const CaveField field(level.plan.layout, noiseSeed);
     clock.stage("features");
-    // The floor and the map read the field alone, so they are measured beside the rock.
+    // The rock's samples split in two halves along z; the far half, then the shipped cave's own walk
+    // grid (its route and drop points) and the map, read the field alone, so with two threads they go
+    // beside the near half and the rock's surface. Only the shipped cave measures a floor of its own:
+    // a generated cave's way is the one its proof finds.
+    SampleGrid grid = rockGrid(field, shipped ? shippedCellSize : generatedCellSize);
+    const int half = grid.nz / 2;
     WalkGrid walk;
-    double floorSeconds = 0.0, mapSeconds = 0.0;
+    double farSeconds = 0.0, floorSeconds = 0.0, mapSeconds = 0.0;
+    // Coarse to fine, the two halves of each pass side by side, meeting between passes.
+    const std::vector<int> spacings = samplingSpacings(shipped || options.sampleEveryPoint);
+    PassBarrier barrier;
+    const auto samplePasses = [&](int zFrom, int zTo) {
+        for (std::size_t pass = 0; pass < spacings.size(); ++pass) {
+            sampleSlices(field, grid, zFrom, zTo, spacings[pass], pass == 0);
+            if (options.twoThreads)
+                barrier.arriveAndWait();
+        }
+    };
+    // The floor (the shipped cave's own) and the map, after the far half's sampling.
     const auto measure = [&] {
         double start = threadSeconds();
-        walk = measureFloor(field);
-        floorSeconds = threadSeconds() - start;
-        start = threadSeconds();
-        level.map = drawMap(field, level.mapWindow);
-        mapSeconds = threadSeconds() - start;
+        if (shipped) {
+            walk = measureFloor(field);
+            floorSeconds = threadSeconds() - start;
+        }
+        if (options.drawMap) {
+            start = threadSeconds();
+            level.map = drawMap(field, level.mapWindow);
+            mapSeconds = threadSeconds() - start;
+        }
     };
-    std::thread measuring;
-    if (options.twoThreads)
-        measuring = std::thread(measure);
-    level.cave.meshes.push_back(
-        {"Cave", carveRock(field, noise, shipped ? shippedCellSize : generatedCellSize,
-                           options.fieldNormals || shipped)});
-    clock.stage("rock");
-    if (measuring.joinable())
-        measuring.join();
-    else
+    std::thread helper;
+    double nearSeconds = 0.0;
+    double start = threadSeconds();
+    if (options.twoThreads) {
+        helper = std::thread([&] {
+            const double farStart = threadSeconds();
+            samplePasses(half, grid.nz);
+            farSeconds = threadSeconds() - farStart;
+            measure();
+        });
+        samplePasses(0, half);
+        nearSeconds = threadSeconds() - start;
+    } else {
+        // One thread: each pass over the whole grid before the next.
+        for (std::size_t pass = 0; pass < spacings.size(); ++pass)
+            sampleSlices(field, grid, 0, grid.nz, spacings[pass], pass == 0);
+        nearSeconds = threadSeconds() - start;
         measure();
+    }
+    start = threadSeconds();
+    level.cave.meshes.push_back({"Cave", rockSurface(field, grid, noise, options.fieldNormals || shipped)});
+    const double surfaceSeconds = threadSeconds() - start;
+    if (helper.joinable())
+        helper.join();
+    clock.add("field", nearSeconds + farSeconds);
+    clock.add("surface", surfaceSeconds);
+    if (shipped)
+        clock.add("floor", floorSeconds);
+    if (options.drawMap)
+        clock.add("map", mapSeconds);
     clock.skip();
 
     MeshData brackets;
@@ -487,14 +610,17 @@ LevelData generateLevel(std::uint32_t seed, const GenerateOptions& options) {
                           : glm::vec3(plan.start.x, startFloor + tuning::playerSpawn.y, plan.start.y);
     level.spawnYaw = plan.startYaw;
     clock.stage("props");
-    clock.add("floor", floorSeconds);
-    walkRoute(level, field, walk, verbose);
-    clock.stage("route");
+    if (shipped) {
+        walkRoute(level, field, walk, verbose);
+        clock.stage("route");
+    }
+    // A generated cave's route is its proof's, lit once found (lightProvenRoute): here only the
+    // plan's own torches.
     hangTorches(level, field, brackets, verbose);
     level.cave.meshes.push_back({"Torches", std::move(brackets)});
     clock.stage("torches");
-    spreadFloorPoints(level, walk);
-    clock.add("map", mapSeconds);
+    if (shipped)
+        spreadFloorPoints(level, walk);
     if (verbose)
         report(level, field);
     return level;
@@ -507,21 +633,103 @@ Image generateLevelMap(std::uint32_t seed) {
     return drawMap(CaveField(plan.layout, noiseSeed), shippedMapWindow());
 }
 
-bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route) {
+bool lightProvenRoute(LevelData& level, const std::vector<RouteCorner>& route, bool twoThreads,
+                      double* helperSeconds) {
     if (level.seed == shippedCaveSeed)
         return false;
     // The level keeps its plan with every rock feature, so this is the field it was carved from.
     const CaveField field(level.plan.layout, caveNoiseSeed(level.seed));
-    return lightDarkStretches(level, field, route, routeLitWithin) > 0;
+    return lightDarkStretches(level, field, route, routeLitWithin, twoThreads, helperSeconds) > 0;
 }
 
 ProvenLevel proveGeneratedSeed(std::uint32_t seed, const ProofSettings& settings,
                                const GenerateOptions& options) {
-    return proveSeed(
+    std::vector<StageTime> stages;
+    double lightingSeconds = 0.0;
+    // The minimap is for the player alone: with two threads a candidate's is drawn once its route is
+    // found, beside its lighting and replay, which leave a processor free (and none for a candidate
+    // without a way out).
+    std::future<Image> map;
+    double mapSeconds = 0.0;
+    CaveLayout layout;
+    std::uint32_t noiseSeed = 0;
+    ProvenLevel proven = proveSeed(
         seed,
         [&](std::uint32_t subSeed, LevelData& level) {
-            level = generateLevel(subSeed, options);
+            GenerateOptions timed = options;
+            stages.clear();
+            lightingSeconds = 0.0;
+            timed.times = &stages;
+            timed.drawMap = !options.twoThreads;
+            level = generateLevel(subSeed, timed);
+            if (map.valid())
+                map.wait();
+            map = {};
+            layout = level.plan.layout;
+            noiseSeed = caveNoiseSeed(subSeed);
+            if (options.times)
+                options.times->insert(options.times->end(), stages.begin(), stages.end());
             return true;
         },
-        8, settings, lightProvenRoute);
+        8, settings,
+        [&](LevelData& level, const std::vector<RouteCorner>& route) {
+            if (options.twoThreads && !map.valid())
+                map = std::async(std::launch::async,
+                                 [&layout, noiseSeed, window = level.mapWindow, &mapSeconds] {
+                                     const double start = threadSeconds();
+                                     Image image = drawMap(CaveField(layout, noiseSeed), window);
+                                     mapSeconds = threadSeconds() - start;
+                                     return image;
+                                 });
+            double helperSeconds = 0.0;
+            const double start = threadSeconds();
+            const bool changed = lightProvenRoute(level, route, options.twoThreads, &helperSeconds);
+            // Every round since the level was built: the proven attempt's, in the end.
+            lightingSeconds += threadSeconds() - start + helperSeconds;
+            return changed;
+        });
+    if (map.valid()) {
+        // The last candidate's: the proven one's when there is one.
+        Image image = map.get();
+        if (proven.proven)
+            proven.level.map = std::move(image);
+        stages.push_back({"map", mapSeconds});
+        if (options.times)
+            options.times->push_back({"map", mapSeconds});
+    }
+    if (!proven.proven)
+        return proven;
+    // The last level built is the proven one.
+    proven.buildStages = std::move(stages);
+    proven.buildStages.push_back({"lighting", lightingSeconds});
+    LevelData& level = proven.level;
+    level.route.clear();
+    for (const RouteCorner& corner : proven.proof.route) {
+        static const char* const kinds[] = {"start", "walk", "key1", "key2", "door"};
+        level.route.push_back({kinds[static_cast<int>(corner.kind)], corner.floor});
+    }
+    level.routeLength = proven.proof.routeLength;
+    return proven;
+}
+
+std::string describeCaveStages(const ProvenLevel& proven) {
+    std::string text;
+    char line[200];
+    for (const StageTime& stage : proven.buildStages) {
+        std::snprintf(line, sizeof line, "Cave stage %-9s %7.1f ms of processor\n", stage.name.c_str(),
+                      stage.seconds * 1000.0);
+        text += line;
+    }
+    const ProofTimings& last = proven.proof.timings;
+    std::snprintf(line, sizeof line,
+                  "Cave build: %.1f ms; proof: %d run(s), %.1f ms (the last: voxelise %.1f, search %.1f, "
+                  "colliders %.1f, replay %.1f ms)\n",
+                  proven.buildMs, proven.proofs, proven.proofMs, last.voxeliseMs, last.searchMs, last.cookMs,
+                  last.replayMs);
+    text += line;
+    std::snprintf(line, sizeof line, "Cave sub-seeds tried: %u (built from %u); route %.1f s%s",
+                  proven.attempts, proven.builtSeed, proven.proof.routeSeconds,
+                  proven.proven ? "" : " (not proven)");
+    text += line;
+    return text;
 }

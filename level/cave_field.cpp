@@ -10,6 +10,10 @@ const float bigDistance = 1.0e6f;
 // How far a piece reaches into its neighbours' business: the smooth union and the floor blend.
 const float influence = 7.0f;
 const float blendRadius = 2.5f;
+// featureDistance looks only at a bin's own features when asked about no more than this, and a
+// feature goes into a bin's list with this much to spare for rounding.
+const float featureListReach = 6.0f;
+const float featureListSlack = 0.05f;
 
 float smoothMin(float a, float b, float k) {
     const float h = std::max(k - std::fabs(a - b), 0.0f) / k;
@@ -163,6 +167,24 @@ CaveField::CaveField(const CaveLayout& layout, std::uint32_t seed)
                  x <= std::min(binsX - 1, static_cast<int>(hi.x)); ++x)
                 bins[static_cast<std::size_t>(z) * binsX + x].push_back(static_cast<int>(i));
     }
+    // A feature left out of a bin lies so far from all of it that featureDistance would skip it for
+    // any point there (its bound is checked against the bin's ground-plan rectangle, closer than
+    // any point inside it), so the lists give every result to the bit.
+    featureBins.assign(bins.size(), {});
+    for (int z = 0; z < binsZ; ++z)
+        for (int x = 0; x < binsX; ++x) {
+            const glm::vec2 lo =
+                binOrigin + binSize * glm::vec2(static_cast<float>(x), static_cast<float>(z));
+            const glm::vec2 hi = lo + glm::vec2(binSize);
+            for (std::size_t i = 0; i < features.size(); ++i) {
+                const FeatureBound& bound = featureBounds[i];
+                const glm::vec2 centre(bound.centre.x, bound.centre.z);
+                const float gap = glm::length(glm::max(glm::max(lo - centre, centre - hi), glm::vec2(0.0f))) -
+                                  bound.radius - featureListSlack;
+                if (gap <= 0.0f || gap * bound.scale - bound.roughening <= featureListReach)
+                    featureBins[static_cast<std::size_t>(z) * binsX + x].push_back(static_cast<int>(i));
+            }
+        }
 }
 
 const std::vector<int>& CaveField::piecesNear(float x, float z) const {
@@ -194,7 +216,15 @@ float CaveField::roughness(const glm::vec3& p) const {
 
 float CaveField::featureDistance(const glm::vec3& p, float relevant) const {
     float nearest = bigDistance;
-    for (std::size_t i = 0; i < features.size(); ++i) {
+    // Only the bin's features where they are all that can matter; else every one.
+    const int bx = static_cast<int>(std::floor((p.x - binOrigin.x) / binSize));
+    const int bz = static_cast<int>(std::floor((p.z - binOrigin.y) / binSize));
+    const std::vector<int>* listed = nullptr;
+    if (relevant <= featureListReach && bx >= 0 && bz >= 0 && bx < binsX && bz < binsZ)
+        listed = &featureBins[static_cast<std::size_t>(bz) * binsX + bx];
+    const std::size_t count = listed ? listed->size() : features.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = listed ? static_cast<std::size_t>((*listed)[k]) : k;
         const FeatureBound& bound = featureBounds[i];
         const float outside = glm::length(p - bound.centre) - bound.radius;
         if (outside > 0.0f && outside * bound.scale - bound.roughening > relevant)
@@ -286,9 +316,10 @@ void CaveField::prepareColumn(float x, float z, Column& column) const {
             for (const Segment& segment : piece.segments) {
                 const glm::vec2 along = segment.to - segment.from;
                 const float lengthSquared = glm::dot(along, along);
-                const float t = lengthSquared > 0.0f
-                                    ? std::clamp(glm::dot(xz - segment.from, along) / lengthSquared, 0.0f, 1.0f)
-                                    : 0.0f;
+                const float t =
+                    lengthSquared > 0.0f
+                        ? std::clamp(glm::dot(xz - segment.from, along) / lengthSquared, 0.0f, 1.0f)
+                        : 0.0f;
                 const float across = glm::length(xz - (segment.from + along * t));
                 const float segmentFloor = segment.floorFrom + (segment.floorTo - segment.floorFrom) * t;
                 column.across.push_back(across);
@@ -343,9 +374,10 @@ float CaveField::columnShape(const Column& column, float y) const {
             d3 = ellipsoidDistance(q, glm::vec3(reach.x, piece.semiHeight, reach.y));
         } else {
             for (std::size_t i = 0; i < piece.segments.size(); ++i, ++segment)
-                d3 = std::min(d3, ellipseDistance(glm::vec2(column.across[segment],
-                                                            y - column.segmentFloor[segment] - piece.centreLift),
-                                                  glm::vec2(piece.semiWidth, piece.semiHeight)));
+                d3 = std::min(d3,
+                              ellipseDistance(glm::vec2(column.across[segment],
+                                                        y - column.segmentFloor[segment] - piece.centreLift),
+                                              glm::vec2(piece.semiWidth, piece.semiHeight)));
         }
         shape = shape >= bigDistance ? d3 : smoothMin(shape, d3, blendRadius);
     }
@@ -353,14 +385,17 @@ float CaveField::columnShape(const Column& column, float y) const {
 }
 
 float CaveField::columnDistance(const Column& column, float y, float relevantWithin) const {
-    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, true, relevantWithin);
+    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, true,
+                  relevantWithin);
 }
 
 float CaveField::columnWallDistance(const Column& column, float y, float relevantWithin) const {
-    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, false, relevantWithin);
+    return finish(glm::vec3(column.x, y, column.z), columnShape(column, y), column.floorY, false,
+                  relevantWithin);
 }
 
-float CaveField::finish(const glm::vec3& p, float shape, float floorY, bool withFloor, float relevantWithin) const {
+float CaveField::finish(const glm::vec3& p, float shape, float floorY, bool withFloor,
+                        float relevantWithin) const {
     // Far from any wall the roughening cannot change the sign, so it is skipped there.
     if (shape > 3.5f)
         return shape;

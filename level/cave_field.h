@@ -117,6 +117,9 @@ private:
     glm::vec2 binOrigin{0.0f};
     std::vector<std::vector<int>> bins;
     std::vector<int> noPieces;
+    // Features listed per bin too: each feature that could matter to a point of the bin when the
+    // caller asks about the nearest `featureListReach` metres or less.
+    std::vector<std::vector<int>> featureBins;
 };
 
 // The dense centre line of a passage: Catmull-Rom through its controls, points about `step` apart,

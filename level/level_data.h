@@ -14,7 +14,7 @@
 
 // Raised whenever the same seed would give a different cave, so records of a cave name the one they were made
 // in.
-constexpr std::uint32_t levelGeneratorVersion = 2;
+constexpr std::uint32_t levelGeneratorVersion = 3;
 
 // The seed of the shipped cave: its hand-drawn plan and its committed files.
 constexpr std::uint32_t shippedCaveSeed = 0;
@@ -64,8 +64,10 @@ struct LevelData {
     Image map;
     MapWindow mapWindow;
 
-    // The generator's own walk start -> key 1 -> key 2 -> door (empty legs when it found no way), its
-    // length in metres, and points spread over the whole floor the player can stand on.
+    // The walk start -> key 1 -> key 2 -> door and its length in metres: the shipped cave's from the
+    // generator's own walk grid (empty legs when it found no way), a generated cave's the proven one
+    // (empty until proven). Points spread over the whole floor the player can stand on (the shipped
+    // cave's, for its drop test).
     std::vector<RoutePoint> route;
     float routeLength = 0.0f;
     std::vector<glm::vec3> floorPoints;

@@ -19,8 +19,10 @@ Image drawMap(const CaveField& field, const MapWindow& window) {
                 continue;
             const float floorY = column.floorY;
             floors[static_cast<std::size_t>(j) * size + i] = floorY;
-            open[static_cast<std::size_t>(j) * size + i] = field.columnDistance(column, floorY + 1.2f, 0.01f) < 0.0f &&
-                                                           field.columnDistance(column, floorY - 0.3f, 0.01f) > 0.0f;
+            // Open where a standing player's chest is in the air; just under the floor is always rock
+            // (the field is never below the floor's own distance), so that needs no sample.
+            open[static_cast<std::size_t>(j) * size + i] =
+                field.columnDistance(column, floorY + 1.2f, 0.01f) < 0.0f;
         }
     for (int j = 0; j < size; ++j)
         for (int i = 0; i < size; ++i) {

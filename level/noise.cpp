@@ -44,10 +44,18 @@ float Noise::gradient(const glm::vec3& p) const {
     const glm::vec3 base = glm::floor(p);
     const int ix = static_cast<int>(base.x), iy = static_cast<int>(base.y), iz = static_cast<int>(base.z);
     const glm::vec3 f = p - base;
+    // hash() one axis at a time, each partial hash shared by the corners that share it: the same
+    // values as hashing every corner on its own.
+    std::uint32_t alongX[2], alongXY[4];
+    for (int cx = 0; cx < 2; ++cx)
+        alongX[cx] = mixBits(seed ^ static_cast<std::uint32_t>(ix + cx) * 0x8da6b343U);
+    for (int c = 0; c < 4; ++c)
+        alongXY[c] = mixBits(alongX[c & 1] ^ static_cast<std::uint32_t>(iy + (c >> 1)) * 0xd8163841U);
     float corner[8];
     for (int c = 0; c < 8; ++c) {
         const int cx = c & 1, cy = (c >> 1) & 1, cz = (c >> 2) & 1;
-        const float* g = gradients[hash(ix + cx, iy + cy, iz + cz) % 12U];
+        const std::uint32_t h = mixBits(alongXY[c & 3] ^ static_cast<std::uint32_t>(iz + cz) * 0xcb1ab31fU);
+        const float* g = gradients[h % 12U];
         corner[c] = g[0] * (f.x - static_cast<float>(cx)) + g[1] * (f.y - static_cast<float>(cy)) +
                     g[2] * (f.z - static_cast<float>(cz));
     }

@@ -363,6 +363,10 @@ CavePlan PlanBuilder::build() {
         addHall(way[i], i + 1 == way.size() ? Role::Door : Role::Way);
         link(way[i - 1], way[i]);
     }
+    // The player starts facing the mouth of the first passage of the way, the one out of the
+    // entrance hall.
+    const glm::vec3 mouth = plan.layout.tunnels.front().controls.front();
+    const float startYaw = std::atan2(mouth.z - start.y, mouth.x - start.x) / radiansPerDegree;
 
     // Each key off its own half of the way; where no lattice place is free, a hall on the way holds it.
     const std::size_t half = way.size() / 2;
@@ -409,7 +413,7 @@ CavePlan PlanBuilder::build() {
     plan.layout.tunnels.push_back(doorPassage);
 
     plan.start = start;
-    plan.startYaw = 0.0f;
+    plan.startYaw = startYaw;
     plan.portalX = start.x - 8.0f;
     plan.portalFloor = 0.0f;
     placeKeys(key1, key2);

@@ -43,6 +43,10 @@ struct ProofResult {
     ProofTimings timings;
 };
 
+// The proof's first stages alone: the voxels and the search. Not a proof (`proven` stays false): the
+// route, or the reason there is none.
+ProofResult searchLevelRoute(const RouteProblem& problem, const ProofSettings& settings = {});
+
 // A level is proven when its floor holds a way start -> key -> key -> door and that way, walked
 // through the game's own step, wins with both keys inside the time band.
 ProofResult proveLevel(const RouteProblem& problem, const ProofSettings& settings = {});
@@ -62,6 +66,12 @@ ProvenCandidate
 proveFirstCandidate(const std::function<bool(std::uint32_t attempt, RouteProblem& problem)>& build,
                     std::uint32_t maxAttempts, const ProofSettings& settings = {});
 
+// Processor time of one stage of the generator, in seconds.
+struct StageTime {
+    std::string name;
+    double seconds = 0.0;
+};
+
 // A cave for a seed the player chose: the first of its sub-seeds (subSeed(seed, 0), (seed, 1), ...)
 // whose level is proven. `build` makes the level of a sub-seed (false: it could not).
 struct ProvenLevel {
@@ -72,14 +82,18 @@ struct ProvenLevel {
     LevelData level;
     ProofResult proof;
     std::vector<std::string> rejected;
-    double buildMs = 0.0; // all the attempts' building together
-    double proofMs = 0.0; // and all their proofs
+    double buildMs = 0.0;               // all the attempts' building together
+    double proofMs = 0.0;               // and all their proofs
+    int proofs = 0;                     // searches and proofs run, every attempt and dressing round
+    std::vector<StageTime> buildStages; // the generator's stages of the proven attempt, when known
 };
 
 using LevelBuilder = std::function<bool(std::uint32_t subSeed, LevelData& level)>;
 
-// Dresses a proven level for the route found through it (torches along the way); true when it
-// changed the level, which is then proven again, so the certificate is of the level as shown.
+// Dresses a level for the route its search found (torches along the way); true when it changed the
+// level, which it may only add solids to (triangles at the end of a mesh, or new meshes). The route
+// is then walked on the dressed level; should the additions stand in its way, the dressed level is
+// proven afresh and dressed along its new route, so the certificate is of the level as shown.
 using LevelDresser = std::function<bool(LevelData& level, const std::vector<RouteCorner>& route)>;
 
 ProvenLevel proveSeed(std::uint32_t seed, const LevelBuilder& build, std::uint32_t maxAttempts = 8,

@@ -93,6 +93,17 @@ RouteRun::RouteRun(const RouteProblem& problem, double stepSeconds)
     restart(stepSeconds);
 }
 
+bool RouteRun::addSolid(const std::vector<glm::vec3>& positions, const std::vector<std::uint32_t>& indices) {
+    if (indices.empty() || !failure.empty()) {
+        return failure.empty();
+    }
+    if (!world->physics.addStaticMesh(positions, indices)) {
+        failure = "the level's added triangles cannot be a collider";
+        return false;
+    }
+    return true;
+}
+
 void RouteRun::restart(double newStepSeconds) {
     stepSeconds = newStepSeconds;
     frames = 0;

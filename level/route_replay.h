@@ -50,6 +50,9 @@ public:
 
     // Empty unless the level could not be put on the physics.
     const std::string& error() const { return failure; }
+    // More solid triangles beside the cooked ones (what a level was dressed with after its run was
+    // made), before the run is stepped; false (and error() says so) when they cannot be a collider.
+    bool addSolid(const std::vector<glm::vec3>& positions, const std::vector<std::uint32_t>& indices);
     void step(const RouteInputStep& input);
     // A fresh escape on the same colliders (cooking them is most of a run's cost): body, look,
     // session and clock back to the start, frames of `stepSeconds` from now on.

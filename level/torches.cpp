@@ -3,11 +3,13 @@
 #include "level/props.h"
 #include "level/route.h"
 #include "level/route_light.h"
+#include "level/thread_clock.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -156,7 +158,7 @@ void hangTorches(LevelData& level, const CaveField& field, MeshData& brackets, b
 }
 
 int lightDarkStretches(LevelData& level, const CaveField& field, const std::vector<RouteCorner>& route,
-                       float litWithin) {
+                       float litWithin, bool twoThreads, double* helperSeconds) {
     NamedMesh* torches = nullptr;
     int torchNumber = 0;
     for (NamedMesh& named : level.cave.meshes)
@@ -201,8 +203,15 @@ int lightDarkStretches(LevelData& level, const CaveField& field, const std::vect
         std::vector<glm::vec3> lights = lightPositions(level);
         const float darkBefore = darkLength(route, lights, litWithin);
         lights.push_back(glm::vec3(0.0f));
-        glm::mat4 best(1.0f);
-        float bestGain = 0.5f; // metres of route lit; less is not worth a torch
+        // The walls are found on two threads when asked (finding one is most of the cost); the
+        // best is then picked in the same order either way.
+        struct Candidate {
+            glm::vec3 point{0.0f};
+            glm::vec3 direction{0.0f};
+            bool found = false;
+            glm::mat4 place{1.0f};
+        };
+        std::vector<Candidate> candidates;
         for (float aim = from; aim <= to; aim += 1.5f) {
             glm::vec3 point(0.0f);
             glm::vec2 along(1.0f, 0.0f);
@@ -210,16 +219,38 @@ int lightDarkStretches(LevelData& level, const CaveField& field, const std::vect
             const glm::vec3 left(along.y, 0.0f, -along.x), forward(along.x, 0.0f, along.y);
             for (const glm::vec3& direction :
                  {left, -left, glm::normalize(left + forward), glm::normalize(-left + forward),
-                  glm::normalize(left - forward), glm::normalize(-left - forward)}) {
-                glm::mat4 place(1.0f);
-                if (!findWall(field, glm::vec2(point.x, point.z), direction, litWithin + 2.0f, place))
-                    continue;
-                lights.back() = transformPoint(place, torchFlameOffset());
-                const float gain = darkBefore - darkLength(route, lights, litWithin);
-                if (gain > bestGain) {
-                    bestGain = gain;
-                    best = place;
-                }
+                  glm::normalize(left - forward), glm::normalize(-left - forward)})
+                candidates.push_back({point, direction});
+        }
+        const auto findWalls = [&](std::size_t first, std::size_t end) {
+            for (std::size_t i = first; i < end; ++i) {
+                Candidate& c = candidates[i];
+                c.found =
+                    findWall(field, glm::vec2(c.point.x, c.point.z), c.direction, litWithin + 2.0f, c.place);
+            }
+        };
+        const std::size_t half = twoThreads ? candidates.size() / 2 : candidates.size();
+        std::thread helper;
+        if (half < candidates.size())
+            helper = std::thread([&] {
+                const double start = threadProcessorSeconds();
+                findWalls(half, candidates.size());
+                if (helperSeconds)
+                    *helperSeconds += threadProcessorSeconds() - start;
+            });
+        findWalls(0, half);
+        if (helper.joinable())
+            helper.join();
+        glm::mat4 best(1.0f);
+        float bestGain = 0.5f; // metres of route lit; less is not worth a torch
+        for (const Candidate& c : candidates) {
+            if (!c.found)
+                continue;
+            lights.back() = transformPoint(c.place, torchFlameOffset());
+            const float gain = darkBefore - darkLength(route, lights, litWithin);
+            if (gain > bestGain) {
+                bestGain = gain;
+                best = c.place;
             }
         }
         if (bestGain <= 0.5f) {

@@ -35,6 +35,7 @@ void hangTorches(LevelData& level, const CaveField& field, MeshData& brackets, b
 
 // Hangs a torch on a wall beside `route` wherever a stretch of it lies farther than `litWithin`
 // metres from every light: brackets into the cave's "Torches", lights "Torch_N" after the others.
-// Returns how many were hung.
+// Returns how many were hung; the same torches on one thread or two (the second thread's processor
+// time added to `helperSeconds` when given).
 int lightDarkStretches(LevelData& level, const CaveField& field, const std::vector<RouteCorner>& route,
-                       float litWithin);
+                       float litWithin, bool twoThreads = false, double* helperSeconds = nullptr);

@@ -8,8 +8,8 @@
 struct ControlHints {
     ControlHints();
 
-    std::string titleKeys; // "WASD walk - mouse look - E pick up - M map - P pause"
-    std::string runKeys;   // "E picks up - M map - P pause"
+    std::string titleKeys; // titleKeysLine with the default keys
+    std::string runKeys;   // runHintKeys with the default keys
     std::string keyPrompt;
     std::string escapePrompt;
 };

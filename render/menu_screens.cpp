@@ -3,9 +3,14 @@
 #include "render/hud.h"
 #include "render/overlay_state.h"
 #include "render/text.h"
+#include "world/run_time.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -16,12 +21,54 @@ constexpr float buttonLeftOfMiddle = 90.0f;
 constexpr float upperButtonY = 190.0f;
 constexpr float lowerButtonY = 120.0f;
 // The title's goal and keys lines and the end screens' summary, in the standard face.
-constexpr float infoScale = 0.7f;
+constexpr float infoScale = bodyTextScale;
 constexpr float goalLineY = 400.0f;
 constexpr float keysLineY = 330.0f;
 constexpr float summaryBelowTop = 420.0f;
 
-enum class Stack { Above, Below };
+// Above: the line stays clear of the other by the screen's gap; AboveByALine: by a line of body text
+// (over buttons, so that a quick second click or a shaky hand lands on the one meant, and the text
+// reads apart from them).
+enum class Stack { Above, AboveByALine, Below };
+
+// How far a line of words in the face reaches, capitals and ascenders to descenders, at scale 1.
+float lineReach(const FaceMetrics& metrics) {
+    float top = 0.0f, below = 0.0f;
+    for (int c = 0; c < 128; ++c) {
+        if (std::isalnum(c) != 0) {
+            top = std::max(top, metrics.glyphs[static_cast<std::size_t>(c)].top);
+            below = std::max(below, metrics.glyphs[static_cast<std::size_t>(c)].below);
+        }
+    }
+    return top + below;
+}
+
+// The height of the face's small letters at scale 1 (the reach of 'x'); the cap height stands in for
+// a face without one.
+float smallLetterHeight(const FaceMetrics& metrics) {
+    const float x = metrics.glyphs['x'].top;
+    return x > 0.0f ? x : capHeight(metrics);
+}
+
+// The line split at the " - " nearest the middle of `line` (by drawn width), or all of it first.
+std::pair<std::string, std::string> splitNearMiddle(const FaceMetrics& metrics, const std::string& line) {
+    constexpr std::string_view separator = " - ";
+    const float half = measureText(metrics, line, 0.0f, 0.0f, 1.0f).width * 0.5f;
+    std::size_t best = std::string::npos;
+    float bestDistance = 0.0f;
+    for (std::size_t at = line.find(separator); at != std::string::npos; at = line.find(separator, at + 1)) {
+        const float distance = std::fabs(
+            measureText(metrics, std::string_view(line).substr(0, at), 0.0f, 0.0f, 1.0f).width - half);
+        if (best == std::string::npos || distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
+        }
+    }
+    if (best == std::string::npos) {
+        return {line, ""};
+    }
+    return {line.substr(0, best), line.substr(best + separator.size())};
+}
 
 } // namespace
 
@@ -54,11 +101,11 @@ void writeRunSummary(const SessionState& session, char* text, std::size_t size) 
         return;
     }
     // The clock of the run: a lost run ran the whole limit.
-    const float seconds = std::clamp(won ? session.elapsedTime : session.timeLimit, 0.0f, 5999.0f);
-    const int whole = static_cast<int>(seconds);
+    // Under an hour, as the widest summary the end screens are fitted with.
+    const float seconds = std::min(won ? session.elapsedTime : session.timeLimit, 3599.9f);
     std::snprintf(text, size,
-                  won ? "Time taken %d:%02d - keys found %d of 2" : "Time out (%d:%02d) - keys found %d of 2",
-                  whole / 60, whole % 60, static_cast<int>(std::clamp(session.keyCount, 0, 2)));
+                  won ? "Time taken %s - keys found %d of 2" : "Time out (%s) - keys found %d of 2",
+                  runTimeText(seconds).c_str(), static_cast<int>(std::clamp(session.keyCount, 0, 2)));
 }
 
 bool insideButton(double cursorX, double cursorY, float x, float y, float width, float height) {
@@ -80,7 +127,14 @@ MenuScreens::MenuScreens(std::shared_ptr<Text> titleText, std::shared_ptr<Text> 
                          std::shared_ptr<Text> menuText, std::shared_ptr<Text> quitText,
                          const FaceMetrics& standard, const FaceMetrics& title)
     : titleText(std::move(titleText)), startText(std::move(startText)), menuText(std::move(menuText)),
-      quitText(std::move(quitText)), standardMetrics(standard), titleMetrics(title) {}
+      quitText(std::move(quitText)), standardMetrics(standard), titleMetrics(title) {
+    setKeysLine(ControlHints().titleKeys);
+}
+
+void MenuScreens::setKeysLine(const std::string& line) {
+    keysLine = line;
+    std::tie(keysFirst, keysSecond) = splitNearMiddle(standardMetrics, line);
+}
 
 void MenuScreens::setTextOptions(float scale, bool captionsOn) {
     textScale = std::clamp(scale, minTextScale, maxTextScale);
@@ -103,12 +157,21 @@ ScreenLayout MenuScreens::fitted(const LineDesign* designs, std::size_t count, c
     ScreenLayout layout;
     const auto build = [&](const LineDesign* lines, std::size_t n, const UiSize& ui) {
         layout.count = std::min(n, layout.lines.size());
-        std::array<PlacedText, 6> placed{};
+        std::array<PlacedText, maxScreenLines> placed{};
+        // Headings never read smaller than the body text: their capitals and small letters at least
+        // as tall as its own (the title face's small letters are short for its capitals).
+        const float body = ui.textSize(infoScale, capHeight(standardMetrics));
+        UiSize headingUi = ui;
+        headingUi.capFloor = std::max({ui.capFloor, capHeight(standardMetrics) * body,
+                                       smallLetterHeight(standardMetrics) * body * capHeight(titleMetrics) /
+                                           smallLetterHeight(titleMetrics)});
         for (std::size_t i = 0; i < layout.count; ++i) {
             const LineDesign& design = lines[i];
-            placed[i] = placeText(metricsFor(design.face), design.text, design.x, design.y, design.scale, ui,
-                                  design.keepX, design.keepY);
+            placed[i] =
+                placeText(metricsFor(design.face), design.text, design.x, design.y, design.scale,
+                          design.face == ScreenFace::Title ? headingUi : ui, design.keepX, design.keepY);
         }
+        const float bodyLine = lineReach(standardMetrics) * body;
         for (std::size_t k = 0; k < stackCount; ++k) {
             const Stacking& s = stacking[k];
             if (s.line >= layout.count || s.other >= layout.count) {
@@ -117,6 +180,10 @@ ScreenLayout MenuScreens::fitted(const LineDesign* designs, std::size_t count, c
             const FaceMetrics& metrics = metricsFor(lines[s.line].face);
             if (s.where == Stack::Above) {
                 keepAbove(metrics, lines[s.line].text, placed[s.line], placed[s.other].box, ui);
+            } else if (s.where == Stack::AboveByALine) {
+                TextBox below = placed[s.other].box;
+                below.height += std::max(0.0f, bodyLine - ui.gap());
+                keepAbove(metrics, lines[s.line].text, placed[s.line], below, ui);
             } else {
                 keepBelow(metrics, lines[s.line].text, placed[s.line], placed[s.other].box, ui);
             }
@@ -132,19 +199,41 @@ ScreenLayout MenuScreens::fitted(const LineDesign* designs, std::size_t count, c
         fitDesigns = designs;
         fitCount = count;
     }
-    const UiSize ui = fitUiSize(width, height, textScale, [&](const UiSize& candidate) {
+    const auto fits = [&](const UiSize& candidate) {
         build(fitDesigns, fitCount, candidate);
-        std::array<TextBox, 6> boxes{};
+        std::array<TextBox, maxScreenLines> boxes{};
         for (std::size_t i = 0; i < layout.count; ++i) {
             boxes[i] = layout.lines[i].box;
         }
         return boxesFit(boxes.data(), layout.count, width, height);
-    });
+    };
+    UiSize ui = fitUiSize(width, height, textScale, fits);
+    // A big text size gives way in bigger steps; where that leaves the text smaller than the designed
+    // size would, the designed size it is.
+    if (textScale > defaultTextScale) {
+        const UiSize designed = fitUiSize(width, height, defaultTextScale, fits);
+        if (designed.capFloor > ui.capFloor) {
+            ui = designed;
+        }
+    }
     build(designs, count, ui);
     return layout;
 }
 
 ScreenLayout MenuScreens::titleScreenLayout(float width, float height) const {
+    const ScreenLayout oneLine = titleLayout(width, height, false);
+    if (keysSecond.empty()) {
+        return oneLine;
+    }
+    // The keys in two lines where one line makes the text give way further.
+    const ScreenLayout twoLines = titleLayout(width, height, true);
+    const auto larger = [](const UiSize& a, const UiSize& b) {
+        return a.capFloor > b.capFloor || (a.capFloor == b.capFloor && a.textScale > b.textScale);
+    };
+    return larger(twoLines.ui, oneLine.ui) ? twoLines : oneLine;
+}
+
+ScreenLayout MenuScreens::titleLayout(float width, float height, bool keysInTwo) const {
     const float s = uiScale(width, height);
     const float buttonX = width * 0.5f - buttonLeftOfMiddle * s;
     const float middle = width * 0.5f;
@@ -163,11 +252,22 @@ ScreenLayout MenuScreens::titleScreenLayout(float width, float height) const {
         {"Quit", ScreenFace::Quit, buttonX, lowerButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
          ScreenAction::Quit},
         centred(titleGoalLine, goalLineY),
-        centred(keysLine.c_str(), keysLineY),
+        centred(keysInTwo ? keysFirst.c_str() : keysLine.c_str(), keysLineY),
+        centred(keysSecond.c_str(), 2.0f * keysLineY - goalLineY),
     };
-    const Stacking stacking[] = {
-        {1, 0, Stack::Below}, {2, 3, Stack::Above}, {5, 2, Stack::Above}, {4, 5, Stack::Above}};
-    return fitted(designs, 6, stacking, 4, width, height);
+    if (!keysInTwo) {
+        const Stacking stacking[] = {{1, 0, Stack::Below},
+                                     {2, 3, Stack::AboveByALine},
+                                     {5, 2, Stack::AboveByALine},
+                                     {4, 5, Stack::Above}};
+        return fitted(designs, 6, stacking, 4, width, height);
+    }
+    const Stacking stacking[] = {{1, 0, Stack::Below},
+                                 {2, 3, Stack::AboveByALine},
+                                 {6, 2, Stack::AboveByALine},
+                                 {5, 6, Stack::Above},
+                                 {4, 5, Stack::Above}};
+    return fitted(designs, 7, stacking, 5, width, height);
 }
 
 ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subheading, bool won, float width,
@@ -193,7 +293,7 @@ ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subhe
         centred(doorOpenCaption),
     };
     const Stacking stacking[] = {
-        {1, 0, Stack::Below}, {3, 2, Stack::Above}, {4, 1, Stack::Below}, {5, 4, Stack::Below}};
+        {1, 0, Stack::Below}, {3, 2, Stack::AboveByALine}, {4, 1, Stack::Below}, {5, 4, Stack::Below}};
     // The summary only once a run has ended; the door's caption only on the won screen.
     std::size_t count = summary[0] != '\0' ? 5 : 4;
     if (count == 5 && captions && won) {
@@ -203,8 +303,8 @@ ScreenLayout MenuScreens::endScreenLayout(const char* heading, const char* subhe
     // it where the buttons are, never depends on the run.
     LineDesign widest[6];
     std::copy(std::begin(designs), std::end(designs), widest);
-    const char* const longest[] = {"Time taken 99:59 - keys found 2 of 2",
-                                   "Time out (99:59) - keys found 2 of 2"};
+    const char* const longest[] = {"Time taken 59:59.9 - keys found 2 of 2",
+                                   "Time out (59:59.9) - keys found 2 of 2"};
     const auto widthOf = [&](const char* text) { return measureText(standardMetrics, text, 0, 0, 1).width; };
     widest[4] = centred(widthOf(longest[0]) > widthOf(longest[1]) ? longest[0] : longest[1]);
     return fitted(designs, count, stacking, 4, width, height, widest, 6);
@@ -231,7 +331,7 @@ ScreenLayout MenuScreens::pausedScreenLayout(float width, float height) const {
         {"Menu", ScreenFace::Menu, buttonX, lowerButtonY * s, 1.0f, KeepX::Left, KeepY::Baseline,
          ScreenAction::Back},
     };
-    const Stacking stacking[] = {{1, 2, Stack::Above}};
+    const Stacking stacking[] = {{1, 2, Stack::AboveByALine}};
     return fitted(designs, 3, stacking, 1, width, height);
 }
 

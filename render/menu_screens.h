@@ -28,17 +28,23 @@ struct ScreenLine {
     TextBox box; // the drawn text; for a button also its hit area
 };
 
+inline constexpr std::size_t maxScreenLines = 8;
+
 // The lines of one screen in drawing order.
 struct ScreenLayout {
-    std::array<ScreenLine, 6> lines{};
+    std::array<ScreenLine, maxScreenLines> lines{};
     std::size_t count = 0;
     UiSize ui; // the text size the screen fitted at
 };
 
-// The title screen's goal and keys (the default keys' line), one line each so
-// that both read in small windows.
+// The title screen's goal and keys (the default keys' line). The keys line breaks in two where one
+// line would make the text smaller.
 inline constexpr const char* titleGoalLine = "Find both keys, then the door, before the cave collapses";
-inline constexpr const char* titleKeysLine = "WASD walk - mouse look - E pick up - M map - P pause";
+inline constexpr const char* titleKeysLine =
+    "WASD walk - mouse look - E pick up - M map - Tab full map - P pause - Escape quits";
+// The size of the screens' body text (the title's goal and keys, the end screens' summary) at
+// 2600 x 1600. Headings are drawn at least as large, and buttons stand at least a line of it apart.
+inline constexpr float bodyTextScale = 0.7f;
 // Said on the won screen with captions on: the sound the escape ends with.
 inline constexpr const char* doorOpenCaption = "[The lock clicks and the door creaks open]";
 
@@ -82,7 +88,7 @@ public:
     float getTextScale() const { return textScale; }
     bool getCaptions() const { return captions; }
     // The title's keys line, from the player's bindings (see ControlHints).
-    void setKeysLine(const std::string& line) { keysLine = line; }
+    void setKeysLine(const std::string& line);
     // The run the won and lost screens sum up; kept from the last playing frame.
     void noteRun(const SessionState& session);
     const char* runSummary() const { return summary.data(); }
@@ -103,6 +109,7 @@ private:
     ScreenLayout fitted(const LineDesign* designs, std::size_t count, const Stacking* stacking,
                         std::size_t stackCount, float width, float height,
                         const LineDesign* fitDesigns = nullptr, std::size_t fitCount = 0) const;
+    ScreenLayout titleLayout(float width, float height, bool keysInTwo) const;
     ScreenLayout endScreenLayout(const char* heading, const char* subheading, bool won, float width,
                                  float height) const;
     const FaceMetrics& metricsFor(ScreenFace face) const;
@@ -116,6 +123,9 @@ private:
     FaceMetrics titleMetrics;
     float textScale = defaultTextScale;
     bool captions = true;
-    std::string keysLine = ControlHints().titleKeys;
+    std::string keysLine;
+    // The keys line broken in two at the " - " nearest its middle, for windows too narrow for one.
+    std::string keysFirst;
+    std::string keysSecond;
     std::array<char, 80> summary{};
 };

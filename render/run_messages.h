@@ -12,7 +12,7 @@
 
 // The first seconds of a run: what to do and the main keys, fading out.
 inline constexpr const char* runHintGoal = "Find two keys, then the door";
-inline constexpr const char* runHintKeys = "E picks up - M map - P pause";
+inline constexpr const char* runHintKeys = "E picks up - M map - Tab full map - P pause";
 constexpr float hintSeconds = 7.0f; // shown from the start of the run ...
 constexpr float hintFade = 1.5f;    // ... its last seconds fading out
 // How visible the hint is at this point of the run, 0 .. 1.

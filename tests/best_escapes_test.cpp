@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -22,6 +23,23 @@ namespace fs = std::filesystem;
 
 EscapeRecord run(double seconds, const char* quality = "fast") {
     return {seconds, "2026-12-14T19:30:05Z", quality};
+}
+
+// One format for a run's time wherever it shows: minutes, seconds and tenths, rounded to the tenth.
+TEST(EscapeTime, ReadsAsMinutesSecondsAndTenths) {
+    const struct {
+        double seconds;
+        const char* expected;
+    } cases[] = {
+        {149.8, "2:29.8"},      {149.76, "2:29.8"},       {0.0, "0:00.0"},
+        {0.04, "0:00.0"},       {5.0, "0:05.0"},          {59.94, "0:59.9"},
+        {59.96, "1:00.0"},      {119.95, "2:00.0"},       {3599.9, "59:59.9"},
+        {3599.96, "1:00:00.0"}, {3723.4, "1:02:03.4"},    {90000.0, "25:00:00.0"},
+        {-3.0, "0:00.0"},       {std::nan(""), "0:00.0"}, {1e300, "1000000:00:00.0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escapeTimeText(c.seconds), c.expected) << c.seconds;
+    }
 }
 
 TEST(EscapeRecordsFile, ReadsWhatItWritesAndRefusesAnythingElse) {

@@ -16,8 +16,11 @@ TEST(ControlHints, TheDefaultKeysKeepTheirTextsAndTheTitleSaysWhenEscapePauses) 
     EXPECT_EQ(quits.keyPrompt, keyPrompt);
     EXPECT_EQ(quits.escapePrompt, escapePrompt);
     EXPECT_EQ(ControlHints().titleKeys, quits.titleKeys) << "what the screens show before the app says more";
+    EXPECT_EQ(quits.titleKeys,
+              "WASD walk - mouse look - E pick up - M map - Tab full map - P pause - Escape quits");
+    EXPECT_EQ(quits.runKeys, "E picks up - M map - Tab full map - P pause") << "the first hint names Tab";
     EXPECT_EQ(controlHints(ActionMap(), GamepadSettings{}, false, true).titleKeys,
-              "WASD walk - mouse look - E pick up - M map - P/Escape pause");
+              "WASD walk - mouse look - E pick up - M map - Tab full map - P/Escape pause");
 }
 
 TEST(ControlHints, AfterBindingForwardToUpTheTitleAndTheFirstHintSayUp) {
@@ -26,9 +29,12 @@ TEST(ControlHints, AfterBindingForwardToUpTheTitleAndTheFirstHintSayUp) {
     keys.interact = GLFW_KEY_F;
     keys.pause = GLFW_KEY_SPACE;
     keys.jump = GLFW_KEY_J;
+    keys.showFullMap = GLFW_KEY_LEFT_CONTROL;
     const ControlHints hints = controlHints(ActionMap(keys), GamepadSettings{}, false, false);
-    EXPECT_EQ(hints.titleKeys, "Up/A/S/D walk - mouse look - F pick up - M map - Space pause");
-    EXPECT_EQ(hints.runKeys, "Up/A/S/D walk - F picks up - M map - Space pause");
+    EXPECT_EQ(hints.titleKeys,
+              "Up/A/S/D walk - mouse look - F pick up - M map - Left Control full map - Space pause - "
+              "Escape quits");
+    EXPECT_EQ(hints.runKeys, "Up/A/S/D walk - F picks up - M map - Left Control full map - Space pause");
     EXPECT_EQ(hints.keyPrompt, "PRESS F TO COLLECT KEY");
     EXPECT_EQ(hints.escapePrompt, "PRESS F TO ESCAPE THE CAVE");
 
@@ -36,15 +42,19 @@ TEST(ControlHints, AfterBindingForwardToUpTheTitleAndTheFirstHintSayUp) {
     keys.forward = GLFW_KEY_Z;
     keys.left = GLFW_KEY_Q;
     EXPECT_EQ(controlHints(ActionMap(keys), GamepadSettings{}, false, false).runKeys,
-              "ZQSD walk - E picks up - M map - P pause");
+              "ZQSD walk - E picks up - M map - Tab full map - P pause");
 }
 
 TEST(ControlHints, ThePadsButtonsOnceThePadWasUsedLast) {
     GamepadSettings pad;
     pad.interact = gamepadButtonFromName("Y");
+    pad.fullMap = gamepadButtonFromName("RIGHT_BUMPER");
     const ControlHints hints = controlHints(ActionMap(), pad, true, false);
-    EXPECT_EQ(hints.titleKeys, "left stick walk - right stick look - Y pick up - BACK map - START pause");
-    EXPECT_EQ(hints.runKeys, "left stick walks - Y picks up - BACK map - START pause");
+    EXPECT_EQ(
+        hints.titleKeys,
+        "left stick walk - right stick look - Y pick up - BACK map - RIGHT_BUMPER full map - START pause");
+    EXPECT_EQ(hints.runKeys,
+              "left stick walks - Y picks up - BACK map - RIGHT_BUMPER full map - START pause");
     EXPECT_EQ(hints.keyPrompt, "PRESS Y TO COLLECT KEY");
 }
 
@@ -76,7 +86,7 @@ TEST(ControlHints, TheTitleAndTheHintShowTheGivenTexts) {
     const TextLines hint =
         hintLines(session, readableUiSize(1280, 720, defaultTextScale), FaceMetrics{}, &hints);
     ASSERT_EQ(hint.count, 2u);
-    EXPECT_STREQ(hint.texts[1], "Up/A/S/D walk - E picks up - M map - P pause");
+    EXPECT_STREQ(hint.texts[1], "Up/A/S/D walk - E picks up - M map - Tab full map - P pause");
 }
 
 } // namespace

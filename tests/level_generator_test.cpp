@@ -140,6 +140,7 @@ TEST(LevelSeedTest, SubSeedsAreFixedDistinctAndNeverTheShippedCave) {
 TEST(LevelPlanTest, EverySeedsPlanJoinsStartKeysAndDoorInsideTheMap) {
     const MapWindow window = shippedMapWindow();
     std::set<std::vector<float>> distinct;
+    std::set<int> facings;
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         const CavePlan plan = planForSeed(seed);
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -179,12 +180,16 @@ TEST(LevelPlanTest, EverySeedsPlanJoinsStartKeysAndDoorInsideTheMap) {
         EXPECT_LT(doorPassage.controls.front().x, plan.doorX);
         EXPECT_GT(doorPassage.controls.back().x, plan.doorX + 3.0f);
         EXPECT_EQ(plan.portalX, plan.start.x - 8.0f);
+        // Facing the mouth of the passage out of the entrance hall, whichever side it leaves by.
+        facings.insert(plan.startYaw > 20.0f ? 1 : plan.startYaw < -20.0f ? -1 : 0);
+        EXPECT_LT(std::fabs(plan.startYaw), 90.0f);
         std::vector<float> shape;
         for (const Chamber& hall : plan.layout.chambers)
             shape.insert(shape.end(), {hall.centre.x, hall.centre.y});
         distinct.insert(shape);
     }
     EXPECT_EQ(distinct.size(), 300U) << "seeds that draw the same plan";
+    EXPECT_EQ(facings.size(), 3U) << "starts facing east and turned to either side";
 }
 
 TEST(LevelPlanTest, TheShippedCaveKeepsItsHandDrawnPlan) {
@@ -198,14 +203,14 @@ TEST(LevelPlanTest, TheShippedCaveKeepsItsHandDrawnPlan) {
 // Player seeds build the whole cave in memory: twice the same bytes, and the same fingerprint on
 // every build (a change that is meant raises levelGeneratorVersion and updates the fingerprint).
 TEST(LevelGeneratorTest, ASeedGivesTheSameCaveEveryTime) {
-    const std::map<std::uint32_t, std::uint64_t> pinned = {{1U, 0x351096999d137021ULL},
-                                                           {123456789U, 0x77d75349fb6d4e8fULL}};
+    const std::map<std::uint32_t, std::uint64_t> pinned = {{1U, 0xd245fe211e890e09ULL},
+                                                           {123456789U, 0x529470864e036e7aULL}};
     for (const std::uint32_t seed : {1U, 123456789U}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const LevelData first = generateLevel(seed), second = generateLevel(seed);
         EXPECT_EQ(digestOf(first), digestOf(second));
         EXPECT_EQ(digestOf(first), pinned.at(seed)) << "generator version " << levelGeneratorVersion;
-        // The floor and the map measured beside the rock or after it: the same bytes.
+        // The rock sampled on one thread or two, the map beside it or after it: the same bytes.
         GenerateOptions oneThread;
         oneThread.twoThreads = false;
         EXPECT_EQ(digestOf(generateLevel(seed, oneThread)), digestOf(first));
@@ -214,6 +219,23 @@ TEST(LevelGeneratorTest, ASeedGivesTheSameCaveEveryTime) {
         // The minimap alone is the same picture.
         EXPECT_EQ(generateLevelMap(seed).pixels, first.map.pixels);
     }
+}
+
+// The rock sampled coarse to fine is the surface every point sampled gives: the same triangles
+// corner for corner (the signs decide them), the vertices within a few centimetres.
+TEST(LevelGeneratorTest, CoarseToFineSamplingKeepsTheRocksSurface) {
+    const std::uint32_t seed = 77U;
+    GenerateOptions everyPoint;
+    everyPoint.sampleEveryPoint = true;
+    const LevelData fast = generateLevel(seed), exact = generateLevel(seed, everyPoint);
+    const MeshData &a = fast.cave.meshes.front().mesh, &b = exact.cave.meshes.front().mesh;
+    ASSERT_EQ(a.indices, b.indices);
+    ASSERT_EQ(a.positions.size(), b.positions.size());
+    float farthest = 0.0f;
+    for (std::size_t i = 0; i < a.positions.size(); ++i)
+        farthest = std::max(farthest, glm::length(a.positions[i] - b.positions[i]));
+    EXPECT_LT(farthest, 0.05f);
+    EXPECT_EQ(fast.map.pixels, exact.map.pixels);
 }
 
 TEST(LevelGeneratorTest, EveryPlayerSeedGivesAWholeCaveWithAWayOut) {
@@ -232,19 +254,13 @@ TEST(LevelGeneratorTest, EveryPlayerSeedGivesAWholeCaveWithAWayOut) {
         EXPECT_EQ(level.entrance.lights.size(), 2U);
         EXPECT_EQ(level.cave.lights.front().name, "Lamp");
         EXPECT_GE(level.cave.lights.size(), 6U);
-        // The generator's own walk reaches both keys and the door, in a time a newcomer can beat.
-        ASSERT_TRUE(level.routeComplete());
-        EXPECT_EQ(std::count_if(level.route.begin(), level.route.end(),
-                                [](const RoutePoint& p) { return p.kind == "key1"; }),
-                  1);
-        EXPECT_EQ(std::count_if(level.route.begin(), level.route.end(),
-                                [](const RoutePoint& p) { return p.kind == "key2"; }),
-                  1);
-        EXPECT_GT(level.routeLength / tuning::moveSpeed, 40.0f);
-        EXPECT_LT(level.routeLength / tuning::moveSpeed, 140.0f);
-        // The player stands on the start's floor looking into the entrance hall.
-        const glm::vec3 startFloor = level.route.front().floor;
-        EXPECT_NEAR(level.spawn.y - startFloor.y, tuning::playerSpawn.y, 0.5f);
+        // A generated cave's way is the one its proof finds: it measures no floor of its own.
+        EXPECT_TRUE(level.route.empty());
+        EXPECT_TRUE(level.floorPoints.empty());
+        // The player stands on the start's floor.
+        const CaveField field(level.plan.layout, caveNoiseSeed(seed));
+        EXPECT_NEAR(level.spawn.y - field.floorHeight(level.plan.start.x, level.plan.start.y),
+                    tuning::playerSpawn.y, 0.5f);
         EXPECT_EQ(glm::vec2(level.spawn.x, level.spawn.z), level.plan.start);
         for (const glm::vec3& place : {level.key1, level.key2, level.door})
             EXPECT_TRUE(level.mapWindow.contains({place.x, place.z}));

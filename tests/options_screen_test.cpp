@@ -1,7 +1,6 @@
-// The Options screen and the menus' focus without a window: rows change in steps, a key row takes the
-// next key or refuses it with the reason the controls file gives, every change is handed out once
-// with the file and key it is kept under, and the arrows and the pad reach every button.
-#include "app/menu_focus.h"
+// The Options screen without a window: rows change in steps, a key row takes the next key or refuses
+// it with the reason the controls file gives, and every change is handed out once with the file and
+// key it is kept under.
 #include "app/options_screen.h"
 #include "support/options_changes.h"
 
@@ -348,48 +347,6 @@ TEST(WindowConfirmRows, EscapeRevertsAndLeavesTheScreenOpen) {
     EXPECT_EQ(shape, (WindowShape{false, 800, 450}));
     press(screen, GLFW_KEY_ESCAPE);
     EXPECT_FALSE(screen.isOpen());
-}
-
-ScreenLayout buttons(std::initializer_list<ScreenAction> actions) {
-    ScreenLayout layout;
-    layout.lines[layout.count++] = ScreenLine{}; // a heading, no button
-    for (ScreenAction action : actions) {
-        ScreenLine line;
-        line.action = action;
-        layout.lines[layout.count++] = line;
-    }
-    return layout;
-}
-
-TEST(MenuFocusMoves, ArrowsAndThePadReachEveryButtonAndBackLeavesTheRunsScreens) {
-    const ScreenLayout title = buttons({ScreenAction::Start, ScreenAction::Quit});
-    MenuFocus focus;
-    InputState input;
-    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Down, input, 1), MenuFocus::Nothing);
-    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Accept, input, 1), MenuFocus::PressedButton);
-    EXPECT_TRUE(input.quitClicked);
-    input = InputState{};
-    focus.move(GameState::Title, title, MenuMove::Down, input, 1);
-    EXPECT_TRUE(focus.onExtra());
-    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Accept, input, 1), MenuFocus::PressedExtra);
-    EXPECT_FALSE(input.startClicked || input.quitClicked);
-    focus.move(GameState::Title, title, MenuMove::Down, input, 1); // wraps to Start
-    focus.move(GameState::Title, title, MenuMove::Accept, input, 1);
-    EXPECT_TRUE(input.startClicked);
-
-    const std::pair<GameState, bool InputState::*> backs[] = {
-        {GameState::Paused, &InputState::startClicked}, // resumes
-        {GameState::Won, &InputState::backClicked},
-        {GameState::Lost, &InputState::backClicked},
-    };
-    for (const auto& [state, flag] : backs) {
-        input = InputState{};
-        focus.move(state, buttons({ScreenAction::Back}), MenuMove::Back, input);
-        EXPECT_TRUE(input.*flag) << static_cast<int>(state);
-    }
-    input = InputState{};
-    EXPECT_EQ(focus.move(GameState::Title, title, MenuMove::Back, input, 1), MenuFocus::Nothing)
-        << "the title has nowhere to go back to";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "world/angles.h"
+#include "world/frame_steps.h"
 #include "world/model.h"
 #include "world/physics_environment.h"
 #include "world/player.h"
@@ -491,3 +492,37 @@ TEST_F(PlayerController, WalkingBobStaysInOneTurnAndSettlesAtZero) {
 }
 
 } // namespace
+
+// A tremor shakes the eye by up to 0.4 m a side, farther than the capsule keeps it from a wall: the
+// picture then showed the far side of the rock (a black void) until the eye was held back.
+TEST(PlayerShake, TheShownEyeStaysANearPlaneShortOfRock) {
+    PhysicsEnvironment physics;
+    // A wall across z = -5.
+    const std::vector<glm::vec3> wall{
+        {-5.0f, -5.0f, -5.0f}, {5.0f, -5.0f, -5.0f}, {5.0f, 5.0f, -5.0f}, {-5.0f, 5.0f, -5.0f}};
+    ASSERT_TRUE(physics.addStaticMesh(wall, {0, 1, 2, 0, 2, 3}));
+    const glm::vec3 body(0.0f, 0.0f, -4.7f); // the capsule's 0.3 m from the wall
+    struct Case {
+        const char* what;
+        glm::vec3 shaken;
+        glm::vec3 shown;
+    };
+    const Case cases[] = {
+        {"into the wall: held back to 0.15 m short", {0.0f, 0.0f, -5.1f}, {0.0f, 0.0f, -4.85f}},
+        {"toward it, but short of the margin: kept", {0.0f, 0.0f, -4.8f}, {0.0f, 0.0f, -4.8f}},
+        {"away from the wall: kept", {0.2f, 0.3f, -4.3f}, {0.2f, 0.3f, -4.3f}},
+        {"no shake: kept", body, body},
+    };
+    for (const Case& c : cases) {
+        PlayerState player;
+        player.eye = c.shaken;
+        keepEyeOutOfRock(player, physics, body);
+        EXPECT_NEAR(glm::distance(player.eye, c.shown), 0.0f, 1e-4f) << c.what;
+    }
+    // A body already closer than the margin shows from the body itself, never beyond the wall.
+    PlayerState player;
+    player.eye = glm::vec3(0.0f, 0.0f, -5.3f);
+    keepEyeOutOfRock(player, physics, glm::vec3(0.0f, 0.0f, -4.9f));
+    EXPECT_NEAR(player.eye.z, -4.9f, 1e-4f);
+    physics.cleanup();
+}

@@ -134,10 +134,11 @@ TEST(RunSummaryTest, SaysTheTimeAndTheKeys) {
         int keys;
         const char* expected;
     } cases[] = {
-        {GameState::Won, 83.9f, 2, "Time taken 1:23 - keys found 2 of 2"},
-        {GameState::Won, 5.0f, 2, "Time taken 0:05 - keys found 2 of 2"},
-        {GameState::Lost, 180.2f, 1, "Time out (3:00) - keys found 1 of 2"},
-        {GameState::Lost, 180.0f, 0, "Time out (3:00) - keys found 0 of 2"},
+        {GameState::Won, 83.9f, 2, "Time taken 1:23.9 - keys found 2 of 2"},
+        {GameState::Won, 5.0f, 2, "Time taken 0:05.0 - keys found 2 of 2"},
+        {GameState::Won, 149.76f, 2, "Time taken 2:29.8 - keys found 2 of 2"}, // as the records show it
+        {GameState::Lost, 180.2f, 1, "Time out (3:00.0) - keys found 1 of 2"},
+        {GameState::Lost, 180.0f, 0, "Time out (3:00.0) - keys found 0 of 2"},
         {GameState::Playing, 20.0f, 1, ""},
     };
     for (const auto& c : cases) {

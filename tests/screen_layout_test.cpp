@@ -232,21 +232,100 @@ TEST_P(LayoutAtWindowSize, TextReadsAndNothingOverlapsOrLeavesTheWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowSizes, LayoutAtWindowSize,
-    testing::Values(WindowCase{2600, 1600, 1.0f, 15.0f}, WindowCase{1920, 1080, 1.0f, 14.0f},
-                    WindowCase{1280, 720, 1.0f, 14.0f}, WindowCase{1000, 600, 1.0f, 14.0f},
-                    WindowCase{960, 540, 1.0f, 14.0f}, WindowCase{800, 450, 1.0f, 14.0f},
-                    WindowCase{800, 500, 1.0f, 14.0f}, WindowCase{1600, 500, 1.0f, 14.0f},
-                    WindowCase{640, 480, 1.0f, 14.0f}, WindowCase{2600, 400, 1.0f, 14.0f},
-                    // Too narrow or too small for the title's lines at 14: the
-                    // floor gives way, in steps, only as far as it must.
-                    WindowCase{400, 1000, 1.0f, 10.5f}, WindowCase{333, 251, 1.0f, 8.75f},
-                    WindowCase{320, 200, 1.0f, 8.75f}, WindowCase{240, 150, 1.0f, 0.0f},
-                    // The player's size: bigger where there is room, the floor
-                    // raised with it; smaller never below the floor.
-                    WindowCase{2600, 1600, 2.0f, 30.0f}, WindowCase{1280, 720, 2.0f, 20.0f},
-                    WindowCase{1280, 720, 0.75f, 14.0f}));
+// Window sizes from the default down to the smallest, odd ones among them.
+const WindowCase windowCases[] = {{2600, 1600, 1.0f, 15.0f},
+                                  {1920, 1080, 1.0f, 14.0f},
+                                  {1280, 720, 1.0f, 14.0f},
+                                  {1000, 600, 1.0f, 14.0f},
+                                  {960, 540, 1.0f, 14.0f},
+                                  {800, 450, 1.0f, 14.0f},
+                                  {731, 450, 1.0f, 14.0f},
+                                  {800, 500, 1.0f, 14.0f},
+                                  {1600, 500, 1.0f, 14.0f},
+                                  {640, 480, 1.0f, 14.0f},
+                                  {2600, 400, 1.0f, 14.0f},
+                                  // Too narrow or too small for the title's lines at 14: the floor gives way,
+                                  // in steps, only as far as it must.
+                                  {400, 1000, 1.0f, 10.5f},
+                                  {333, 251, 1.0f, 8.75f},
+                                  {320, 200, 1.0f, 8.75f},
+                                  {240, 150, 1.0f, 0.0f},
+                                  // The player's size: bigger where there is room, the floor raised with it;
+                                  // smaller never below the floor.
+                                  {2600, 1600, 2.0f, 30.0f},
+                                  {1280, 720, 2.0f, 20.0f},
+                                  {1280, 720, 0.75f, 14.0f},
+                                  {333, 251, 2.0f, 8.75f}};
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LayoutAtWindowSize, testing::ValuesIn(windowCases));
+
+// Headings never read smaller than the body text, and buttons stand a line of body text apart, so a
+// quick second click or a shaky hand lands on the button meant. At every window size, odd ones too.
+class ScreenProportions : public testing::TestWithParam<WindowCase> {};
+
+float smallLetters(ScreenFace face, float scale) {
+    const FaceMetrics& metrics = face == ScreenFace::Title ? screenFonts().title : screenFonts().standard;
+    return metrics.glyphs['x'].top * scale;
+}
+
+TEST_P(ScreenProportions, HeadingsAtLeastBodySizeAndButtonsALineApart) {
+    const WindowCase c = GetParam();
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    for (const GameState state : {GameState::Title, GameState::Won, GameState::Lost, GameState::Paused}) {
+        MenuScreens screens = measuredScreens();
+        endRun(screens, state, c.textScale);
+        const ScreenLayout layout = screens.layoutFor(state, w, h);
+        SCOPED_TRACE(std::string(layout.lines[0].text));
+        // The body text as this screen draws it (the title's goal line is drawn at exactly this size).
+        const FaceMetrics& standard = screenFonts().standard;
+        const float bodyScale = layout.ui.textSize(bodyTextScale, capHeight(standard));
+        const float bodyLine = measureText(standard, titleGoalLine, 0.0f, 0.0f, bodyScale).height;
+        std::vector<const ScreenLine*> buttons;
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const ScreenLine& line = layout.lines[i];
+            if (line.face == ScreenFace::Title) {
+                EXPECT_GE(capOf(line.face, line.scale), capOf(ScreenFace::Start, bodyScale) - 1e-3f)
+                    << line.text;
+                EXPECT_GE(smallLetters(line.face, line.scale),
+                          smallLetters(ScreenFace::Start, bodyScale) - 1e-3f)
+                    << line.text;
+            }
+            if (line.action != ScreenAction::None) {
+                buttons.push_back(&line);
+            }
+        }
+        ASSERT_GE(buttons.size(), 2u);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+                const TextBox& a = buttons[i]->box;
+                const TextBox& b = buttons[j]->box;
+                const float gap = std::max(a.y - b.top(), b.y - a.top());
+                EXPECT_GE(gap, bodyLine - 1e-3f) << buttons[i]->text << " and " << buttons[j]->text;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenProportions, testing::ValuesIn(windowCases));
+
+// The title's keys line says what Escape does, and reads whole at every size: in two lines where one
+// would make the text smaller.
+TEST(ScreenLayoutTest, TheTitlesKeysLineSaysEscapeQuitsAndReadsWholeAtEverySize) {
+    const MenuScreens screens = measuredScreens();
+    for (const auto& [w, h] :
+         {std::make_pair(2600.0f, 1600.0f), std::make_pair(1280.0f, 720.0f), std::make_pair(731.0f, 450.0f),
+          std::make_pair(333.0f, 251.0f), std::make_pair(320.0f, 200.0f), std::make_pair(400.0f, 1000.0f)}) {
+        const ScreenLayout layout = screens.titleScreenLayout(w, h);
+        std::string keys;
+        for (std::size_t i = 5; i < layout.count; ++i) {
+            keys += (keys.empty() ? "" : " - ") + std::string(layout.lines[i].text);
+        }
+        EXPECT_EQ(keys, titleKeysLine) << w << "x" << h;
+        EXPECT_NE(keys.find("Escape quits"), std::string::npos);
+    }
+    EXPECT_EQ(screens.titleScreenLayout(2600.0f, 1600.0f).count, 6u) << "one line where it fits";
+    EXPECT_EQ(screens.titleScreenLayout(320.0f, 200.0f).count, 7u) << "two where one would not read";
+}
 
 TEST(ScreenLayoutTest, OneScaleSizesEverythingDownToTheFloorAndIsOneAtTheDefaultWindow) {
     EXPECT_FLOAT_EQ(uiScale(2600.0f, 1600.0f), 1.0f);
@@ -262,7 +341,18 @@ TEST(ScreenLayoutTest, OneScaleSizesEverythingDownToTheFloorAndIsOneAtTheDefault
             // Big enough halved: exactly the default layout at half the size.
             EXPECT_FLOAT_EQ(line.scale, full.lines[i].scale * 0.5f) << line.text;
             EXPECT_FLOAT_EQ(line.x, full.lines[i].x * 0.5f) << line.text;
-            EXPECT_FLOAT_EQ(line.y, full.lines[i].y * 0.5f) << line.text;
+            if (line.action == ScreenAction::Start) {
+                // Only lifted as far as it must to stand a line of the floor-sized body text above Quit.
+                const ScreenLine* quit = findButton(half, ScreenAction::Quit);
+                ASSERT_NE(quit, nullptr);
+                const float body = half.ui.textSize(bodyTextScale, capHeight(screenFonts().standard));
+                const float bodyLine = measureText(screenFonts().standard, titleGoalLine, 0, 0, body).height;
+                const float halvedY = full.lines[i].y * 0.5f;
+                const float bottomHalved = line.box.y - (line.y - halvedY);
+                EXPECT_FLOAT_EQ(line.y, halvedY + std::max(0.0f, quit->box.top() + bodyLine - bottomHalved));
+            } else {
+                EXPECT_FLOAT_EQ(line.y, full.lines[i].y * 0.5f) << line.text;
+            }
             ++halved;
         } else {
             EXPECT_FLOAT_EQ(capOf(line.face, line.scale), minCapHeight) << line.text << " stops at the floor";
@@ -460,8 +550,8 @@ TEST(ScreenLayoutTest, EndScreensSumUpTheRunAndOfferRetryAboveMenu) {
             for (std::size_t i = 0; i < layout.count; ++i) {
                 texts.emplace_back(layout.lines[i].text);
             }
-            const std::string summary = ending == GameState::Won ? "Time taken 9:59 - keys found 1 of 2"
-                                                                 : "Time out (3:00) - keys found 1 of 2";
+            const std::string summary = ending == GameState::Won ? "Time taken 9:59.0 - keys found 1 of 2"
+                                                                 : "Time out (3:00.0) - keys found 1 of 2";
             EXPECT_NE(std::find(texts.begin(), texts.end(), summary), texts.end());
             const bool caption = std::find(texts.begin(), texts.end(), doorOpenCaption) != texts.end();
             EXPECT_EQ(caption, captions && ending == GameState::Won);

@@ -4,6 +4,8 @@
 #include "world/truncate.h"
 #include "world/world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
@@ -67,11 +69,29 @@ PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, 
     });
     // The picture shows the body where this frame's physics left it, so a walk shows in the frame
     // its key was first seen; the rules above measured from where the frame began.
-    placeEye(world.player, world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f));
+    const glm::vec3 eyeOnBody = world.playerBody.getPosition() + glm::vec3(0.0f, tuning::eyeHeight, 0.0f);
+    placeEye(world.player, eyeOnBody);
+    keepEyeOutOfRock(world.player, world.physics, eyeOnBody);
     placeArmLight(world);
     step.events.chimeHeard = updateWayfinding(world, session);
     timing.countFrame(dt);
     return step;
+}
+
+void keepEyeOutOfRock(PlayerState& player, const PhysicsEnvironment& physics, const glm::vec3& eyeOnBody) {
+    // The near plane's corners lie about 0.12 m from the eye: this much rock in front of them stays unseen.
+    constexpr float nearRockMargin = 0.15f;
+    const glm::vec3 offset = player.eye - eyeOnBody;
+    const float length = glm::length(offset);
+    if (!(length > 0.0f) || !std::isfinite(length)) {
+        return;
+    }
+    const glm::vec3 direction = offset / length;
+    const float free = physics.distanceToStatic(eyeOnBody, eyeOnBody + direction * (length + nearRockMargin));
+    const float allowed = std::max(0.0f, free - nearRockMargin);
+    if (allowed < length) {
+        player.eye = eyeOnBody + direction * allowed;
+    }
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <iosfwd>
 
 struct World;
+struct PlayerState;
+class PhysicsEnvironment;
 
 // What happened in a playing step, each true in the one frame it happens; the sound hears these.
 struct WorldEvents {
@@ -16,7 +18,7 @@ struct WorldEvents {
     bool doorOpened = false; // the escape succeeded
     bool doorKnock = false;  // a fresh press of E at the door with too few keys
     bool jumped = false;
-    bool landed = false; // on the ground again after being in the air
+    bool landed = false;     // on the ground again after being in the air
     bool chimeHeard = false; // a key's chime came within hearing for the first time this run
 };
 
@@ -38,6 +40,11 @@ struct PlayingStep {
 // from there, so a key pressed in this frame's events moves this frame's picture.
 PlayingStep stepPlaying(World& world, SessionState& session, InputState& input, FrameTiming& timing,
                         double now, std::ostream& log);
+
+// A tremor's shake moves the eye off the body, but never into rock: the eye the picture is drawn from
+// is pulled back along the shake to stay a near plane's margin short of any static mesh. The rules
+// keep measuring from the shaken eye as they always have.
+void keepEyeOutOfRock(PlayerState& player, const PhysicsEnvironment& physics, const glm::vec3& eyeOnBody);
 
 // A fresh escape begins now, the world put back for it: what Start does, for a demo's run.
 void stepBeginEscape(World& world, SessionState& session, const LookSettings& look);

@@ -206,15 +206,27 @@ bool PhysicsEnvironment::isLineClear(const glm::vec3& from, const glm::vec3& to,
     if (length <= clearance) {
         return true;
     }
+    return !(closestStaticHit(from, from + line * ((length - clearance) / length)) < 1.0f);
+}
+
+float PhysicsEnvironment::distanceToStatic(const glm::vec3& from, const glm::vec3& to) const {
+    const float length = glm::length(to - from);
+    if (!std::isfinite(length)) {
+        return 0.0f;
+    }
+    return world ? length * closestStaticHit(from, to) : length;
+}
+
+float PhysicsEnvironment::closestStaticHit(const glm::vec3& from, const glm::vec3& to) const {
     const btVector3 start = toBullet(from);
-    const btVector3 end = toBullet(from + line * ((length - clearance) / length));
+    const btVector3 end = toBullet(to);
     // The level's meshes only (not the player's capsule); the closest hit alone, so nothing is
     // gathered (this runs in the frame loop).
     btCollisionWorld::ClosestRayResultCallback callback(start, end);
     callback.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
     callback.m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
     world->rayTest(start, end, callback);
-    return !callback.hasHit();
+    return callback.hasHit() ? callback.m_closestHitFraction : 1.0f;
 }
 
 void PhysicsEnvironment::step(float dt) {

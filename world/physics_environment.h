@@ -54,6 +54,9 @@ public:
     // True when no static mesh crosses the line from `from` to within `clearance` metres of `to`
     // (the target's own collider does not hide it).
     bool isLineClear(const glm::vec3& from, const glm::vec3& to, float clearance) const;
+    // How far from `from` toward `to` the first static mesh lies: the line's length when none crosses
+    // it (or there is no world left), 0 for a line that is not finite.
+    float distanceToStatic(const glm::vec3& from, const glm::vec3& to) const;
     bool hasFloorBelow(const glm::vec3& point, float depth) const;
 
     // Advances the world by exactly dt seconds (no sub-stepping, no interpolation). Velocity changes
@@ -67,6 +70,9 @@ public:
     int staticBodyCount() const { return static_cast<int>(staticMeshes.size()); }
 
 private:
+    // The share of the line from `from` to `to` before the first static mesh (1 when none).
+    float closestStaticHit(const glm::vec3& from, const glm::vec3& to) const;
+
     // Bullet keeps pointers into the arrays, so they live exactly as long as the shape and its body.
     struct StaticMesh {
         std::vector<float> vertices;

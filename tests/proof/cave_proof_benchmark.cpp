@@ -7,6 +7,7 @@
 #include "support/shipped_cave.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,10 +91,12 @@ int main(int argc, char** argv) {
     if (seedCount == 0) {
         return 0;
     }
-    std::vector<Column> seeds{
-        {"build ms", {}},     {"voxelise ms", {}}, {"search ms", {}}, {"colliders ms", {}}, {"replay ms", {}},
-        {"proof ms", {}},     {"whole ms", {}},    {"attempts", {}},  {"escape s", {}},     {"dark 8 m", {}},
-        {"processor ms", {}}, {"rock ms", {}},     {"floor ms", {}},  {"map ms", {}}};
+    std::vector<Column> seeds{{"build ms", {}},     {"voxelise ms", {}},  {"search ms", {}},
+                              {"colliders ms", {}}, {"replay ms", {}},    {"proof ms", {}},
+                              {"whole ms", {}},     {"attempts", {}},     {"escape s", {}},
+                              {"dark 8 m", {}},     {"processor ms", {}}, {"field ms", {}},
+                              {"surface ms", {}},   {"map ms", {}},       {"props ms", {}},
+                              {"torches ms", {}},   {"proofs", {}},       {"lighting ms", {}}};
     int unproven = 0;
     std::printf(
         "\nseed  attempts  built-from  build ms  voxelise  search  collide  replay  proof ms  whole ms  "
@@ -128,13 +131,23 @@ int main(int argc, char** argv) {
         const float dark =
             proven.proven ? longestDarkStretch(proof.route, lightPositions(proven.level), 8.0f).length : 0.0f;
         const double wholeMs = proven.buildMs + proven.proofMs;
+        // How far the first leg of the proven way turns from where the player starts looking.
+        double firstTurn = 0.0;
+        if (proven.proven && proof.route.size() > 1) {
+            const glm::vec3 leg = proof.route[1].floor - proof.route[0].floor;
+            const double legYaw = std::atan2(leg.z, leg.x) * 57.29578;
+            firstTurn = std::fabs(std::remainder(legYaw - proven.level.spawnYaw, 360.0));
+        }
         std::printf(
             "%4lu  %8u  %10u  %8.1f  %8.1f  %6.1f  %7.1f  %6.1f  %8.1f  %8.1f  %8.2f  %7.1f  %7.1f%s%s\n",
             seed, proven.attempts, proven.builtSeed, proven.buildMs, proof.timings.voxeliseMs,
             proof.timings.searchMs, proof.timings.cookMs, proof.timings.replayMs, proof.timings.wallMs,
             wholeMs, proof.routeSeconds, static_cast<double>(proof.routeLength), static_cast<double>(dark),
             proven.proven ? "" : "  NOT PROVEN: ", proven.proven ? "" : proof.reason.c_str());
-        std::printf("      stages ms:%s; processor %.0f ms in all\n", stageLine.c_str(), processorMs);
+        std::printf("      stages ms:%s; processor %.0f ms in all; %d proofs; first leg %.0f deg off the "
+                    "facing %.0f\n",
+                    stageLine.c_str(), processorMs, proven.proofs, firstTurn,
+                    static_cast<double>(proven.level.spawnYaw));
         for (const std::string& rejected : proven.rejected) {
             std::printf("      rejected %s\n", rejected.c_str());
         }
@@ -153,6 +166,12 @@ int main(int argc, char** argv) {
         seeds[8].values.push_back(proof.routeSeconds);
         seeds[9].values.push_back(dark);
         seeds[10].values.push_back(processorMs);
+        seeds[16].values.push_back(proven.proofs);
+        for (const StageTime& stage : proven.buildStages) {
+            if (stage.name == "lighting") {
+                byName.emplace_back(stage.name, 1000.0 * stage.seconds * proven.attempts);
+            }
+        }
         for (const auto& [name, ms] : byName) {
             for (std::size_t column = 11; column < seeds.size(); ++column) {
                 if (name + " ms" == seeds[column].name) {

@@ -2,6 +2,8 @@
 
 #include "render/renderer.h"
 
+#include <algorithm>
+
 namespace {
 
 FaceMetrics measureFontFile(const char* path, unsigned pixels) {
@@ -30,4 +32,21 @@ const ScreenFonts& screenFonts() {
 
 MenuScreens measuredScreens() {
     return MenuScreens(nullptr, nullptr, nullptr, nullptr, screenFonts().standard, screenFonts().title);
+}
+
+ButtonColours buttonColours(const RgbImage& picture, const TextBox& box) {
+    ButtonColours colours;
+    const int top = std::max(0, static_cast<int>(static_cast<float>(picture.height) - box.top()));
+    const int bottom = std::min(picture.height, static_cast<int>(static_cast<float>(picture.height) - box.y));
+    const int right = std::min(picture.width, static_cast<int>(box.right()));
+    for (int y = top; y < bottom; ++y)
+        for (int x = std::max(0, static_cast<int>(box.x)); x < right; ++x) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                ++colours.white;
+            } else if (p[0] > 200 && p[1] > 140 && p[1] < 220 && p[2] < 120) {
+                ++colours.lit;
+            }
+        }
+    return colours;
 }

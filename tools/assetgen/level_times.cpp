@@ -40,11 +40,20 @@ int printLevelTimes(std::uint32_t first, std::uint32_t count) {
         }
         double total = 0.0;
         std::printf("%10u", seed);
-        for (const StageTime& stage : times) {
-            std::printf(" %9.1f", stage.seconds * 1000.0);
-            perStage[stage.name].push_back(stage.seconds * 1000.0);
-            total += stage.seconds;
+        // The shipped cave has stages of its own (its floor and route): the columns are the first
+        // seed's, a stage this seed lacks shown as "-".
+        for (const std::string& name : names) {
+            const auto stage =
+                std::find_if(times.begin(), times.end(), [&](const StageTime& t) { return t.name == name; });
+            if (stage == times.end()) {
+                std::printf(" %9s", "-");
+                continue;
+            }
+            std::printf(" %9.1f", stage->seconds * 1000.0);
+            perStage[name].push_back(stage->seconds * 1000.0);
         }
+        for (const StageTime& stage : times)
+            total += stage.seconds;
         perStage["total"].push_back(total * 1000.0);
         std::printf(" %9.1f %8.1f %8.1f %9zu %7zu%s\n", total * 1000.0,
                     static_cast<double>(level.routeLength),
