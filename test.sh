@@ -3,7 +3,9 @@
 #   ./test.sh              Release build in build/
 #   ./test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
 #   ./test.sh --tsan       ThreadSanitizer build in build-tsan/, running the tests of the parts that
-#                          share the game with other threads (sound, video capture); any -R replaces them
+#                          share the game with other threads (sound, video capture, the level loaded
+#                          and the next cave made on threads, the proof's two threads, Bullet's worlds
+#                          made on several, the records' and settings' writers); any -R replaces them
 # Extra arguments after the options go to ctest (for example -R Settings).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
@@ -24,7 +26,7 @@ elif [ "${1:-}" = "--tsan" ]; then
     # The uninstrumented driver and OpenAL are left out in tests/sanitizer/thread_suppressions.cpp.
     export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1}"
     if [[ " $* " != *" -R "* ]]; then
-        set -- -R 'AudioSystem|AudioFeed|Video|Encoder|FrameReadback' "$@"
+        set -- -R 'AudioSystem|AudioFeed|Video|Encoder|FrameReadback|PhysicsEnvironment|RouteProof|SeedProof|LevelGeneratorTest|WholeFileWrite|BestEscapesKept|SavingKilled|CaveChoiceEndToEnd|SeededCaveTest|Findable|FirstMinute' "$@"
     fi
 fi
 

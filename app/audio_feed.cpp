@@ -26,7 +26,7 @@ AudioScreen screenOf(GameState state) {
 } // namespace
 
 AudioFrame audioFrame(GameState state, const World& world, const SessionState& session,
-                      const WorldEvents& events, float dt, bool buttonClicked) {
+                      const WorldEvents& events, float dt, bool buttonClicked, bool caveLoaded) {
     AudioFrame frame;
     frame.screen = screenOf(state);
     const PlayerState& player = world.player;
@@ -34,8 +34,11 @@ AudioFrame audioFrame(GameState state, const World& world, const SessionState& s
     frame.listenerFront = player.front;
     frame.listenerUp = player.up;
     frame.lanternPosition = placeArm(player).lampPosition;
-    frame.keyPositions = {world.cave.key1Position, world.cave.key2Position};
-    frame.keyChiming = chimingKeys(world, session);
+    // Until then the loading thread is still writing the cave.
+    if (caveLoaded) {
+        frame.keyPositions = {world.cave.key1Position, world.cave.key2Position};
+        frame.keyChiming = chimingKeys(world, session);
+    }
     frame.keyChimeHearing = keyChimeHearingDistance;
     frame.timeLeft = remainingTime(session);
     frame.timeLimit = session.timeLimit;

@@ -34,6 +34,8 @@ public:
     static const ScreenLine* button(const ScreenLayout& layout, std::size_t button);
     // The line of `layout` that is lit, or null when an extra button has the focus.
     const ScreenLine* litLine(const ScreenLayout& layout) const;
+    // The line points into the layout: a temporary one would be gone before it is read.
+    const ScreenLine* litLine(const ScreenLayout&& layout) const = delete;
     // The extra button the last PressedExtra pressed.
     std::size_t pressedExtra() const { return index; }
 

@@ -368,7 +368,8 @@ void drawOptionsButton(App& app) {
 }
 
 glm::dvec2 litButtonPoint(const App& app) {
-    const ScreenLine* lit = app.menuFocus.litLine(currentScreenLayout(app));
+    const ScreenLayout layout = currentScreenLayout(app);
+    const ScreenLine* lit = app.menuFocus.litLine(layout);
     if (lit == nullptr) {
         return {-1.0, -1.0};
     }

@@ -108,7 +108,7 @@ void hearScreen(App& app) {
     const InputState& input = app.inputState;
     const bool clicked = input.startClicked || input.quitClicked || input.backClicked;
     app.audio.update(audioFrame(app.sessionState.gameState, *app.world, app.sessionState, WorldEvents{},
-                                screenFrameTime(app), clicked));
+                                screenFrameTime(app), clicked, app.levelReady));
 }
 
 void drawScreen(App& app) {

@@ -95,7 +95,9 @@ std::vector<std::int32_t> shortestLeg(const VoxelFloor& grid, const std::vector<
     open.push({0.0f, from});
     const float straight = grid.cellSize, across = grid.cellSize * std::sqrt(2.0f);
     while (!open.empty()) {
-        const auto [cost, span] = open.top();
+        // Named copies, not a structured binding: the lambda below captures them (clang 14 refuses).
+        const float cost = open.top().first;
+        const std::int32_t span = open.top().second;
         open.pop();
         if (cost > scratch.cost[span]) {
             continue;

@@ -448,6 +448,12 @@ TEST_F(InMemoryScene, BrokenNormalsAreReplacedByFaceNormals) {
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool threadSanitizerBuild = true;
+#else
+constexpr bool threadSanitizerBuild = false;
+#endif
+
 // Whether this build can cap its address space (not under AddressSanitizer), tried in a child.
 bool limitAddressSpaceWorks() {
     const pid_t child = fork();
@@ -530,6 +536,10 @@ TEST(ChildImport, GivesTheGamesOwnImportAndRefusesWhatCrashesTheImporter) {
 TEST(ChildImport, AFileThatAsksForGigabytesIsRefusedAtOnce) {
     if (!limitAddressSpaceWorks()) {
         GTEST_SKIP() << "no address-space cap under AddressSanitizer";
+    }
+    if (threadSanitizerBuild) {
+        // Its operator new ends the process on a refused allocation instead of throwing.
+        GTEST_SKIP() << "no std::bad_alloc under ThreadSanitizer";
     }
     const std::string path = dataDir + "level_importer_gigabytes.dae";
     ChildImport imports({path});

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -303,6 +304,27 @@ TEST(PhysicsEnvironment, CreatePlayerRefusesSizesThatAreNotPositive) {
         EXPECT_FALSE(physics.createPlayer({0, 2, 0}, upright, size[0], size[1]).valid())
             << size[0] << " " << size[1];
     }
+}
+
+// The proof and the level loading make environments on threads of their own while another steps
+// (a race on Bullet's process-wide rules shows under ThreadSanitizer).
+TEST(PhysicsEnvironment, EnvironmentsMadeAndSteppedOnTwoThreadsAtOnceSlideAsOneAlone) {
+    const auto slide = [] {
+        PhysicsEnvironment physics;
+        EXPECT_TRUE(physics.addStaticMesh(floorMesh(0.0f).positions, floorMesh(0.0f).indices));
+        PlayerBody body = physics.createPlayer({0.0f, 3.0f, 0.0f}, upright, radius, halfHeight);
+        run(physics, 180);
+        body.setLinearVelocity({3.0f, 0.0f, 0.0f});
+        run(physics, 30);
+        return body.getLinearVelocity().x;
+    };
+    const float alone = slide();
+    float onThreads[2] = {};
+    std::thread other([&] { onThreads[1] = slide(); });
+    onThreads[0] = slide();
+    other.join();
+    EXPECT_EQ(onThreads[0], alone);
+    EXPECT_EQ(onThreads[1], alone);
 }
 
 TEST(PlayerBodyHandle, EmptyHandleAnswersZeroAndIgnoresCommands) {

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -49,8 +50,13 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 } // namespace
 
 PhysicsEnvironment::PhysicsEnvironment() {
-    gCalculateCombinedFrictionCallback = &averageFriction;
-    gCalculateCombinedRestitutionCallback = &averageRestitution;
+    // Bullet's rules are process-wide: set once, as environments are made on the proof's and the
+    // loading threads while others step.
+    static std::once_flag rulesSet;
+    std::call_once(rulesSet, [] {
+        gCalculateCombinedFrictionCallback = &averageFriction;
+        gCalculateCombinedRestitutionCallback = &averageRestitution;
+    });
     collisionConfiguration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(collisionConfiguration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
