@@ -151,8 +151,16 @@ void choose(App& app, CaveChoice choice) {
               << std::endl;
 }
 
-std::string buttonLabel(const CaveSwitch& caves) {
-    return caveButtonLabel(caves.choice, caves.wantedSeed);
+const CaveSwitch::Words& wantedCaveWords(CaveSwitch& caves) {
+    CaveSwitch::Words& words = caves.words;
+    if (!words.made || words.choice != caves.choice || words.seed != caves.wantedSeed) {
+        words.choice = caves.choice;
+        words.seed = caves.wantedSeed;
+        words.made = true;
+        words.button = caveButtonLabel(caves.choice, caves.wantedSeed);
+        words.preparing = preparingLineText(caves.wantedSeed);
+    }
+    return words;
 }
 
 float textScaleOf(const App& app) {
@@ -252,7 +260,7 @@ void holdStartForCave(App& app) {
     if (!input.startClicked || inPlace) {
         return;
     }
-    std::cout << preparingLineText(caves.wantedSeed) << std::endl;
+    std::cout << wantedCaveWords(caves).preparing << std::endl;
     if (!app.clock.isFixed()) {
         input.startClicked = false;
         caves.startWaiting = true;
@@ -269,7 +277,7 @@ void holdStartForCave(App& app) {
     if (!caves.nextLoading.valid()) {
         beginPreparing(app, caves.wantedSeed);
     }
-    showPreparingFrame(app, caves.wantedSeed);
+    showPreparingFrame(app, wantedCaveWords(caves).preparing);
     caves.nextLoading.wait();
     takePrepared(app);
 }
@@ -297,8 +305,8 @@ bool caveButtonClick(App& app, GLFWwindow*, int button, bool press, bool byHand)
     return true;
 }
 
-TextBox caveButtonBox(const App& app) {
-    return caveButtonPlace(app, buttonLabel(app.caveSwitch)).box;
+TextBox caveButtonBox(App& app) {
+    return caveButtonPlace(app, wantedCaveWords(app.caveSwitch).button).box;
 }
 
 void stepCaveChoice(App& app, bool forward) {
@@ -307,12 +315,10 @@ void stepCaveChoice(App& app, bool forward) {
 }
 
 void drawCaveButton(App& app) {
-    const CaveSwitch& caves = app.caveSwitch;
-    const std::string label = buttonLabel(caves);
-    const PlacedText place = caveButtonPlace(app, label);
-    drawLine(app, label, place, app.menuFocus.onExtra(caveExtra));
-    if (caves.startWaiting) {
-        drawPreparingLine(app, caves.wantedSeed);
+    const CaveSwitch::Words& words = wantedCaveWords(app.caveSwitch);
+    drawLine(app, words.button, caveButtonPlace(app, words.button), app.menuFocus.onExtra(caveExtra));
+    if (app.caveSwitch.startWaiting) {
+        drawPreparingLine(app, words.preparing);
     }
 }
 

@@ -28,6 +28,16 @@ struct CaveSwitch {
     std::uint32_t wantedSeed = 0;  // the cave the title's Start plays
     std::uint32_t playedSeed = 0;  // the cave the last run played: Same cave
     bool startWaiting = false;     // Start was pressed before the wanted cave was ready
+    // What the title's button and its waiting line say of the wanted cave, made again only when the
+    // choice or the cave changes: the title draws them every frame.
+    struct Words {
+        CaveChoice choice = CaveChoice::Classic;
+        std::uint32_t seed = 0;
+        bool made = false;
+        std::string button;
+        std::string preparing;
+    };
+    Words words;
     GameState lastState = GameState::Title;
 
     // The cave being prepared. The future goes first (its thread uses the world and the source).
@@ -61,7 +71,7 @@ void holdStartForCave(App& app);
 bool caveButtonClick(App& app, GLFWwindow* window, int button, bool press, bool byHand);
 // Where the title's cave button is; the next choice (or with `forward` false the one before), as its
 // left and right clicks step.
-TextBox caveButtonBox(const App& app);
+TextBox caveButtonBox(App& app);
 void stepCaveChoice(App& app, bool forward);
 // The title's cave button and its waiting line; the cave's name on the pause, won and lost screens.
 void drawCaveButton(App& app);

@@ -92,24 +92,23 @@ bool waitForLevel(App& app) {
         return false;
     }
     std::cout << "Preparing the cave..." << std::endl;
-    showPreparingFrame(app, app.cave.seed());
+    showPreparingFrame(app, preparingLineText(app.cave.seed()));
     app.levelLoading.wait();
     return takeLevelOver(app);
 }
 
-void drawPreparingLine(App& app, std::uint32_t seed) {
-    const std::string line = preparingLineText(seed);
+void drawPreparingLine(App& app, const std::string& line) {
     const PlacedText place = preparingLinePlace(
         app.renderer->standardFaceMetrics(), static_cast<float>(app.windowWidth),
         static_cast<float>(app.windowHeight), app.renderer->menuScreens()->getTextScale(), line);
     app.renderer->drawUiLine(line, place, true, app.windowWidth, app.windowHeight);
 }
 
-void showPreparingFrame(App& app, std::uint32_t seed) {
+void showPreparingFrame(App& app, const std::string& line) {
     if (app.window == nullptr || app.view.headless || !app.renderer || !app.renderer->menuScreens()) {
         return;
     }
     app.renderer->drawScreen(GameState::Title, app.windowWidth, app.windowHeight);
-    drawPreparingLine(app, seed);
+    drawPreparingLine(app, line);
     glfwSwapBuffers(app.window);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct App;
 class CaveSource;
@@ -22,7 +23,7 @@ bool levelArrived(App& app);
 bool waitForLevel(App& app);
 
 // The line that a cave is being made, over the frame being drawn.
-void drawPreparingLine(App& app, std::uint32_t seed);
+void drawPreparingLine(App& app, const std::string& line);
 // Before the main thread waits for a cave: one frame of the title with that line, so the window
 // says why it stands still.
-void showPreparingFrame(App& app, std::uint32_t seed);
+void showPreparingFrame(App& app, const std::string& line);
